@@ -1,0 +1,218 @@
+// Test fixtures for the player runtime: published markup written by hand, a jsdom page
+// that runs the shipped script, and an audio element stub (jsdom plays no media).
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const { JSDOM } = require('jsdom');
+
+const WEB = path.join(__dirname, '..', '..', 'web');
+const SCRIPT = fs.readFileSync(path.join(WEB, 'lumivox.min.js'), 'utf8');
+const STYLESHEET = fs.readFileSync(path.join(WEB, 'lumivox.css'), 'utf8');
+
+const SAMPLE = 'https://media.lumivox.test';
+const DEFAULT_GLOW = 'rgba(249,199,79,.42), rgba(248,150,30,.18)';
+
+const SAMPLE_TRACKS = [
+  { src: '/support/audio/audio-demo-01.mp3', title: 'Follow Me', artist: 'Author Vivamus', cover: '/support/audio/cover-art-06.jpg', glow: DEFAULT_GLOW, genre: 'Classic', duration: '3:18' },
+  { src: '/support/audio/audio-demo-02.mp3', title: 'Cryptic Psyche', artist: 'Author Tincidunt', cover: '/support/audio/cover-art-07.jpg', glow: 'rgba(255,95,126,.42), rgba(191,90,242,.20)', genre: 'Rock', duration: '2:58' },
+  { src: '/support/audio/audio-demo-03.mp3', title: 'Faucibus Iaculis', artist: 'Author Faucibus', cover: '/support/audio/cover-art-08.jpg', glow: 'rgba(86,204,242,.40), rgba(47,128,237,.18)', genre: 'Jazz', duration: '4:06' },
+  { src: '/support/audio/audio-demo-04.mp3', title: 'Commodo Dictum', artist: 'Author Commodo', cover: '/support/audio/cover-art-09.jpg', glow: 'rgba(128,237,153,.34), rgba(249,199,79,.16)', genre: 'Country', duration: '3:41' },
+  { src: '/support/audio/audio-demo-05.mp3', title: 'Lobortis Massa', artist: 'Author Rutrum', cover: '/support/audio/cover-art-10.jpg', glow: 'rgba(191,90,242,.38), rgba(86,204,242,.16)', genre: 'Electronic', duration: '3:52' },
+].map((t) => ({ ...t, src: SAMPLE + t.src, cover: SAMPLE + t.cover }));
+
+const DEFAULTS = {
+  id: 'Html1',
+  layout: 0,
+  rotateCover: false,
+  theme: 'aurora',
+  labelEmpty: 'No matching tracks found.',
+  labelAria: 'Glass music player',
+  showPlaylist: true,
+  playlistMode: 1,
+  labelPlaylist: 'Playlist',
+  showSearch: true,
+  labelSearch: 'Search songs or artists...',
+  showArtwork: true,
+  labelReady: 'Now playing',
+  showEqualizer: true,
+  showShuffle: true,
+  showPrevious: true,
+  showPlay: true,
+  showNext: true,
+  showRepeat: true,
+  showProgress: true,
+  showCurrent: true,
+  showDuration: true,
+  showVolume: true,
+  labelVolume: 'Volume',
+  showMini: true,
+  labelMini: 'Mini',
+  withAudio: true,
+  tracks: SAMPLE_TRACKS,
+};
+
+// The published markup of one player, row by row as the module writes it; settings and
+// track fields go in verbatim, as they do there.
+function playerMarkup(options = {}) {
+  const s = { ...DEFAULTS, ...options };
+  const drawer = s.showPlaylist && s.playlistMode > 0;
+  const CRLF = '\r\n';
+  let h = '<div id="' + s.id + '" class="lumivox';
+  if (s.layout === 1) h += ' is-compact';
+  if (s.rotateCover) h += ' rotate-cover';
+  h += '" data-theme="' + s.theme + '" data-label-empty="' + s.labelEmpty + '">' + CRLF;
+  h += '   <div class="lvx-ambient-glow" aria-hidden="true"></div>' + CRLF;
+  h += '   <section class="lvx-shell" aria-label="' + s.labelAria + '">' + CRLF;
+  if (drawer) {
+    h += '      <div class="lvx-drawer' + (s.playlistMode === 2 ? ' lvx-drawer-cards' : '');
+    h += '"><div class="lvx-drawer-inner"><div class="lvx-drawer-header"><h2 class="lvx-drawer-title">' + s.labelPlaylist + '</h2>';
+    if (s.showSearch) {
+      h += '<input class="lvx-search" type="search" placeholder="' + s.labelSearch + '" aria-label="' + s.labelSearch + '">';
+      h += '<select class="lvx-category" aria-label="Filter category"><option value="ALL">All genres</option></select>';
+    }
+    h += '</div><div class="lvx-track-grid"></div></div></div>' + CRLF;
+  }
+  h += '      <div class="lvx-dock">' + CRLF;
+  h += '         <div class="lvx-now-playing">';
+  if (s.showArtwork) h += '<div class="lvx-art-stage" title="Click in mini mode to expand"><div class="lvx-vinyl"></div><img class="lvx-cover" alt="Album artwork"></div>';
+  h += '<div class="lvx-track-meta"><div class="lvx-eyebrow">' + s.labelReady;
+  if (s.showEqualizer) h += '<span class="lvx-equalizer" aria-hidden="true"><span></span><span></span><span></span><span></span></span>';
+  h += '</div><h3 class="lvx-title"></h3><p class="lvx-artist"></p></div></div>' + CRLF;
+  h += '         <div class="lvx-center"><div class="lvx-control-row">';
+  if (s.showShuffle) h += '<button class="lvx-icon-btn lvx-shuffle" type="button" aria-label="Shuffle">&#10536;</button>';
+  if (s.showPrevious) h += '<button class="lvx-icon-btn lvx-prev" type="button" aria-label="Previous">&#9198;</button>';
+  if (s.showPlay) h += '<button class="lvx-icon-btn lvx-play" type="button" aria-label="Play">&#9654;</button>';
+  if (s.showNext) h += '<button class="lvx-icon-btn lvx-next" type="button" aria-label="Next">&#9197;</button>';
+  if (s.showRepeat) h += '<button class="lvx-icon-btn lvx-repeat" type="button" aria-label="Repeat">&#8635;</button>';
+  h += '</div>';
+  if (s.showProgress) {
+    h += '<div class="lvx-progress-wrap">';
+    h += s.showCurrent ? '<span class="lvx-current">0:00</span>' : '<span></span>';
+    h += '<input class="lvx-progress" type="range" min="0" max="100" value="0" step="0.1" aria-label="Progress">';
+    h += s.showDuration ? '<span class="lvx-duration">0:00</span>' : '<span></span>';
+    h += '</div>';
+  }
+  h += '</div>' + CRLF;
+  h += '         <div class="lvx-right">';
+  if (s.showVolume) {
+    h += '<div class="lvx-volume-line"><button class="lvx-icon-btn lvx-mute" type="button" aria-label="Mute">&#128266;</button><input class="lvx-volume" type="range" min="0" max="1" value="0.78" step="0.01" aria-label="' + s.labelVolume + '"></div>';
+  }
+  h += '<div class="lvx-mode-line">';
+  if (drawer) h += '<button class="lvx-pill-btn lvx-playlist-toggle" type="button">' + s.labelPlaylist + '</button>';
+  if (s.showMini) h += '<button class="lvx-pill-btn lvx-mini-toggle" type="button">' + s.labelMini + '</button>';
+  h += '</div></div>' + CRLF;
+  h += '      </div>' + CRLF;
+  if (s.withAudio) h += '      <audio preload="metadata"></audio>' + CRLF;
+  h += '   </section>' + CRLF;
+  h += '   <div class="lvx-data" style="display:none">' + CRLF;
+  for (const t of s.tracks) h += trackButton(t);
+  h += '   </div>' + CRLF;
+  h += '</div>' + CRLF;
+  return h;
+}
+
+// One data button; a field given as null leaves its attribute out (hand-written markup).
+function trackButton(t) {
+  const attrs = [
+    ['data-src', t.src], ['data-title', t.title], ['data-artist', t.artist],
+    ['data-cover', t.cover], ['data-category', t.genre], ['data-glow', t.glow],
+    ['data-duration', t.duration],
+  ];
+  if (t.dataGenre !== undefined) attrs.push(['data-genre', t.dataGenre]);
+  let h = '      <button class="lvx-track" type="button"';
+  for (const [name, value] of attrs) {
+    if (value !== null && value !== undefined) h += ' ' + name + '="' + value + '"';
+  }
+  return h + '></button>\r\n';
+}
+
+function track(title, genre, extra = {}) {
+  return {
+    src: SAMPLE + '/' + title.replace(/\W+/g, '-') + '.mp3',
+    title, artist: extra.artist || 'Artist of ' + title,
+    cover: SAMPLE + '/cover.jpg', glow: DEFAULT_GLOW, genre,
+    duration: extra.duration === undefined ? '3:00' : extra.duration,
+    ...extra,
+  };
+}
+
+// Media state kept per element; play() answers as the test decides.
+function stubMedia(window) {
+  const proto = window.HTMLMediaElement.prototype;
+  const state = new WeakMap();
+  const get = (el) => {
+    if (!state.has(el)) state.set(el, { paused: true, currentTime: 0, duration: NaN, plays: 0, pauses: 0 });
+    return state.get(el);
+  };
+  const control = { playResult: 'resolve' };
+  Object.defineProperty(proto, 'paused', { configurable: true, get() { return get(this).paused; } });
+  Object.defineProperty(proto, 'duration', {
+    configurable: true,
+    get() { return get(this).duration; },
+  });
+  Object.defineProperty(proto, 'currentTime', {
+    configurable: true,
+    get() { return get(this).currentTime; },
+    set(v) {
+      // Browsers refuse a non-finite time with a TypeError.
+      if (!Number.isFinite(v)) throw new window.TypeError('non-finite currentTime');
+      get(this).currentTime = v;
+    },
+  });
+  proto.play = function () {
+    const s = get(this);
+    s.plays++;
+    if (control.playResult === 'none') { s.paused = false; return undefined; }
+    if (control.playResult === 'reject' || !this.getAttribute('src')) {
+      s.paused = true;
+      return Promise.reject(new Error('NotAllowedError'));
+    }
+    s.paused = false;
+    return Promise.resolve();
+  };
+  proto.pause = function () { const s = get(this); s.pauses++; s.paused = true; };
+  proto.load = function () {};
+  control.media = get;
+  return control;
+}
+
+// A page holding the given markup with the runtime script evaluated in it.
+function page(markup = playerMarkup(), { before } = {}) {
+  const dom = new JSDOM('<!DOCTYPE html><html><head></head><body>' + markup + '</body></html>', {
+    runScripts: 'outside-only',
+    url: 'https://site.lumivox.test/index.html',
+  });
+  const { window } = dom;
+  const media = stubMedia(window);
+  if (before) before(window);
+  window.eval(SCRIPT);
+  return { window, document: window.document, media };
+}
+
+// A page with one player built from the given settings, and its instance.
+function player(options = {}, pageOptions = {}) {
+  const p = page(playerMarkup(options), pageOptions);
+  const id = options.id || DEFAULTS.id;
+  const lvx = new p.window.Lumivox('#' + id);
+  const $ = (sel) => p.document.querySelector('#' + id + ' ' + sel);
+  const $$ = (sel) => Array.from(p.document.querySelectorAll('#' + id + ' ' + sel));
+  return { ...p, lvx, $, $$, audio: $('audio'), state: () => p.media.media($('audio')) };
+}
+
+function click(el) {
+  el.dispatchEvent(new el.ownerDocument.defaultView.MouseEvent('click', { bubbles: true }));
+}
+
+function fire(el, type) {
+  el.dispatchEvent(new el.ownerDocument.defaultView.Event(type, { bubbles: true }));
+}
+
+// Lets play() promises settle; no clock involved.
+function settle() {
+  return new Promise((resolve) => setImmediate(resolve));
+}
+
+module.exports = {
+  SCRIPT, STYLESHEET, SAMPLE_TRACKS, DEFAULTS, playerMarkup, track, page, player, click, fire, settle,
+};
