@@ -1,0 +1,114 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { JSDOM } = require('jsdom');
+const { STYLESHEET, playerMarkup } = require('./helper');
+
+function styled(body, extraCss = '') {
+  const { window } = new JSDOM('<!DOCTYPE html><head><style>' + STYLESHEET + '</style><style>' + extraCss +
+    '</style></head><body>' + body + '</body>');
+  return window;
+}
+
+const DEFAULT_TOKENS = {
+  '--lvx-text': '#ffffff', '--lvx-muted': 'rgba(255,255,255,.68)', '--lvx-faint': 'rgba(255,255,255,.42)',
+  '--lvx-glass': 'rgba(17, 20, 29, .62)', '--lvx-glass-strong': 'rgba(17, 20, 29, .82)',
+  '--lvx-stroke': 'rgba(255,255,255,.16)', '--lvx-accent': '#f9c74f', '--lvx-accent-2': '#f8961e',
+  '--lvx-art-size': '84px', '--lvx-cover-size': '58px', '--lvx-art-size-compact': '66px', '--lvx-cover-size-compact': '46px',
+};
+
+test('each theme sets its accents; apple also turns the glass light', () => {
+  const themes = {
+    aurora: {}, unknown: {},
+    sunset: { '--lvx-accent': '#ff5f7e', '--lvx-accent-2': '#bf5af2' },
+    mono: { '--lvx-accent': '#e5e7eb', '--lvx-accent-2': '#94a3b8' },
+    neon: { '--lvx-accent': '#80ed99', '--lvx-accent-2': '#56ccf2' },
+    cobalt: { '--lvx-accent': '#5b8cff', '--lvx-accent-2': '#22d3ee' },
+    iris: { '--lvx-accent': '#a78bfa', '--lvx-accent-2': '#6366f1' },
+    apple: {
+      '--lvx-text': '#1d1d1f', '--lvx-muted': 'rgba(60,60,67,.72)', '--lvx-faint': 'rgba(60,60,67,.48)',
+      '--lvx-glass': 'rgba(242,242,247,.90)', '--lvx-glass-strong': 'rgba(255,255,255,.96)',
+      '--lvx-stroke': 'rgba(60,60,67,.18)', '--lvx-accent': '#0a84ff', '--lvx-accent-2': '#64d2ff',
+    },
+  };
+  const window = styled(Object.keys(themes).map((t) => `<div class="lumivox" data-theme="${t}" id="t-${t}"></div>`).join(''));
+  for (const [theme, overrides] of Object.entries(themes)) {
+    const cs = window.getComputedStyle(window.document.getElementById('t-' + theme));
+    for (const [prop, value] of Object.entries({ ...DEFAULT_TOKENS, ...overrides })) {
+      assert.equal(cs.getPropertyValue(prop).trim(), value, `${theme} ${prop}`);
+    }
+  }
+});
+
+test('an id rule of the page overrides a theme token, as the per-instance stylesheet does', () => {
+  const window = styled('<div id="Html1" class="lumivox" data-theme="neon"></div>', '#Html1 { --lvx-accent: #123456; }');
+  const cs = window.getComputedStyle(window.document.getElementById('Html1'));
+  assert.equal(cs.getPropertyValue('--lvx-accent').trim(), '#123456');
+  assert.equal(cs.getPropertyValue('--lvx-accent-2').trim(), '#56ccf2');
+});
+
+test('the root takes no room and lets clicks through; the shell floats and takes them', () => {
+  const window = styled(playerMarkup());
+  const root = window.getComputedStyle(window.document.getElementById('Html1'));
+  assert.deepEqual([root.position, root.width, root.height, root.pointerEvents], ['fixed', '0px', '0px', 'none']);
+  const shell = window.getComputedStyle(window.document.querySelector('.lvx-shell'));
+  assert.deepEqual([shell.position, shell.pointerEvents], ['fixed', 'auto']);
+});
+
+function topLevel() {
+  const window = styled('');
+  return Array.from(window.document.styleSheets[0].cssRules);
+}
+
+const label = (r) => r.selectorText || (r.name ? '@keyframes ' + r.name : '@media ' + r.media.mediaText);
+
+test('rules stand in their order: box sizing first, keyframes by their users, media blocks last', () => {
+  const rules = topLevel().map(label);
+  assert.equal(rules[0], '.lumivox, .lumivox *');
+  assert.equal(rules[1], '.lumivox');
+  assert.deepEqual(rules.slice(2, 8), ['sunset', 'mono', 'neon', 'cobalt', 'apple', 'iris'].map((t) => `.lumivox[data-theme="${t}"]`));
+  assert.equal(rules[8], '.lvx-page');
+  const spin = rules.indexOf('@keyframes lvx-spin');
+  assert.equal(rules[spin - 1], '.lumivox.is-playing .lvx-vinyl');
+  assert.equal(rules[spin + 1], '.lvx-cover');
+  const eq = rules.indexOf('@keyframes lvx-equalize');
+  assert.equal(rules[eq - 1], '.lvx-equalizer span:nth-child(4)');
+  assert.equal(rules[eq + 1], '.lvx-center');
+  assert.deepEqual(rules.slice(-2), ['@media (max-width: 900px)', '@media (max-width: 560px)']);
+  assert.equal(rules.filter((r) => r.startsWith('@')).length, 4);
+});
+
+test('every class the script sets or creates has a rule', () => {
+  const selectors = topLevel().map(label).join('\n');
+  for (const needed of ['.lumivox.is-playing .lvx-vinyl', '.lumivox.is-playing .lvx-equalizer span',
+    '.lvx-shell.drawer-open .lvx-drawer', '.lvx-shell.mini', '.lumivox.is-mini', '.lvx-icon-btn.active',
+    '.lvx-pill-btn.active', '.lvx-track-card.active', '.lvx-empty', '.lvx-track-card img', '.lvx-track-info',
+    '.lvx-track-title', '.lvx-track-artist', '.lvx-track-tag', '.lvx-mini-wave i:nth-child(6)']) {
+    assert.ok(selectors.includes(needed), needed);
+  }
+});
+
+test('the slider fill follows --range-progress and falls back to unfilled', () => {
+  const range = topLevel().find((r) => r.selectorText === '.lumivox input[type="range"]');
+  assert.equal(range.style.getPropertyValue('background'),
+    'linear-gradient(90deg, var(--lvx-accent) var(--range-progress, 0%), rgba(255,255,255,.16) var(--range-progress, 0%))');
+});
+
+test('the phone block keeps the artwork size for the mini shell and shrinks the buttons', () => {
+  const phone = topLevel().at(-1);
+  const rule = (sel) => Array.from(phone.cssRules).find((r) => r.selectorText === sel);
+  assert.equal(rule('.lvx-shell.mini').style.getPropertyValue('width'), 'var(--lvx-art-size)');
+  assert.equal(rule('.lvx-shell').style.getPropertyValue('width'), 'calc(100vw - 20px)');
+  assert.equal(rule('.lvx-icon-btn').style.getPropertyValue('width'), '36px');
+  assert.equal(rule('.lvx-play').style.getPropertyValue('height'), '50px');
+  const order = Array.from(phone.cssRules).map((r) => r.selectorText);
+  assert.ok(order.indexOf('.lvx-shell.mini') > order.indexOf('.lvx-shell'), 'mini wins over the phone width');
+});
+
+test('paused animations are paused, not removed, so the disc freezes in place', () => {
+  const rules = topLevel();
+  const get = (sel) => rules.find((r) => r.selectorText === sel).style;
+  assert.equal(get('.lvx-vinyl').getPropertyValue('animation'), 'lvx-spin 5s linear infinite paused');
+  assert.equal(get('.lvx-equalizer span').getPropertyValue('animation'), 'lvx-equalize 1s ease-in-out infinite paused');
+  assert.equal(get('.lumivox.is-playing .lvx-vinyl').getPropertyValue('animation-play-state'), 'running');
+});
