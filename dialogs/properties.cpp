@@ -1,0 +1,4 @@
+// The property sheet (placeholder).
+#include "extension/BrixelExtension.h"
+
+void CBrixelExtension::Properties(HWND) {}

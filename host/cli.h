@@ -1,0 +1,65 @@
+// The command line of lumivox-host: options and commands register themselves
+// from the file that implements them, so each command stays in one place.
+#pragma once
+#include "host/module.h"
+#include <map>
+#include <string>
+#include <vector>
+
+struct OptionSpec {
+    const char* name;  // "--record"
+    const char* value; // placeholder for its value ("FILE"), or null for a switch
+    const char* help;
+};
+
+class Options {
+public:
+    bool Has(const std::string& name) const { return m_values.count(name) != 0; }
+    std::string Get(const std::string& name, const std::string& fallback = "") const;
+    const std::vector<std::string>& All(const std::string& name) const;
+    // Throws HostError when the value is not an integer.
+    int GetInt(const std::string& name, int fallback) const;
+    void Add(const std::string& name, const std::string& value) { m_values[name].push_back(value); }
+
+    std::string command;
+    std::vector<std::string> args;
+
+private:
+    std::map<std::string, std::vector<std::string>> m_values;
+};
+
+struct HostContext {
+    const ElementModule& module;
+    const Options& options;
+};
+
+struct CommandSpec {
+    const char* name;
+    const char* usage;   // "save FILE"
+    const char* summary; // one line
+    const char* help;    // what it does, with an example
+    int (*run)(HostContext&);
+};
+
+struct CommandRegistration {
+    explicit CommandRegistration(const CommandSpec& spec);
+};
+struct OptionRegistration {
+    explicit OptionRegistration(const OptionSpec& spec);
+};
+
+const std::vector<CommandSpec>& Commands();
+const std::vector<OptionSpec>& KnownOptions();
+
+// Parses argv into options and the command; options may stand before or after
+// the command word. Throws HostError on an unknown option or a missing value.
+Options ParseCommandLine(int argc, char** argv);
+
+// A usage error: the message and a pointer to --help, exit code 2.
+struct UsageError : HostError {
+    using HostError::HostError;
+};
+
+// UTF-16 <-> UTF-8 at the edge of the host.
+std::string Narrow(const CString& s);
+CString Wide(const std::string& s);

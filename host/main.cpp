@@ -1,0 +1,48 @@
+// lumivox-host: loads the element module as the design application would and
+// runs one command against it.
+#include "host/cli.h"
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+void PrintHelp() {
+    std::printf("usage: lumivox-host [options] COMMAND [arguments] [options]\n\n"
+                "Loads the Lumivox element module and drives it as the site designer does.\n\n"
+                "Commands:\n");
+    for (const CommandSpec& c : Commands())
+        std::printf("  %-26s %s\n", c.usage, c.summary);
+    std::printf("\nOptions:\n");
+    for (const OptionSpec& o : KnownOptions()) {
+        std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
+        std::printf("  %-26s %s\n", left.c_str(), o.help);
+    }
+    std::printf("\nRun 'lumivox-host COMMAND --help' for a command's details and an example.\n");
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        Options o = ParseCommandLine(argc, argv);
+        if (o.command.empty()) {
+            PrintHelp();
+            return o.Has("--help") ? 0 : 2;
+        }
+        auto c = std::find_if(Commands().begin(), Commands().end(),
+                              [&](const CommandSpec& s) { return o.command == s.name; });
+        if (c == Commands().end())
+            throw UsageError("unknown command '" + o.command + "'");
+        if (o.Has("--help")) {
+            std::printf("usage: lumivox-host %s [options]\n\n%s\n\n%s\n", c->usage, c->summary, c->help);
+            return 0;
+        }
+        ElementModule module(ElementModule::Locate(o.Get("--module")));
+        HostContext ctx{module, o};
+        return c->run(ctx);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "lumivox-host: %s\nRun 'lumivox-host --help' for usage.\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lumivox-host: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,135 @@
+#include "host/session.h"
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+OptionRegistration optModule({"--module", "PATH", "the element module to load (default: LUMIVOX_MODULE, then next to this program)"});
+OptionRegistration optRecord({"--record", "FILE", "load this object record into the element before the command"});
+OptionRegistration optBreakpoint({"--breakpoint", "N", "select breakpoint N (LoadBreakpointData) before the command"});
+OptionRegistration optFolder({"--folder", "EXT=DIR", "publish files with extension EXT into DIR (repeatable)"});
+OptionRegistration optRoot({"--root", "DIR", "the site's root folder for media files"});
+OptionRegistration optShared({"--shared", "PREFIX", "URL prefix in front of published media paths"});
+OptionRegistration optId({"--id", "NAME", "element identifier that replaces $ID$ (default lumivox1)"});
+OptionRegistration optHelp({"--help", nullptr, "show help (for a command: lumivox-host COMMAND --help)"});
+
+std::string WithSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+} // namespace
+
+std::string ElementId(const Options& o) {
+    std::string id = o.Get("--id", "lumivox1");
+    // The identifier becomes an HTML id, a CSS selector and a script variable.
+    bool ok = !id.empty() && (std::isalpha((unsigned char)id[0]) || id[0] == '_');
+    for (char c : id)
+        ok = ok && (std::isalnum((unsigned char)c) || c == '_');
+    if (!ok)
+        throw UsageError("--id must be a letter or '_' followed by letters, digits or '_': '" + id + "'");
+    return id;
+}
+
+int ElementNumber(const std::string& id) {
+    size_t i = id.size();
+    while (i > 0 && std::isdigit((unsigned char)id[i - 1]))
+        --i;
+    if (i == id.size() || id.size() - i > 9)
+        return 1;
+    return std::atoi(id.c_str() + i);
+}
+
+std::vector<std::string> PublishFolderEntries(const Options& o) {
+    std::vector<std::string> out;
+    for (const std::string& f : o.All("--folder")) {
+        size_t eq = f.find('=');
+        if (eq == std::string::npos || eq == 0)
+            throw UsageError("--folder needs EXT=DIR, not '" + f + "'");
+        std::string ext = f.substr(0, eq), dir = f.substr(eq + 1);
+        while (!ext.empty() && ext[0] == '.')
+            ext.erase(0, 1);
+        while (!dir.empty() && dir.back() == '/')
+            dir.pop_back();
+        out.push_back(ext + "|" + dir);
+    }
+    return out;
+}
+
+ElementModule::Element PrepareElement(HostContext& ctx) {
+    const Options& o = ctx.options;
+    auto e = ctx.module.Create();
+    if (o.Has("--record"))
+        LoadRecordFile(*e, o.Get("--record"));
+    if (o.Has("--breakpoint"))
+        e->LoadBreakpointData(o.GetInt("--breakpoint", -1), 0);
+    e->SetID(ElementNumber(ElementId(o)));
+    if (o.Has("--root"))
+        e->SetRootFolder(Wide(WithSlash(o.Get("--root"))));
+    if (o.Has("--shared"))
+        e->SetSharedFolder(Wide(o.Get("--shared")));
+    CStringArray folders;
+    for (const std::string& entry : PublishFolderEntries(o))
+        folders.Add(Wide(entry));
+    e->SetPublishFolders(folders);
+    return e;
+}
+
+std::vector<BYTE> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw HostError("cannot open " + path + ": " + std::strerror(errno));
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+void LoadRecordBytes(IBrixelElement& e, const std::vector<BYTE>& bytes, const std::string& what) {
+    CMemFile file(bytes);
+    CArchive ar(&file, CArchive::load);
+    try {
+        e.Serialize(ar);
+    } catch (const CArchiveException& x) {
+        throw HostError("bad project record at byte " + std::to_string(x.m_offset) + " of " + what + ": " +
+                        Narrow(x.GetMessage()));
+    }
+}
+
+void LoadRecordFile(IBrixelElement& e, const std::string& path) { LoadRecordBytes(e, ReadWholeFile(path), path); }
+
+std::vector<BYTE> StoreRecordBytes(IBrixelElement& e) {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    e.Serialize(ar);
+    return file.Data();
+}
+
+void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes) {
+    std::string tmp = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        throw HostError("cannot write " + path + ": " + std::strerror(errno));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            int err = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            throw HostError("cannot write " + path + ": " + std::strerror(err));
+        }
+        done += size_t(n);
+    }
+    ::fchmod(fd, 0644);
+    if (::fsync(fd) != 0 || ::close(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        throw HostError("cannot write " + path + ": " + std::strerror(err));
+    }
+}

@@ -1,0 +1,27 @@
+// What every command shares: an element made ready from the common options
+// (record, breakpoint, folders, identifier) and the record file operations.
+#pragma once
+#include "host/cli.h"
+
+// Creates an element and applies, in this order: the record (--record), the
+// breakpoint (--breakpoint), the identifier (--id), the root, shared and
+// publish folders (--root, --shared, --folder EXT=DIR).
+ElementModule::Element PrepareElement(HostContext& ctx);
+
+// The element identifier that replaces "$ID$" (--id, default "lumivox1").
+std::string ElementId(const Options& o);
+// The number SetID receives for an identifier: its trailing digits, else 1.
+int ElementNumber(const std::string& id);
+
+// The publish folder table from --folder EXT=DIR options, as entries
+// "ext|dir/". Empty when none is given.
+std::vector<std::string> PublishFolderEntries(const Options& o);
+
+// Reads a record into the element; a short or malformed record becomes
+// HostError "bad project record at byte N".
+void LoadRecordFile(IBrixelElement& e, const std::string& path);
+void LoadRecordBytes(IBrixelElement& e, const std::vector<BYTE>& bytes, const std::string& what);
+std::vector<BYTE> StoreRecordBytes(IBrixelElement& e);
+// Writes a temporary file next to the target and renames it over the old one.
+void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes);
+std::vector<BYTE> ReadWholeFile(const std::string& path);

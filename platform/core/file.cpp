@@ -1,0 +1,282 @@
+// POSIX implementation of the file stand-ins.
+#include "platform/core/file.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+int CauseOf(int err) {
+    switch (err) {
+    case ENOENT:
+        return CFileException::fileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return CFileException::accessDenied;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EISDIR:
+        return CFileException::badPath;
+    case ENOSPC:
+        return CFileException::diskFull;
+    case EMFILE:
+        return CFileException::tooManyOpenFiles;
+    default:
+        return CFileException::genericException;
+    }
+}
+} // namespace
+
+CFile::CFile(const char16_t* path, UINT flags) {
+    CFileException e;
+    if (!Open(path, flags, &e))
+        throw e;
+}
+
+CFile::~CFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+BOOL CFile::Open(const char16_t* path, UINT flags, CFileException* error) {
+    if (m_fd >= 0)
+        Close();
+    m_path = path;
+    int mode = (flags & modeReadWrite) ? O_RDWR : (flags & modeWrite) ? O_WRONLY : O_RDONLY;
+    if (flags & modeCreate) {
+        mode |= O_CREAT;
+        if (!(flags & modeNoTruncate))
+            mode |= O_TRUNC;
+    }
+    m_fd = ::open(m_path.ToUtf8().c_str(), mode | O_CLOEXEC, 0644);
+    if (m_fd < 0) {
+        if (error)
+            *error = CFileException(CauseOf(errno), errno, m_path);
+        return FALSE;
+    }
+    struct stat st;
+    if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        if (error)
+            *error = CFileException(CFileException::accessDenied, EISDIR, m_path);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+UINT CFile::Read(void* buffer, UINT count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(m_fd, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            AfxThrowFileException(CauseOf(errno), errno, m_path);
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return UINT(done);
+}
+
+void CFile::Write(const void* buffer, UINT count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(m_fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            AfxThrowFileException(CauseOf(errno), errno, m_path);
+        done += size_t(n);
+    }
+}
+
+void CFile::Flush() {
+    if (m_fd >= 0 && ::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        AfxThrowFileException(CauseOf(errno), errno, m_path);
+}
+
+void CFile::Close() {
+    if (m_fd >= 0) {
+        int r = ::close(m_fd);
+        m_fd = -1;
+        if (r != 0 && errno != EINTR)
+            AfxThrowFileException(CauseOf(errno), errno, m_path);
+    }
+}
+
+ULONGLONG CFile::GetLength() const {
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return 0;
+    return ULONGLONG(st.st_size);
+}
+
+ULONGLONG CFile::GetPosition() const {
+    off_t p = m_fd < 0 ? 0 : ::lseek(m_fd, 0, SEEK_CUR);
+    return p < 0 ? 0 : ULONGLONG(p);
+}
+
+ULONGLONG CFile::Seek(long long offset, UINT from) {
+    off_t p = ::lseek(m_fd, offset, from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END);
+    if (p < 0)
+        AfxThrowFileException(CFileException::badSeek, errno, m_path);
+    return ULONGLONG(p);
+}
+
+UINT CMemFile::Read(void* buffer, UINT count) {
+    size_t n = std::min<size_t>(count, m_data.size() - std::min(m_pos, m_data.size()));
+    if (n)
+        std::memcpy(buffer, m_data.data() + m_pos, n);
+    m_pos += n;
+    return UINT(n);
+}
+
+void CMemFile::Write(const void* buffer, UINT count) {
+    if (m_pos + count > m_data.size())
+        m_data.resize(m_pos + count);
+    if (count)
+        std::memcpy(m_data.data() + m_pos, buffer, count);
+    m_pos += count;
+}
+
+ULONGLONG CMemFile::Seek(long long offset, UINT from) {
+    long long base = from == begin ? 0 : from == current ? (long long)m_pos : (long long)m_data.size();
+    long long p = base + offset;
+    if (p < 0)
+        AfxThrowFileException(CFileException::badSeek);
+    m_pos = size_t(p);
+    return m_pos;
+}
+
+bool LvxWildcardMatch(const char16_t* pattern, const char16_t* name) {
+    const char16_t *p = pattern, *n = name, *star = nullptr, *mark = nullptr;
+    while (*n) {
+        if (*p == u'?' || (*p && *p != u'*' && LvxToLower(*p) == LvxToLower(*n))) {
+            ++p;
+            ++n;
+        } else if (*p == u'*') {
+            star = p++;
+            mark = n;
+        } else if (star) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (*p == u'*')
+        ++p;
+    // "*.*" also matches names without a dot, as on the platform.
+    if (p[0] == u'.' && p[1] == u'*' && !p[2])
+        return true;
+    return !*p;
+}
+
+BOOL CFileFind::FindFile(const char16_t* pattern) {
+    Close();
+    CString full(pattern ? pattern : u"*.*");
+    int slash = std::max(full.ReverseFind(u'/'), full.ReverseFind(u'\\'));
+    m_dir = slash >= 0 ? full.Left(slash + 1) : CString();
+    CString mask = full.Mid(slash + 1);
+    std::string dir = m_dir.IsEmpty() ? std::string(".") : m_dir.ToUtf8();
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return FALSE;
+    std::vector<std::pair<CString, bool>> all;
+    while (dirent* e = ::readdir(d)) {
+        CString name = CString::FromUtf8(e->d_name);
+        if (!LvxWildcardMatch(mask, name))
+            continue;
+        struct stat st;
+        bool isDir = ::stat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        all.emplace_back(name, isDir);
+    }
+    ::closedir(d);
+    // Directory order is arbitrary here; name order makes "the first match" stable.
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_found = std::move(all);
+    m_next = 0;
+    return !m_found.empty();
+}
+
+BOOL CFileFind::FindNextFile() {
+    if (m_next >= m_found.size())
+        return FALSE;
+    m_name = m_found[m_next].first;
+    m_isDir = m_found[m_next].second;
+    ++m_next;
+    return m_next < m_found.size();
+}
+
+void CFileFind::Close() {
+    m_found.clear();
+    m_next = 0;
+    m_name.Empty();
+    m_isDir = false;
+}
+
+BOOL CreateDirectoryW(const char16_t* path, void*) {
+    return ::mkdir(CString(path).ToUtf8().c_str(), 0755) == 0;
+}
+
+BOOL CopyFileW(const char16_t* from, const char16_t* to, BOOL failIfExists) {
+    std::string src = CString(from).ToUtf8(), dst = CString(to).ToUtf8();
+    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return FALSE;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return FALSE;
+    }
+    int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), 0644);
+    if (out < 0) {
+        ::close(in);
+        return FALSE;
+    }
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buf + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0)
+        ok = false;
+    return ok;
+}
+
+BOOL LvxFileExists(const char16_t* path) {
+    struct stat st;
+    return ::stat(CString(path).ToUtf8().c_str(), &st) == 0;
+}
+
+BOOL LvxIsDirectory(const char16_t* path) {
+    struct stat st;
+    return ::stat(CString(path).ToUtf8().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets everything up, then runs every test: the C++ suites (under a virtual
+# display for the dialogs) and the web runtime's tests in Node and Chromium.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+status=0
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
+if [ -f package.json ]; then
+  npm test --silent || status=1
+fi
+exit $status
