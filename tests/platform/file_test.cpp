@@ -1,0 +1,95 @@
+// Files, wildcard search and the resource chain.
+#include "platform/core/afx.h"
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/lvx-file-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    CString Wide(const std::string& rel = "") const { return CString::FromUtf8((path / rel).string()); }
+};
+
+TEST(Wildcard, MatchesLastComponentIgnoringCase) {
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* name;
+        bool match;
+    } cases[] = {
+        {u"*.ttf", u"icons.TTF", true}, {u"*.ttf", u"icons.ttf.bak", false}, {u"*.*", u"README", true},
+        {u"a?c", u"abc", true},         {u"a?c", u"ac", false},              {u"*", u"", true},
+        {u"*x*y", u"axbxy", true},      {u"*.json", u"map.ijmap", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LvxWildcardMatch(c.pattern, c.name), c.match)
+            << CString(c.pattern).ToUtf8() << " " << CString(c.name).ToUtf8();
+}
+
+TEST(FileFind, ListsMatchesInNameOrder) {
+    TempDir t;
+    for (const char* n : {"b.ttf", "a.ttf", "c.otf"})
+        std::ofstream(t.path / n) << "x";
+    fs::create_directory(t.path / "d.ttf");
+    CFileFind f;
+    ASSERT_TRUE(f.FindFile(t.Wide("*.ttf")));
+    std::vector<std::pair<std::string, bool>> seen;
+    BOOL more = TRUE;
+    while (more) {
+        more = f.FindNextFile();
+        seen.emplace_back(f.GetFileName().ToUtf8(), f.IsDirectory() != 0);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"a.ttf", false}, {"b.ttf", false}, {"d.ttf", true}}));
+    EXPECT_EQ(f.GetFilePath(), t.Wide("d.ttf"));
+    EXPECT_FALSE(CFileFind().FindFile(t.Wide("none/*.ttf")));
+}
+
+TEST(Files, WriteReadCopyAndErrors) {
+    TempDir t;
+    {
+        CFile f(t.Wide("a.bin"), CFile::modeCreate | CFile::modeWrite);
+        f.Write("hello", 5);
+        f.Close();
+    }
+    EXPECT_TRUE(CopyFileW(t.Wide("a.bin"), t.Wide("b.bin"), FALSE));
+    EXPECT_FALSE(CopyFileW(t.Wide("a.bin"), t.Wide("b.bin"), TRUE));
+    EXPECT_FALSE(CopyFileW(t.Wide("missing"), t.Wide("c.bin"), FALSE));
+    EXPECT_FALSE(LvxFileExists(t.Wide("c.bin")));
+    CFile r(t.Wide("b.bin"), CFile::modeRead);
+    char buf[8] = {};
+    EXPECT_EQ(r.Read(buf, 8), 5u);
+    EXPECT_STREQ(buf, "hello");
+    EXPECT_THROW(CFile(t.Wide("no/such/file"), CFile::modeRead), CFileException);
+    EXPECT_TRUE(CreateDirectoryW(t.Wide("sub")));
+    EXPECT_FALSE(CreateDirectoryW(t.Wide("sub")));
+    EXPECT_TRUE(LvxIsDirectory(t.Wide("sub")));
+}
+
+TEST(Resources, FoundByTypeAndCaseInsensitiveName) {
+    static const BYTE js[] = {'j', 's'};
+    static const BYTE bmp[] = {1};
+    static const LvxResource table[] = {{u"JS", u"LUMIVOX.MIN.JS", js, 2}, {RT_BITMAP, MAKEINTRESOURCEW(31925), bmp, 1}};
+    static char anchor;
+    HINSTANCE self = reinterpret_cast<HINSTANCE>(&anchor);
+    AfxRegisterResources(self, table, 2);
+    EXPECT_EQ(AfxFindResourceHandle(u"lumivox.min.js", u"js"), self);
+    HRSRC r = FindResourceW(self, u"Lumivox.Min.Js", u"JS");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(SizeofResource(self, r), 2u);
+    EXPECT_EQ(LockResource(LoadResource(self, r)), static_cast<const void*>(js));
+    EXPECT_EQ(FindResourceW(self, u"LUMIVOX.MIN.JS", u"CSS"), nullptr);
+    EXPECT_NE(FindResourceW(self, MAKEINTRESOURCEW(31925), RT_BITMAP), nullptr);
+    EXPECT_EQ(FindResourceW(self, MAKEINTRESOURCEW(31926), RT_BITMAP), nullptr);
+    AfxUnregisterResources(self);
+    EXPECT_EQ(AfxFindResourceHandle(u"LUMIVOX.MIN.JS", u"JS"), nullptr);
+}
+
+} // namespace
