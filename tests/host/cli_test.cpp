@@ -1,0 +1,111 @@
+// lumivox-host as a user runs it: commands, options anywhere, clear errors.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct HostRun {
+    int status;
+    std::string out;
+};
+
+HostRun Host(const std::string& args) {
+    std::string cmd = std::string("'") + LVX_HOST_PATH + "' --module '" + LVX_MODULE_PATH + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    HostRun r{-1, ""};
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char t[] = "/tmp/lvx-cli-XXXXXX";
+        path = mkdtemp(t);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+std::vector<char> Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(HostCli, InfoReportsTheModule) {
+    HostRun r = Host("info");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* want : {"version:       11", "toolbar text:  Lumivox", "display mode:  3", "minimum size:  480 x 128",
+                             "assets:        10", "audio-demo-05.mp3", "cover-art-10.jpg"})
+        EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+}
+
+TEST(HostCli, SaveThenLoadIsStableAndOptionsMayFollowTheCommand) {
+    TempDir t;
+    const auto a = t.path / "a.lvxr", b = t.path / "b.lvxr";
+    ASSERT_EQ(Host("save '" + a.string() + "'").status, 0);
+    HostRun r = Host("save '" + b.string() + "' --record '" + a.string() + "' --breakpoint 768");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Bytes(a), Bytes(b));
+    EXPECT_GT(Bytes(a).size(), 500u);
+}
+
+TEST(HostCli, ErrorsAreClearWithNonZeroExit) {
+    TempDir t;
+    const auto good = t.path / "good.lvxr", bad = t.path / "bad.lvxr";
+    ASSERT_EQ(Host("save '" + good.string() + "'").status, 0);
+    auto bytes = Bytes(good);
+    std::ofstream(bad, std::ios::binary).write(bytes.data(), 300);
+
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"info --record '" + bad.string() + "'", 1, "bad project record at byte "},
+        {"info --record '" + (t.path / "missing.lvxr").string() + "'", 1, "cannot open"},
+        {"frobnicate", 2, "unknown command"},
+        {"info --no-such-option", 2, "unknown option --no-such-option"},
+        {"info --breakpoint", 2, "--breakpoint needs a value"},
+        {"info --breakpoint wide", 2, "needs an integer"},
+        {"save", 2, "save needs one FILE"},
+        {"info --id '1bad'", 2, "--id must be"},
+    };
+    for (const Case& c : cases) {
+        HostRun r = Host(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    }
+}
+
+TEST(HostCli, MissingModuleIsReported) {
+    std::string cmd = std::string("'") + LVX_HOST_PATH + "' --module /nonexistent/x.brx64 info 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    size_t n = fread(buf.data(), 1, buf.size() - 1, p);
+    int st = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_NE(std::string(buf.data(), n).find("module not found: /nonexistent/x.brx64"), std::string::npos);
+}
+
+TEST(HostCli, HelpListsCommandsAndOptions) {
+    HostRun r = Host("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* want : {"info", "save FILE", "--record FILE", "--breakpoint N", "--folder EXT=DIR", "--module PATH"})
+        EXPECT_NE(r.out.find(want), std::string::npos) << want;
+    HostRun c = Host("save --help");
+    EXPECT_EQ(c.status, 0);
+    EXPECT_NE(c.out.find("Example:"), std::string::npos);
+}
+
+} // namespace
