@@ -1,4 +1,172 @@
-// Player markup (placeholder until the markup generator lands).
+// The player markup: the root element with its theme, the glass shell with
+// drawer and dock, the audio element and one hidden data button per track.
+// Every setting value and track field is HTML-escaped on its way in.
 #include "extension/BrixelExtension.h"
+#include "output/escape.h"
+#include "output/format.h"
+#include "output/paths.h"
 
-CString CBrixelExtension::GetHtml(const char16_t*) { return CString(); }
+namespace {
+struct TransportButton {
+    int CBrixelExtension::*flag;
+    const char16_t* markup;
+};
+const TransportButton kTransportButtons[] = {
+    {&CBrixelExtension::m_showShuffle,
+     u"<button class=\"lvx-icon-btn lvx-shuffle\" type=\"button\" aria-label=\"Shuffle\">&#10536;</button>"},
+    {&CBrixelExtension::m_showPrevious,
+     u"<button class=\"lvx-icon-btn lvx-prev\" type=\"button\" aria-label=\"Previous\">&#9198;</button>"},
+    {&CBrixelExtension::m_showPlay,
+     u"<button class=\"lvx-icon-btn lvx-play\" type=\"button\" aria-label=\"Play\">&#9654;</button>"},
+    {&CBrixelExtension::m_showNext,
+     u"<button class=\"lvx-icon-btn lvx-next\" type=\"button\" aria-label=\"Next\">&#9197;</button>"},
+    {&CBrixelExtension::m_showRepeat,
+     u"<button class=\"lvx-icon-btn lvx-repeat\" type=\"button\" aria-label=\"Repeat\">&#8635;</button>"},
+};
+
+const char16_t* const kDefaultGlow = u"rgba(249,199,79,.42), rgba(248,150,30,.18)";
+
+// Where a source or cover is found once published: web addresses as they are,
+// local files in the publish folder of their extension, below the shared prefix.
+CString PublishedAddress(CBrixelExtension& o, const CString& value) {
+    if (IsAbsoluteUrl(value))
+        return value;
+    CString address = o.GetSharedFolder();
+    const CString sub = o.GetPublishSubFolder(value);
+    if (!sub.IsEmpty()) {
+        address += sub;
+        address += u'/';
+    }
+    address += FileNameOf(value);
+    return address;
+}
+
+CString FieldOr(const CString& record, int field, const char16_t* fallback) {
+    CString v = LvxTrackField(record, field);
+    return v.IsEmpty() ? CString(fallback) : v;
+}
+
+void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record) {
+    const CString source = LvxTrackField(record, kTrackSource);
+    const CString title = FieldOr(record, kTrackTitle, u"Track");
+    const CString artist = FieldOr(record, kTrackArtist, u"Artist");
+    const CString cover = FieldOr(record, kTrackCover, kLvxDefaultCover);
+    const CString glow = FieldOr(record, kTrackGlow, kDefaultGlow);
+    const CString genre = FieldOr(record, kTrackGenre, u"Audio");
+    const CString duration = LvxTrackField(record, kTrackDuration);
+
+    out += u"      <button class=\"lvx-track\" type=\"button\" data-src=\"";
+    AppendHtmlEscaped(out, PublishedAddress(o, source));
+    out += u"\" data-title=\"";
+    AppendHtmlEscaped(out, title);
+    out += u"\" data-artist=\"";
+    AppendHtmlEscaped(out, artist);
+    out += u"\" data-cover=\"";
+    AppendHtmlEscaped(out, PublishedAddress(o, cover));
+    out += u"\" data-category=\"";
+    AppendHtmlEscaped(out, genre);
+    out += u"\" data-glow=\"";
+    AppendHtmlEscaped(out, glow);
+    out += u"\" data-duration=\"";
+    AppendHtmlEscaped(out, duration);
+    out += u"\"></button>\r\n";
+}
+} // namespace
+
+CString CBrixelExtension::GetHtml(const char16_t*) {
+    CString out;
+    // About 2 KB of fixed markup plus roughly 400 characters per data button.
+    out.Preallocate(2048 + 400 * m_tracks.GetSize());
+    const bool drawer = m_showPlaylist && m_playlistMode > 0;
+
+    out += u"<div id=\"$ID$\" class=\"lumivox";
+    if (m_layout == 1)
+        out += u" is-compact";
+    if (m_rotateCover)
+        out += u" rotate-cover";
+    out += u"\" data-theme=\"";
+    out += GetThemeName(m_theme);
+    out += u"\" data-label-empty=\"";
+    AppendHtmlEscaped(out, m_labelEmpty);
+    out += u"\">\r\n";
+    out += u"   <div class=\"lvx-ambient-glow\" aria-hidden=\"true\"></div>\r\n";
+    out += u"   <section class=\"lvx-shell\" aria-label=\"";
+    AppendHtmlEscaped(out, m_labelAria);
+    out += u"\">\r\n";
+
+    if (drawer) {
+        out += u"      <div class=\"lvx-drawer";
+        if (m_playlistMode == 2)
+            out += u" lvx-drawer-cards";
+        out += u"\"><div class=\"lvx-drawer-inner\"><div class=\"lvx-drawer-header\"><h2 class=\"lvx-drawer-title\">";
+        AppendHtmlEscaped(out, m_labelPlaylist);
+        out += u"</h2>";
+        if (m_showSearch) {
+            out += u"<input class=\"lvx-search\" type=\"search\" placeholder=\"";
+            AppendHtmlEscaped(out, m_labelSearch);
+            out += u"\" aria-label=\"";
+            AppendHtmlEscaped(out, m_labelSearch);
+            out += u"\">";
+            out += u"<select class=\"lvx-category\" aria-label=\"Filter category\"><option value=\"ALL\">All "
+                   u"genres</option></select>";
+        }
+        out += u"</div><div class=\"lvx-track-grid\"></div></div></div>\r\n";
+    }
+
+    out += u"      <div class=\"lvx-dock\">\r\n";
+    out += u"         <div class=\"lvx-now-playing\">";
+    if (m_showArtwork)
+        out += u"<div class=\"lvx-art-stage\" title=\"Click in mini mode to expand\"><div class=\"lvx-vinyl\"></div>"
+               u"<img class=\"lvx-cover\" alt=\"Album artwork\"></div>";
+    out += u"<div class=\"lvx-track-meta\"><div class=\"lvx-eyebrow\">";
+    AppendHtmlEscaped(out, m_labelReady);
+    if (m_showEqualizer)
+        out += u"<span class=\"lvx-equalizer\" aria-hidden=\"true\"><span></span><span></span><span></span><span>"
+               u"</span></span>";
+    out += u"</div><h3 class=\"lvx-title\"></h3><p class=\"lvx-artist\"></p></div></div>\r\n";
+
+    out += u"         <div class=\"lvx-center\"><div class=\"lvx-control-row\">";
+    for (const TransportButton& b : kTransportButtons)
+        if (this->*b.flag)
+            out += b.markup;
+    out += u"</div>";
+    if (m_showProgress) {
+        out += u"<div class=\"lvx-progress-wrap\">";
+        out += m_showCurrent ? u"<span class=\"lvx-current\">0:00</span>" : u"<span></span>";
+        out += u"<input class=\"lvx-progress\" type=\"range\" min=\"0\" max=\"100\" value=\"0\" step=\"0.1\" "
+               u"aria-label=\"Progress\">";
+        out += m_showDuration ? u"<span class=\"lvx-duration\">0:00</span>" : u"<span></span>";
+        out += u"</div>";
+    }
+    out += u"</div>\r\n";
+
+    out += u"         <div class=\"lvx-right\">";
+    if (m_showVolume) {
+        out += u"<div class=\"lvx-volume-line\"><button class=\"lvx-icon-btn lvx-mute\" type=\"button\" "
+               u"aria-label=\"Mute\">&#128266;</button><input class=\"lvx-volume\" type=\"range\" min=\"0\" max=\"1\" "
+               u"value=\"0.78\" step=\"0.01\" aria-label=\"";
+        AppendHtmlEscaped(out, m_labelVolume);
+        out += u"\"></div>";
+    }
+    out += u"<div class=\"lvx-mode-line\">";
+    if (drawer) {
+        out += u"<button class=\"lvx-pill-btn lvx-playlist-toggle\" type=\"button\">";
+        AppendHtmlEscaped(out, m_labelPlaylist);
+        out += u"</button>";
+    }
+    if (m_showMini) {
+        out += u"<button class=\"lvx-pill-btn lvx-mini-toggle\" type=\"button\">";
+        AppendHtmlEscaped(out, m_labelMini);
+        out += u"</button>";
+    }
+    out += u"</div></div>\r\n";
+    out += u"      </div>\r\n";
+    out += u"      <audio preload=\"metadata\"></audio>\r\n";
+    out += u"   </section>\r\n";
+    out += u"   <div class=\"lvx-data\" style=\"display:none\">\r\n";
+    for (int i = 0; i < m_tracks.GetSize(); ++i)
+        AppendDataButton(out, *this, m_tracks[i]);
+    out += u"   </div>\r\n";
+    out += u"</div>\r\n";
+    return out;
+}

@@ -1,0 +1,125 @@
+// html, css, bpcss, head and publish: the texts the module writes for a page,
+// and a complete published page with its files.
+#include "host/page.h"
+#include "host/session.h"
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+OptionRegistration optRaw({"--raw", nullptr, "html, css, bpcss, head: keep the $ID$ placeholder"});
+OptionRegistration optPlayers({"--players", "N", "publish: put N players on the page (identifiers counted on)"});
+
+void PrintText(HostContext& ctx, const CString& text) {
+    const std::string out = Narrow(text);
+    const std::string shown = ctx.options.Has("--raw") ? out : ReplaceId(out, ElementId(ctx.options));
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+}
+
+void NoArguments(HostContext& ctx) {
+    if (!ctx.options.args.empty())
+        throw UsageError(ctx.options.command + " takes no arguments");
+}
+
+int RunHtml(HostContext& ctx) {
+    NoArguments(ctx);
+    auto e = PrepareElement(ctx);
+    PrintText(ctx, e->GetHtml(u""));
+    return 0;
+}
+
+int RunCss(HostContext& ctx) {
+    NoArguments(ctx);
+    auto e = PrepareElement(ctx);
+    PrintText(ctx, e->GetCSS());
+    return 0;
+}
+
+int RunBpCss(HostContext& ctx) {
+    if (ctx.options.args.size() != 1)
+        throw UsageError("bpcss needs one breakpoint number N");
+    const std::string& arg = ctx.options.args[0];
+    char* end = nullptr;
+    const long bp = std::strtol(arg.c_str(), &end, 10);
+    if (arg.empty() || *end || bp < INT32_MIN || bp > INT32_MAX)
+        throw UsageError("bpcss needs an integer breakpoint, not '" + arg + "'");
+    auto e = PrepareElement(ctx);
+    PrintText(ctx, e->GetBreakPointCSS(0, 0, int(bp), 0));
+    return 0;
+}
+
+int RunHead(HostContext& ctx) {
+    NoArguments(ctx);
+    auto e = PrepareElement(ctx);
+    PrintText(ctx, e->GetHeaderHtml());
+    return 0;
+}
+
+// Identifiers for n players: the given one, then its stem with the following
+// numbers ("lumivox1", "lumivox2", ...; "player", "player2", ...).
+std::vector<std::string> PlayerIds(const std::string& first, int n) {
+    size_t stemEnd = first.size();
+    while (stemEnd > 0 && std::isdigit((unsigned char)first[stemEnd - 1]))
+        --stemEnd;
+    const std::string stem = first.substr(0, stemEnd);
+    int number = ElementNumber(first);
+    std::vector<std::string> ids = {first};
+    while (int(ids.size()) < n)
+        ids.push_back(stem + std::to_string(++number));
+    return ids;
+}
+
+int RunPublish(HostContext& ctx) {
+    const Options& o = ctx.options;
+    if (o.args.size() != 1)
+        throw UsageError("publish needs one output folder DIR");
+    if (o.Has("--raw"))
+        throw UsageError("--raw applies to html, css, bpcss and head, not to publish");
+    const int n = o.GetInt("--players", 1);
+    if (n < 1 || n > 100)
+        throw UsageError("--players needs a number from 1 to 100");
+
+    std::vector<ElementModule::Element> elements;
+    std::vector<PagePlayer> players;
+    for (const std::string& id : PlayerIds(ElementId(o), n)) {
+        elements.push_back(PrepareElement(ctx));
+        elements.back()->SetID(ElementNumber(id));
+        players.push_back({elements.back().get(), id});
+    }
+    std::vector<std::string> table = PublishFolderEntries(o);
+    if (table.empty())
+        table = DefaultPublishFolders();
+    const std::string page = PublishPage(players, PageBreakpoints(players), table, o.args[0]);
+    std::printf("%s\n", page.c_str());
+    return 0;
+}
+
+CommandRegistration html({"html", "html", "print the player markup (GetHtml)",
+                          "Prints the markup the element writes into the page body, with $ID$ replaced by\n"
+                          "the element identifier (--id, default lumivox1) unless --raw is given.\n\n"
+                          "Example:\n  lumivox-host html --shared ../ --folder mp3=audio",
+                          RunHtml});
+CommandRegistration css({"css", "css", "print the per-instance stylesheet (GetCSS)",
+                         "Prints the element's own stylesheet, with $ID$ replaced unless --raw is given.\n\n"
+                         "Example:\n  lumivox-host css --record player.lvxr",
+                         RunCss});
+CommandRegistration bpcss({"bpcss", "bpcss N", "print the stylesheet of breakpoint N (GetBreakPointCSS)",
+                           "Prints the rules the element gives for breakpoint N (the host places them inside\n"
+                           "its media query), with $ID$ replaced unless --raw is given.\n\n"
+                           "Example:\n  lumivox-host bpcss 768 --record player.lvxr",
+                           RunBpCss});
+CommandRegistration head({"head", "head", "print the page head text (GetHeaderHtml)",
+                          "Prints the links and the start-up script the element puts into the page head,\n"
+                          "with $ID$ replaced unless --raw is given.\n\n"
+                          "Example:\n  lumivox-host head --folder css=styles --folder js=scripts",
+                          RunHead});
+CommandRegistration publish(
+    {"publish", "publish DIR", "publish a complete page DIR/index.html with its files",
+     "Writes an HTML5 page with the head text, the stylesheet, the breakpoint stylesheets\n"
+     "(768, 480 and every breakpoint the record holds, each in its media query) and the\n"
+     "markup, then lets the element copy its runtime and media files (CopyFiles). Without\n"
+     "--folder the files go to js/, css/, audio/ and images/. --players N puts N players\n"
+     "on the page with the identifiers lumivox1 .. lumivoxN (or counted on from --id).\n\n"
+     "Example:\n  lumivox-host publish site --record player.lvxr --players 2",
+     RunPublish});
+} // namespace

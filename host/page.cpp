@@ -1,0 +1,164 @@
+// Page assembly and publishing on behalf of the design application.
+#include "host/page.h"
+#include "host/module.h"
+#include "host/session.h"
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+const char* const kCrLf = "\r\n";
+
+// The published layout of an object record: i integer, s string, a string
+// list, m string map. Only the map at its end matters here; the rest is
+// walked over.
+const char* const kRecordLayout = "ii" "s" "iiiiiiiiiiiiiiiiiii" // version, id, font name, font size .. knob size
+                                  "sssss" "iiiii"                 // icon font and icon names, fill and shadow
+                                  "a"                             // tracks
+                                  "iiiiiiiiiiiiiiiiiiiiii"        // display mode .. playlist mode
+                                  "sssssssss" "iiiii"             // labels, accents, muted, glow, rotate
+                                  "m";                            // breakpoint records
+
+// Appends a text's lines to the head, leaving out a self-contained <link> or
+// <script src> line that an earlier player already brought, so that several
+// players load the runtime files once. Lines of inline script blocks are kept.
+void AppendHeadLines(std::string& head, std::vector<std::string>& seen, const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    bool inScript = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const bool opensScript = line.rfind("<script", 0) == 0;
+        const bool closesScript = line.find("</script>") != std::string::npos;
+        const bool selfContained = !inScript && (line.rfind("<link", 0) == 0 || (opensScript && closesScript));
+        if (selfContained && std::find(seen.begin(), seen.end(), line) != seen.end())
+            continue;
+        if (selfContained)
+            seen.push_back(line);
+        if (opensScript && !closesScript)
+            inScript = true;
+        else if (closesScript)
+            inScript = false;
+        head += line;
+        head += kCrLf;
+    }
+}
+} // namespace
+
+std::string ReplaceId(const std::string& text, const std::string& id) {
+    static const std::string placeholder = "$ID$";
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    for (size_t at; (at = text.find(placeholder, from)) != std::string::npos; from = at + placeholder.size()) {
+        out.append(text, from, at - from);
+        out += id;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+std::vector<std::string> DefaultPublishFolders() {
+    return {"js|js",       "css|css",       "mp3|audio",     "m4a|audio",     "wav|audio",    "ogg|audio",
+            "jpg|images",  "jpeg|images",   "png|images",    "gif|images",    "webp|images"};
+}
+
+std::vector<int> RecordBreakpoints(IBrixelElement& element) {
+    CMemFile file(StoreRecordBytes(element));
+    CArchive ar(&file, CArchive::load);
+    std::vector<int> keys;
+    for (const char* item = kRecordLayout; *item; ++item) {
+        int number;
+        CString text;
+        CStringArray list;
+        switch (*item) {
+        case 'i': ar >> number; break;
+        case 's': ar >> text; break;
+        case 'a': list.Serialize(ar); break;
+        case 'm':
+            for (unsigned long long n = ar.ReadCount(); n > 0; --n) {
+                CString key, value;
+                ar >> key >> value;
+                const std::string k = Narrow(key);
+                char* end = nullptr;
+                const long v = std::strtol(k.c_str(), &end, 10);
+                // Keys are "%d" text; anything else is not a breakpoint.
+                if (!k.empty() && *end == 0 && v >= INT32_MIN && v <= INT32_MAX)
+                    keys.push_back(int(v));
+            }
+            break;
+        }
+    }
+    return keys;
+}
+
+std::vector<int> PageBreakpoints(const std::vector<PagePlayer>& players) {
+    // The common widths are always published: a player without a record for
+    // them falls back to its current sizes, which is what the page shows there.
+    std::vector<int> out = {768, 480};
+    for (const PagePlayer& p : players)
+        for (int key : RecordBreakpoints(*p.element))
+            if (key != -1)
+                out.push_back(key);
+    std::sort(out.begin(), out.end(), std::greater<int>());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints) {
+    std::string head, style, body;
+    std::vector<std::string> seen;
+    for (const PagePlayer& p : players) {
+        p.element->LoadBreakpointData(-1, 0);
+        AppendHeadLines(head, seen, ReplaceId(Narrow(p.element->GetHeaderHtml()), p.id));
+        style += ReplaceId(Narrow(p.element->GetCSS()), p.id);
+        body += ReplaceId(Narrow(p.element->GetHtml(u"")), p.id);
+    }
+    // Widest first, so that a narrower query, written later, wins where both apply.
+    for (int bp : breakpoints) {
+        style += "@media (max-width: " + std::to_string(bp) + "px)" + kCrLf + "{" + kCrLf;
+        for (const PagePlayer& p : players)
+            style += ReplaceId(Narrow(p.element->GetBreakPointCSS(0, 0, bp, 0)), p.id);
+        style += std::string("}") + kCrLf;
+    }
+    std::string page;
+    page.reserve(head.size() + style.size() + body.size() + 512);
+    for (const char* line : {"<!DOCTYPE html>", "<html lang=\"en\">", "<head>", "<meta charset=\"utf-8\">",
+                             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+                             "<title>Lumivox player</title>"}) {
+        page += line;
+        page += kCrLf;
+    }
+    page += head;
+    page += std::string("<style>") + kCrLf + style + "</style>" + kCrLf;
+    page += std::string("</head>") + kCrLf + "<body>" + kCrLf;
+    page += body;
+    page += std::string("</body>") + kCrLf + "</html>" + kCrLf;
+    return page;
+}
+
+std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
+                        const std::vector<std::string>& folderTable, const std::string& outDir) {
+    CStringArray folders;
+    for (const std::string& entry : folderTable)
+        folders.Add(Wide(entry));
+    for (const PagePlayer& p : players)
+        p.element->SetPublishFolders(folders);
+
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (ec)
+        throw HostError("cannot create " + outDir + ": " + ec.message());
+    std::string dir = outDir;
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    const std::string page = BuildPage(players, breakpoints);
+    const std::string path = dir + "index.html";
+    WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));
+    for (const PagePlayer& p : players)
+        p.element->CopyFiles(Wide(dir), u"");
+    return path;
+}

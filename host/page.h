@@ -1,0 +1,41 @@
+// Page assembly as the design application does it when it publishes: the
+// players' head texts, styles (breakpoints in media queries) and markup, with
+// "$ID$" replaced, in one HTML5 page, followed by each player's CopyFiles.
+// Shared by the command-line host and the desktop host.
+#pragma once
+#include "host/extension_interface.h"
+#include <string>
+#include <vector>
+
+// One player placed on the page, with the identifier that replaces "$ID$".
+struct PagePlayer {
+    IBrixelElement* element;
+    std::string id;
+};
+
+// Replaces every "$ID$" in the text by the identifier.
+std::string ReplaceId(const std::string& text, const std::string& id);
+
+// The publish folder table used when the user names none: scripts, styles,
+// audio and images each in a folder of their own ("ext|folder").
+std::vector<std::string> DefaultPublishFolders();
+
+// The breakpoint keys that an element's stored record holds, in record order.
+std::vector<int> RecordBreakpoints(IBrixelElement& element);
+
+// The breakpoints a page is published with: the common widths 768 and 480 and
+// every breakpoint any player's record holds, except -1 (the default view,
+// which the plain stylesheet serves); widest first, each once.
+std::vector<int> PageBreakpoints(const std::vector<PagePlayer>& players);
+
+// The complete page. Selects each player's default view (breakpoint -1) first,
+// so that the plain stylesheet carries the default view's sizes; a caller that
+// designs at another breakpoint selects it again afterwards.
+std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints);
+
+// Gives every player the publish folder table, writes outDir/index.html (the
+// folder is created when missing) and calls CopyFiles on every player with
+// outDir. Returns the page's path. Throws HostError when the page cannot be
+// written.
+std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
+                        const std::vector<std::string>& folderTable, const std::string& outDir);

@@ -1,0 +1,83 @@
+// Path and address helpers of publishing, and the writer of the runtime files.
+#include "output/paths.h"
+#include "extension/BrixelExtension.h"
+#include <algorithm>
+#include <filesystem>
+
+bool IsAbsoluteUrl(const char16_t* text) {
+    CString lower(text);
+    lower.MakeLower();
+    return lower.Find(u"http:") >= 0 || lower.Find(u"https:") >= 0;
+}
+
+CString FileNameOf(const char16_t* path) {
+    const CString s(path);
+    const int slash = std::max(s.ReverseFind(u'/'), s.ReverseFind(u'\\'));
+    return slash < 0 ? s : s.Mid(slash + 1);
+}
+
+void CreateFolderChain(const char16_t* path) {
+    const CString s(path);
+    for (int i = 1; i < s.GetLength(); ++i)
+        if (s[i] == u'/')
+            CreateDirectoryW(s.Left(i));
+    CreateDirectoryW(s);
+}
+
+int WriteResourceFile(const char16_t* name, const char16_t* type, const char16_t* folder) {
+    HINSTANCE module = LvxModuleHandle();
+    HRSRC res = FindResourceW(module, name, type);
+    HGLOBAL data = res ? LoadResource(module, res) : nullptr;
+    if (!data)
+        return 1;
+    const DWORD size = SizeofResource(module, res);
+    const void* bytes = LockResource(data);
+
+    CString path(folder);
+    path.TrimRight(u"/\\");
+    CString file(name);
+    // Only the name: the file system is case-sensitive, and the host's folder
+    // must be used exactly as given.
+    file.MakeLower();
+    path += u'/';
+    path += file;
+
+    int result = 1;
+    try {
+        CFile out(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+        out.Write(bytes, UINT(size));
+        out.Flush();
+        out.Close();
+    } catch (const CFileException&) {
+        result = 0;
+    }
+    FreeResource(data);
+    return result;
+}
+
+CString SafePublishFolder(const CString& folder) {
+    CString f(folder);
+    f.Replace(u'\\', u'/');
+    f.Trim(u'/');
+    if (f.Find(u'\0') >= 0)
+        return CString();
+    for (int i = 0;; ++i) {
+        CString part;
+        if (!AfxExtractSubString(part, f, i, u'/'))
+            break;
+        if (part == u"..")
+            return CString();
+    }
+    return f;
+}
+
+bool IsPlainFileName(const CString& name) {
+    return !name.IsEmpty() && name != u"." && name != u".." && name.Find(u'/') < 0 && name.Find(u'\\') < 0 &&
+           name.str().find(u'\0') == std::u16string::npos;
+}
+
+bool IsSameFile(const char16_t* a, const char16_t* b) {
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(CString(a).ToUtf8(), CString(b).ToUtf8(), ec);
+    return !ec && same;
+}
