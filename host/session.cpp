@@ -1,4 +1,5 @@
 #include "host/session.h"
+#include "host/project.h"
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,8 @@
 namespace {
 OptionRegistration optModule({"--module", "PATH", "the element module to load (default: LUMIVOX_MODULE, then next to this program)"});
 OptionRegistration optRecord({"--record", "FILE", "load this object record into the element before the command"});
+OptionRegistration optProject({"--project", "FILE", "take the element from this project file (with --player)"});
+OptionRegistration optPlayer({"--player", "ID", "the player of --project to use (may be left out when it has one player)"});
 OptionRegistration optBreakpoint({"--breakpoint", "N", "select breakpoint N (LoadBreakpointData) before the command"});
 OptionRegistration optFolder({"--folder", "EXT=DIR", "publish files with extension EXT into DIR (repeatable)"});
 OptionRegistration optRoot({"--root", "DIR", "the site's root folder for media files"});
@@ -27,7 +30,7 @@ std::string WithSlash(std::string dir) {
 } // namespace
 
 std::string ElementId(const Options& o) {
-    std::string id = o.Get("--id", "lumivox1");
+    std::string id = o.Get("--id", o.Get("--player", "lumivox1"));
     // The identifier becomes an HTML id, a CSS selector and a script variable.
     bool ok = !id.empty() && (std::isalpha((unsigned char)id[0]) || id[0] == '_');
     for (char c : id)
@@ -65,10 +68,22 @@ std::vector<std::string> PublishFolderEntries(const Options& o) {
 ElementModule::Element PrepareElement(HostContext& ctx) {
     const Options& o = ctx.options;
     auto e = ctx.module.Create();
+    if (o.Has("--record") && o.Has("--project"))
+        throw UsageError("give either --record or --project, not both");
+    int breakpoint = o.GetInt("--breakpoint", -1);
+    if (o.Has("--project")) {
+        const std::string path = o.Get("--project");
+        Project p = LoadProject(path);
+        const ProjectPlayer& pl = ProjectPlayerFor(p, o);
+        LoadRecordBytes(*e, pl.record, path + " (player " + pl.id + ")");
+        e->Move(&pl.bounds);
+        if (!o.Has("--breakpoint"))
+            breakpoint = p.breakpoint;
+    }
     if (o.Has("--record"))
         LoadRecordFile(*e, o.Get("--record"));
-    if (o.Has("--breakpoint"))
-        e->LoadBreakpointData(o.GetInt("--breakpoint", -1), 0);
+    if (o.Has("--breakpoint") || breakpoint != -1)
+        e->LoadBreakpointData(breakpoint, 0);
     e->SetID(ElementNumber(ElementId(o)));
     if (o.Has("--root"))
         e->SetRootFolder(Wide(WithSlash(o.Get("--root"))));
@@ -79,6 +94,37 @@ ElementModule::Element PrepareElement(HostContext& ctx) {
         folders.Add(Wide(entry));
     e->SetPublishFolders(folders);
     return e;
+}
+
+const ProjectPlayer& ProjectPlayerFor(Project& p, const Options& o) {
+    const std::string path = o.Get("--project");
+    if (o.Has("--player")) {
+        if (ProjectPlayer* pl = p.Find(o.Get("--player")))
+            return *pl;
+        throw HostError(path + " has no player " + o.Get("--player"));
+    }
+    if (p.players.size() == 1)
+        return p.players.front();
+    std::string ids;
+    for (const ProjectPlayer& pl : p.players)
+        ids += " " + pl.id;
+    throw UsageError(path + " has " + std::to_string(p.players.size()) + " players; choose one with --player ID (" +
+                     (ids.empty() ? std::string(" none") : ids) + " )");
+}
+
+void StoreElementBack(HostContext& ctx, IBrixelElement& e) {
+    const Options& o = ctx.options;
+    if (o.Has("--project")) {
+        const std::string path = o.Get("--project");
+        Project p = LoadProject(path);
+        ProjectPlayer& pl = const_cast<ProjectPlayer&>(ProjectPlayerFor(p, o));
+        pl.record = StoreRecordBytes(e);
+        SaveProject(path, p);
+    } else if (o.Has("--record")) {
+        WriteFileAtomically(o.Get("--record"), StoreRecordBytes(e));
+    } else {
+        throw UsageError("nothing to write back to: give --record FILE or --project FILE --player ID");
+    }
 }
 
 std::vector<BYTE> ReadWholeFile(const std::string& path) {

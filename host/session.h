@@ -3,12 +3,13 @@
 #pragma once
 #include "host/cli.h"
 
-// Creates an element and applies, in this order: the record (--record), the
-// breakpoint (--breakpoint), the identifier (--id), the root, shared and
+// Creates an element and applies, in this order: the record (--record, or the
+// --player of --project with its bounds), the breakpoint (--breakpoint, else
+// the project's), the identifier (--id, else --player), the root, shared and
 // publish folders (--root, --shared, --folder EXT=DIR).
 ElementModule::Element PrepareElement(HostContext& ctx);
 
-// The element identifier that replaces "$ID$" (--id, default "lumivox1").
+// The element identifier that replaces "$ID$" (--id, else --player, default "lumivox1").
 std::string ElementId(const Options& o);
 // The number SetID receives for an identifier: its trailing digits, else 1.
 int ElementNumber(const std::string& id);
@@ -16,6 +17,14 @@ int ElementNumber(const std::string& id);
 // The publish folder table from --folder EXT=DIR options, as entries
 // "ext|dir/". Empty when none is given.
 std::vector<std::string> PublishFolderEntries(const Options& o);
+
+struct Project;
+struct ProjectPlayer;
+// The player that --player names in the project (or its only player).
+const ProjectPlayer& ProjectPlayerFor(Project& p, const Options& o);
+// Writes the element's record back where it came from: the --project player
+// or the --record file.
+void StoreElementBack(HostContext& ctx, IBrixelElement& e);
 
 // Reads a record into the element; a short or malformed record becomes
 // HostError "bad project record at byte N".

@@ -7,6 +7,7 @@ tools/setup.sh
 status=0
 xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 if [ -f package.json ]; then
-  npm test --silent || status=1
+  npm run --silent test:web || status=1
+  if grep -q "\"test:e2e\"" package.json; then npm run --silent test:e2e || status=1; fi
 fi
 exit $status

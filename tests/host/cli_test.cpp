@@ -88,6 +88,27 @@ TEST(HostCli, ErrorsAreClearWithNonZeroExit) {
     }
 }
 
+TEST(HostCli, ProjectPlayersAreChosenByIdAndWrittenBack) {
+    TempDir t;
+    const std::string proj = (t.path / "site.lvxp").string();
+    ASSERT_EQ(Host("project-new '" + proj + "' --players 2").status, 0);
+    HostRun list = Host("project-list '" + proj + "'");
+    ASSERT_EQ(list.status, 0) << list.out;
+    EXPECT_NE(list.out.find("lumivox2"), std::string::npos);
+    HostRun ambiguous = Host("info --project '" + proj + "'");
+    EXPECT_EQ(ambiguous.status, 2);
+    EXPECT_NE(ambiguous.out.find("choose one with --player"), std::string::npos);
+    HostRun missing = Host("info --project '" + proj + "' --player nobody");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("has no player nobody"), std::string::npos);
+    EXPECT_EQ(Host("info --project '" + proj + "' --player lumivox2").status, 0);
+    const auto rec = t.path / "p2.lvxr";
+    ASSERT_EQ(Host("save '" + rec.string() + "' --project '" + proj + "' --player lumivox2").status, 0);
+    ASSERT_EQ(Host("project-add '" + proj + "' --id hero --record '" + rec.string() + "'").status, 0);
+    EXPECT_NE(Host("project-list '" + proj + "'").out.find("hero"), std::string::npos);
+    EXPECT_EQ(Host("project-add '" + proj + "' --id hero").status, 1);
+}
+
 TEST(HostCli, MissingModuleIsReported) {
     std::string cmd = std::string("'") + LVX_HOST_PATH + "' --module /nonexistent/x.brx64 info 2>&1";
     FILE* p = popen(cmd.c_str(), "r");

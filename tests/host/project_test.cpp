@@ -1,0 +1,124 @@
+// The host's project file: layout, damage detection and safe saving.
+#include "host/project.h"
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Project Sample() {
+    Project p;
+    p.breakpoint = 768;
+    p.players.push_back({"lumivox1", RECT{10, 20, 500, 200}, {1, 2, 3}});
+    p.players.push_back({"hero", RECT{-5, 0, 320, 128}, {}});
+    return p;
+}
+
+std::string Error(const std::vector<BYTE>& bytes) {
+    try {
+        DecodeProject(bytes, "p.lvxp");
+    } catch (const HostError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(ProjectFile, RoundTripKeepsPlayersBoundsAndBreakpoint) {
+    const Project p = Sample();
+    const auto bytes = EncodeProject(p);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "LVXP");
+    Project q = DecodeProject(bytes, "p.lvxp");
+    EXPECT_EQ(q.breakpoint, 768);
+    ASSERT_EQ(q.players.size(), 2u);
+    EXPECT_EQ(q.players[0].id, "lumivox1");
+    EXPECT_EQ(q.players[0].bounds.right, 500);
+    EXPECT_EQ(q.players[0].record, (std::vector<BYTE>{1, 2, 3}));
+    EXPECT_EQ(q.players[1].bounds.left, -5);
+    EXPECT_TRUE(q.players[1].record.empty());
+    EXPECT_EQ(EncodeProject(q), bytes);
+    EXPECT_EQ(q.NextId(), "lumivox2");
+}
+
+TEST(ProjectFile, EveryTruncationIsReportedNeverAccepted) {
+    const auto bytes = EncodeProject(Sample());
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        std::vector<BYTE> part(bytes.begin(), bytes.begin() + cut);
+        EXPECT_NE(Error(part), "") << "cut at " << cut;
+    }
+}
+
+TEST(ProjectFile, DamageIsNamed) {
+    auto bytes = EncodeProject(Sample());
+    struct Case {
+        std::function<void(std::vector<BYTE>&)> damage;
+        const char* message;
+    } cases[] = {
+        {[](auto& b) { b[0] = 'X'; }, "is not a Lumivox project file"},
+        {[](auto& b) { b[4] = 9; }, "has project format 9"},
+        {[](auto& b) { b.push_back(0); }, "bytes after the last player"},
+        {[](auto& b) { b[12] = 0xFE; b[13] = 0xFF; }, "claims 65534 players"},
+        {[](auto& b) { b.resize(b.size() - 1); }, "truncated"},
+    };
+    for (const Case& c : cases) {
+        auto copy = bytes;
+        c.damage(copy);
+        EXPECT_NE(Error(copy).find(c.message), std::string::npos) << c.message << ": " << Error(copy);
+    }
+    Project twice = Sample();
+    twice.players[1].id = "lumivox1";
+    EXPECT_NE(Error(EncodeProject(twice)).find("appears twice"), std::string::npos);
+}
+
+TEST(ProjectFile, SavingReplacesAtomicallyAndAFailedSaveKeepsTheOldFile) {
+    char tmpl[] = "/tmp/lvx-proj-XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    const std::string path = (dir / "site.lvxp").string();
+    SaveProject(path, Sample());
+    const auto before = ReadWholeFile(path);
+    Project bigger = Sample();
+    bigger.players.push_back({"third", RECT{0, 0, 1, 1}, std::vector<BYTE>(1000, 7)});
+    SaveProject(path, bigger);
+    EXPECT_EQ(DecodeProject(ReadWholeFile(path), path).players.size(), 3u);
+    // A folder that refuses new files: the save fails and the old file stays whole.
+    if (geteuid() != 0) {
+        chmod(dir.c_str(), 0555);
+        EXPECT_THROW(SaveProject(path, Sample()), HostError);
+        chmod(dir.c_str(), 0755);
+        EXPECT_EQ(DecodeProject(ReadWholeFile(path), path).players.size(), 3u);
+    }
+    size_t leftovers = 0;
+    for (auto& entry : fs::directory_iterator(dir))
+        leftovers += entry.path().filename() != "site.lvxp";
+    EXPECT_EQ(leftovers, 0u) << "no temporary files are left behind";
+    EXPECT_THROW(SaveProject((dir / "no/such/dir/x.lvxp").string(), Sample()), HostError);
+    fs::remove_all(dir);
+    (void)before;
+}
+
+TEST(ProjectFile, RecordsAreCheckedWhenAModuleIsGiven) {
+    ElementModule module(LVX_MODULE_PATH);
+    char tmpl[] = "/tmp/lvx-proj-XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    const std::string path = (dir / "site.lvxp").string();
+    Project p;
+    auto e = module.Create();
+    p.players.push_back({"lumivox1", RECT{0, 0, 480, 128}, StoreRecordBytes(*e)});
+    auto bad = p.players[0];
+    bad.id = "broken";
+    bad.record.resize(bad.record.size() / 2);
+    p.players.push_back(bad);
+    SaveProject(path, p);
+    try {
+        LoadProject(path, &module);
+        FAIL() << "a half record was accepted";
+    } catch (const HostError& x) {
+        EXPECT_NE(std::string(x.what()).find("bad project record at byte"), std::string::npos) << x.what();
+        EXPECT_NE(std::string(x.what()).find("player broken"), std::string::npos) << x.what();
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
