@@ -3,7 +3,6 @@
 #include <cstdio>
 
 namespace {
-OptionRegistration optPlayers({"--players", "N", "how many players (publish, project-new; default 1)"});
 
 ProjectPlayer NewPlayer(const ElementModule& module, const std::string& id, int index) {
     auto e = module.Create();

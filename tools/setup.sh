@@ -13,7 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   nodejs npm chromium
   xvfb xauth imagemagick sox poppler-utils
-  fonts-dejavu-core fonts-inter fonts-font-awesome
+  fonts-dejavu-core fonts-inter fonts-font-awesome fonts-noto-color-emoji
 )
 
 missing=()

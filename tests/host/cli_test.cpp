@@ -109,6 +109,21 @@ TEST(HostCli, ProjectPlayersAreChosenByIdAndWrittenBack) {
     EXPECT_EQ(Host("project-add '" + proj + "' --id hero").status, 1);
 }
 
+TEST(HostCli, DemoPublishesLocalMediaInPlaceOfTheSampleTracks) {
+    TempDir t;
+    HostRun r = Host("demo '" + t.path.string() + "' --no-serve");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(t.path / "site" / "index.html");
+    const std::string page{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(page.find("media.lumivox.app/support/audio/audio-demo"), std::string::npos) << "no sample addresses left";
+    for (const char* file : {"audio/aurora-drift.wav", "audio/neon-tide.wav", "images/blue-hour.png", "js/lumivox.min.js",
+                             "css/lumivox.css"}) {
+        EXPECT_TRUE(fs::is_regular_file(t.path / "site" / file)) << file;
+        EXPECT_NE(page.find(file), std::string::npos) << file << " is referenced by the page";
+    }
+    EXPECT_TRUE(fs::is_regular_file(t.path / "media" / "open-road.wav")) << "the sources stay outside the site";
+}
+
 TEST(HostCli, MissingModuleIsReported) {
     std::string cmd = std::string("'") + LVX_HOST_PATH + "' --module /nonexistent/x.brx64 info 2>&1";
     FILE* p = popen(cmd.c_str(), "r");

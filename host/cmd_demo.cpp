@@ -1,0 +1,84 @@
+// demo and serve: publish a ready-to-play page with media the host makes
+// itself, and serve a published folder on 127.0.0.1.
+#include "host/media.h"
+#include "host/page.h"
+#include "host/server.h"
+#include "host/session.h"
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+OptionRegistration optPort({"--port", "N", "demo, serve: port on 127.0.0.1 (default: a free one)"});
+OptionRegistration optNoServe({"--no-serve", nullptr, "demo: publish only, do not serve"});
+
+std::atomic<bool> g_stop{false};
+extern "C" void OnSignal(int) { g_stop = true; }
+
+void Serve(const std::string& dir, int port, const std::string& what) {
+    StaticServer server(dir, port);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::printf("%s\nServing %s at %s (press Ctrl+C to stop)\n", what.c_str(), dir.c_str(), server.Url().c_str());
+    std::fflush(stdout);
+    server.Run(g_stop);
+    std::printf("stopped\n");
+}
+
+std::string DefaultDemoDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/lumivox-demo";
+}
+
+int RunDemo(HostContext& ctx) {
+    if (ctx.options.args.size() > 1)
+        throw UsageError("demo takes at most one DIR");
+    const std::string dir =
+        std::filesystem::absolute(ctx.options.args.empty() ? DefaultDemoDir() : ctx.options.args[0]).string();
+    const std::string media = dir + "/media", site = dir + "/site";
+    WriteDemoMedia(media);
+
+    auto e = PrepareElement(ctx);
+    // The sample tracks point at a web server; the designer's own files take
+    // their place through the asset list, as a host's "replace asset" does.
+    const auto& tracks = DemoTracks();
+    const int n = e->GetAssetCount() / 2;
+    for (int i = 0; i < n; ++i) {
+        const DemoTrack& t = tracks[size_t(i) % tracks.size()];
+        e->SetAssetFileName(i, Wide(media + "/" + t.file));
+        e->SetAssetFileName(n + i, Wide(media + "/" + t.cover));
+    }
+    std::vector<std::string> folders = PublishFolderEntries(ctx.options);
+    if (folders.empty())
+        folders = DefaultPublishFolders();
+    std::vector<PagePlayer> players{{e.get(), ElementId(ctx.options)}};
+    const std::string page = PublishPage(players, PageBreakpoints(players), folders, site + "/");
+    if (ctx.options.Has("--no-serve")) {
+        std::printf("Published %s\n", page.c_str());
+        return 0;
+    }
+    Serve(site, ctx.options.GetInt("--port", 0), "Published " + page);
+    return 0;
+}
+
+int RunServe(HostContext& ctx) {
+    if (ctx.options.args.size() != 1)
+        throw UsageError("serve needs one DIR");
+    if (!std::filesystem::is_directory(ctx.options.args[0]))
+        throw HostError("not a folder: " + ctx.options.args[0]);
+    Serve(std::filesystem::absolute(ctx.options.args[0]).string(), ctx.options.GetInt("--port", 0), "");
+    return 0;
+}
+
+CommandRegistration demo({"demo", "demo [DIR]", "publish the demo player with local music and serve it",
+                          "Makes five short pieces of music and their covers in DIR/media, puts them in place of\n"
+                          "the sample tracks (SetAssetFileName), publishes the page into DIR/site and serves it\n"
+                          "on 127.0.0.1 until interrupted. DIR defaults to $TMPDIR/lumivox-demo.\n\n"
+                          "Example:\n  lumivox-host demo ~/lumivox-demo --port 8080",
+                          RunDemo});
+CommandRegistration serve({"serve", "serve DIR", "serve a published folder on 127.0.0.1",
+                           "Serves the files below DIR (index.html for folders, byte ranges for audio) until\n"
+                           "interrupted.\n\nExample:\n  lumivox-host publish out && lumivox-host serve out",
+                           RunServe});
+} // namespace

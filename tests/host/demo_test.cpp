@@ -1,0 +1,157 @@
+// The demo's own media and the loopback file server.
+#include "host/media.h"
+#include "host/server.h"
+#include <arpa/inet.h>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint32_t LE32(const std::vector<std::uint8_t>& v, size_t at) {
+    return v[at] | (v[at + 1] << 8) | (v[at + 2] << 16) | (std::uint32_t(v[at + 3]) << 24);
+}
+std::uint32_t BE32(const std::vector<std::uint8_t>& v, size_t at) {
+    return (std::uint32_t(v[at]) << 24) | (v[at + 1] << 16) | (v[at + 2] << 8) | v[at + 3];
+}
+
+TEST(DemoMedia, TracksAreValidWavesOfDifferentLengthsWithSound) {
+    std::set<size_t> lengths;
+    for (int i = 0; i < 5; ++i) {
+        const auto wav = SynthesiseTrack(i, 8000);
+        ASSERT_GT(wav.size(), 44u);
+        EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+        EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+        EXPECT_EQ(LE32(wav, 4), wav.size() - 8);
+        EXPECT_EQ(LE32(wav, 24), 8000u);
+        EXPECT_EQ(LE32(wav, 40), wav.size() - 44);
+        EXPECT_EQ(wav.size() - 44, size_t(DemoTracks()[size_t(i)].seconds * 8000) * 2);
+        double energy = 0;
+        for (size_t k = 44; k + 1 < wav.size(); k += 2) {
+            const double s = std::int16_t(wav[k] | (wav[k + 1] << 8)) / 32768.0;
+            energy += s * s;
+        }
+        EXPECT_GT(std::sqrt(energy / double((wav.size() - 44) / 2)), 0.05) << "track " << i << " is audible";
+        lengths.insert(wav.size());
+    }
+    EXPECT_EQ(lengths.size(), 5u);
+}
+
+TEST(DemoMedia, CoversArePngsWhoseStoredPixelsDecode) {
+    const auto png = GradientCover(2, 40);
+    ASSERT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8),
+              (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+    EXPECT_EQ(BE32(png, 16), 40u);
+    EXPECT_EQ(BE32(png, 20), 40u);
+    // IDAT follows the 25-byte IHDR chunk: zlib header, stored blocks, Adler-32.
+    const size_t idat = 8 + 25;
+    EXPECT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
+    size_t at = idat + 8 + 2;
+    std::vector<std::uint8_t> raw;
+    for (bool last = false; !last;) {
+        last = png[at] & 1;
+        const unsigned len = png[at + 1] | (png[at + 2] << 8), nlen = png[at + 3] | (png[at + 4] << 8);
+        ASSERT_EQ(len ^ 0xFFFF, nlen);
+        raw.insert(raw.end(), png.begin() + long(at + 5), png.begin() + long(at + 5 + len));
+        at += 5 + len;
+    }
+    EXPECT_EQ(raw.size(), size_t(40 * (40 * 3 + 1)));
+    EXPECT_NE(raw[1], raw[raw.size() - 1]) << "a gradient, not a flat colour";
+    EXPECT_NE(GradientCover(0, 40), GradientCover(1, 40));
+}
+
+TEST(FileServer, ResolveKeepsRequestsInsideTheRoot) {
+    fs::path root = fs::temp_directory_path() / "lvx-serve-resolve";
+    fs::create_directories(root / "audio");
+    const std::string r = root.string();
+    struct Case {
+        const char* request;
+        std::string file;
+    } cases[] = {
+        {"/", r + "/index.html"},
+        {"/audio/a%20b.wav?x=1", r + "/audio/a b.wav"},
+        {"/audio", r + "/audio/index.html"},
+        {"/../etc/passwd", ""},
+        {"/%2e%2e/etc/passwd", ""},
+        {"/audio/../../x", ""},
+        {"/a\\b", ""},
+        {"//etc/passwd", ""},
+        {"/x%00.html", ""},
+        {"/bad%zz", ""},
+        {"relative", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StaticServer::Resolve(r, c.request), c.file) << c.request;
+    EXPECT_EQ(StaticServer::ContentType("a/B.WAV"), "audio/wav");
+    EXPECT_EQ(StaticServer::ContentType("x.min.js"), "text/javascript; charset=utf-8");
+    fs::remove_all(root);
+}
+
+std::string Fetch(int port, const std::string& request) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return "";
+    }
+    ::send(fd, request.data(), request.size(), 0);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+        out.append(buf, size_t(n));
+    ::close(fd);
+    return out;
+}
+
+TEST(FileServer, ServesFilesRangesAndErrors) {
+    fs::path root = fs::temp_directory_path() / "lvx-serve-live";
+    fs::create_directories(root);
+    std::ofstream(root / "index.html") << "<!DOCTYPE html><p>hi</p>";
+    std::ofstream(root / "a.wav", std::ios::binary) << "0123456789";
+    StaticServer server(root.string());
+    std::atomic<bool> stop{false};
+    std::thread t([&] { server.Run(stop); });
+    const int port = server.Port();
+    EXPECT_GT(port, 0);
+    struct Case {
+        std::string request;
+        std::string status, header, body;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", "Content-Type: text/html", "<!DOCTYPE html><p>hi</p>"},
+        {"GET /a.wav HTTP/1.1\r\nRange: bytes=2-4\r\n\r\n", "HTTP/1.1 206", "Content-Range: bytes 2-4/10", "234"},
+        {"GET /a.wav HTTP/1.1\r\nrange: bytes=7-\r\n\r\n", "HTTP/1.1 206", "Content-Length: 3", "789"},
+        {"GET /a.wav HTTP/1.1\r\nRange: bytes=-2\r\n\r\n", "HTTP/1.1 206", "Accept-Ranges: bytes", "89"},
+        {"GET /a.wav HTTP/1.1\r\nRange: bytes=20-\r\n\r\n", "HTTP/1.1 416", "Content-Range: bytes */10", ""},
+        {"HEAD /a.wav HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", "Content-Length: 10", ""},
+        {"GET /missing.wav HTTP/1.1\r\n\r\n", "HTTP/1.1 404", "", "not found\n"},
+        {"GET /../../etc/passwd HTTP/1.1\r\n\r\n", "HTTP/1.1 404", "", "not found\n"},
+        {"POST / HTTP/1.1\r\n\r\n", "HTTP/1.1 405", "Allow: GET, HEAD", "method not allowed\n"},
+        {"nonsense\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = Fetch(port, c.request);
+        EXPECT_EQ(out.rfind(c.status, 0), 0u) << c.request << "\n" << out;
+        EXPECT_NE(out.find(c.header), std::string::npos) << c.request << "\n" << out;
+        const size_t body = out.find("\r\n\r\n");
+        ASSERT_NE(body, std::string::npos) << c.request;
+        EXPECT_EQ(out.substr(body + 4), c.body) << c.request;
+    }
+    stop = true;
+    t.join();
+    fs::remove_all(root);
+}
+
+} // namespace
