@@ -1,0 +1,211 @@
+// The cairo surfaces: an image in memory, and a wrapper around a context that
+// someone else owns (a window being painted). Shapes are drawn here; text is
+// in cairo_text.cpp.
+#include "platform/gdi/cairo_surface.h"
+#include <algorithm>
+#include <cmath>
+
+namespace {
+void SetColor(cairo_t* cr, COLORREF c) {
+    cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+RECT Normalized(const RECT& rc) {
+    return RECT{std::min(rc.left, rc.right), std::min(rc.top, rc.bottom), std::max(rc.left, rc.right),
+                std::max(rc.top, rc.bottom)};
+}
+
+// An axis-aligned ellipse arc; cairo has only circles, so the matrix is scaled
+// for the arc alone (the path keeps device coordinates).
+void EllipseArc(cairo_t* cr, double cx, double cy, double rx, double ry, double from, double to) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, from, to);
+    cairo_restore(cr);
+}
+} // namespace
+
+CairoSurface::CairoSurface(cairo_t* cr, cairo_surface_t* image, int dpi) : HDC__(dpi), m_cr(cr), m_image(image) {
+    m_text = std::make_unique<CairoText>(cr);
+}
+
+CairoSurface::~CairoSurface() {
+    m_text.reset();
+    cairo_destroy(m_cr);
+    if (m_image)
+        cairo_surface_destroy(m_image);
+}
+
+int CairoSurface::Width() {
+    if (m_image)
+        return cairo_image_surface_get_width(m_image);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(m_cr, &x0, &y0, &x1, &y1);
+    return int(x1 - x0);
+}
+
+int CairoSurface::Height() {
+    if (m_image)
+        return cairo_image_surface_get_height(m_image);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(m_cr, &x0, &y0, &x1, &y1);
+    return int(y1 - y0);
+}
+
+CairoSurface::Scope::Scope(cairo_t* c, bool keepPath) : cr(c) {
+    // cairo_save keeps everything but the path; a caller's half-built path is
+    // kept aside so that drawing here does not consume it.
+    if (keepPath && cairo_has_current_point(cr))
+        path = cairo_copy_path(cr);
+    cairo_save(cr);
+    cairo_new_path(cr);
+}
+
+CairoSurface::Scope::~Scope() {
+    cairo_new_path(cr);
+    cairo_restore(cr);
+    if (path) {
+        cairo_append_path(cr, path);
+        cairo_path_destroy(path);
+    }
+}
+
+// The pen's line lies inside the rectangle: its centre runs half a pen width
+// in from each edge. Without a pen the platform fills one pixel less to the
+// right and bottom, and so do we.
+template <class Path>
+void CairoSurface::Outline(const RECT& given, Path&& path) {
+    const RECT rc = Normalized(given);
+    const bool pen = m_pen->style != PS_NULL;
+    const bool brush = m_brush->style != BS_NULL;
+    if ((!pen && !brush) || rc.right <= rc.left || rc.bottom <= rc.top)
+        return;
+    Scope scope(m_cr, !m_image);
+    const double w = pen ? m_pen->width : 0;
+    double x0 = rc.left + w / 2, y0 = rc.top + w / 2;
+    double x1 = rc.right - w / 2, y1 = rc.bottom - w / 2;
+    if (!pen) {
+        x1 -= 1;
+        y1 -= 1;
+    }
+    if (x1 - x0 <= 0 || y1 - y0 <= 0) {
+        // Too thin for an outline: the pen (or brush) covers it solidly.
+        SetColor(m_cr, pen ? m_pen->color : m_brush->color);
+        cairo_rectangle(m_cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        cairo_fill(m_cr);
+        return;
+    }
+    path(x0, y0, x1, y1);
+    if (brush) {
+        SetColor(m_cr, m_brush->color);
+        if (pen)
+            cairo_fill_preserve(m_cr);
+        else
+            cairo_fill(m_cr);
+    }
+    if (pen) {
+        SetColor(m_cr, m_pen->color);
+        cairo_set_line_width(m_cr, w);
+        cairo_stroke(m_cr);
+    }
+}
+
+void CairoSurface::DrawEllipse(const RECT& rc) {
+    Outline(rc, [this](double x0, double y0, double x1, double y1) {
+        EllipseArc(m_cr, (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2, 0, 2 * M_PI);
+        cairo_close_path(m_cr);
+    });
+}
+
+void CairoSurface::DrawRoundRect(const RECT& given, int width, int height) {
+    const RECT rc = Normalized(given);
+    // The corner ellipse never exceeds the rectangle.
+    const double cw = std::min(std::abs(width), int(rc.right - rc.left));
+    const double ch = std::min(std::abs(height), int(rc.bottom - rc.top));
+    Outline(rc, [&](double x0, double y0, double x1, double y1) {
+        const double inset = (x0 - rc.left);
+        const double rx = std::max(0.0, cw / 2 - inset), ry = std::max(0.0, ch / 2 - inset);
+        if (rx <= 0 || ry <= 0) {
+            cairo_rectangle(m_cr, x0, y0, x1 - x0, y1 - y0);
+            return;
+        }
+        EllipseArc(m_cr, x1 - rx, y0 + ry, rx, ry, -M_PI / 2, 0);
+        EllipseArc(m_cr, x1 - rx, y1 - ry, rx, ry, 0, M_PI / 2);
+        EllipseArc(m_cr, x0 + rx, y1 - ry, rx, ry, M_PI / 2, M_PI);
+        EllipseArc(m_cr, x0 + rx, y0 + ry, rx, ry, M_PI, 3 * M_PI / 2);
+        cairo_close_path(m_cr);
+    });
+}
+
+void CairoSurface::DrawRectangle(const RECT& rc) {
+    Outline(rc, [this](double x0, double y0, double x1, double y1) { cairo_rectangle(m_cr, x0, y0, x1 - x0, y1 - y0); });
+}
+
+void CairoSurface::DrawFill(const RECT& rc, const LvxGdiObject& brush) {
+    if (brush.style == BS_NULL || rc.right <= rc.left || rc.bottom <= rc.top)
+        return;
+    Scope scope(m_cr, !m_image);
+    SetColor(m_cr, brush.color);
+    cairo_rectangle(m_cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    cairo_fill(m_cr);
+}
+
+// The end point is not drawn, as on the platform: a butt-capped line along
+// pixel centres stops exactly there.
+void CairoSurface::DrawLine(POINT from, POINT to) {
+    if (m_pen->style == PS_NULL || (from.x == to.x && from.y == to.y))
+        return;
+    Scope scope(m_cr, !m_image);
+    SetColor(m_cr, m_pen->color);
+    cairo_set_line_width(m_cr, m_pen->width);
+    cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
+    cairo_move_to(m_cr, from.x + 0.5, from.y + 0.5);
+    cairo_line_to(m_cr, to.x + 0.5, to.y + 0.5);
+    cairo_stroke(m_cr);
+}
+
+int CairoSurface::DrawTextRun(const char16_t* text, int count, RECT* rc, UINT format, std::u16string* shown) {
+    Scope scope(m_cr, !m_image);
+    CairoText::State state{m_font->font, m_textColor, m_bkColor, m_bkMode};
+    return m_text->Draw(state, text, count, rc, format, shown);
+}
+
+SIZE CairoSurface::TextExtent(const char16_t* text, int count) { return m_text->Extent(m_font->font, text, count); }
+
+bool CairoSurface::WritePng(const std::string& path) {
+    if (!m_image)
+        return false;
+    cairo_surface_flush(m_image);
+    return cairo_surface_write_to_png(m_image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+bool CairoSurface::ImageBits(LvxImageBits* out) {
+    if (!m_image)
+        return false;
+    cairo_surface_flush(m_image);
+    out->data = cairo_image_surface_get_data(m_image);
+    out->width = cairo_image_surface_get_width(m_image);
+    out->height = cairo_image_surface_get_height(m_image);
+    out->stride = cairo_image_surface_get_stride(m_image);
+    return out->data != nullptr;
+}
+
+HDC LvxCreateImageDC(int width, int height, int dpi) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(image);
+    return new CairoSurface(cr, image, dpi);
+}
+
+HDC LvxCreateCairoDC(void* cairo, int dpi) {
+    auto* cr = static_cast<cairo_t*>(cairo);
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    return new CairoSurface(cairo_reference(cr), nullptr, dpi);
+}

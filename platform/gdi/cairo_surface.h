@@ -1,0 +1,78 @@
+// Inside the drawing layer: the cairo surface kinds and their text renderer.
+#pragma once
+#include "platform/gdi/surface.h"
+#include <cairo.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include <pango/pangocairo.h>
+
+// Single-line and multi-line text with Pango, fonts chosen by fontconfig from
+// the LOGFONT's face name, weight and height.
+class CairoText {
+public:
+    struct State {
+        const LOGFONTW& font;
+        COLORREF color;
+        COLORREF bkColor;
+        int bkMode;
+    };
+    explicit CairoText(cairo_t* cr);
+    ~CairoText();
+    CairoText(const CairoText&) = delete;
+    CairoText& operator=(const CairoText&) = delete;
+
+    int Draw(const State& state, const char16_t* text, int count, RECT* rc, UINT format, std::u16string* shown);
+    SIZE Extent(const LOGFONTW& font, const char16_t* text, int count);
+
+private:
+    struct FontEntry {
+        LOGFONTW font;
+        PangoFontDescription* desc;
+    };
+    PangoFontDescription* Describe(const LOGFONTW& font);
+    // Lays the text out; returns its logical size in Pango units.
+    void Measure(int* width, int* height);
+    void SetText(const std::u16string& text, const std::vector<int>& underlined, const LOGFONTW& font);
+
+    cairo_t* m_cr;
+    PangoLayout* m_layout;
+    std::vector<FontEntry> m_fonts; // small: a drawing uses a handful of fonts
+    std::string m_utf8;
+};
+
+class CairoSurface final : public HDC__ {
+public:
+    // Takes over one reference to cr and, when given, to the image.
+    CairoSurface(cairo_t* cr, cairo_surface_t* image, int dpi);
+    ~CairoSurface() override;
+
+    void DrawEllipse(const RECT& rc) override;
+    void DrawRoundRect(const RECT& rc, int width, int height) override;
+    void DrawRectangle(const RECT& rc) override;
+    void DrawFill(const RECT& rc, const LvxGdiObject& brush) override;
+    void DrawLine(POINT from, POINT to) override;
+    int DrawTextRun(const char16_t* text, int count, RECT* rc, UINT format, std::u16string* shown) override;
+    SIZE TextExtent(const char16_t* text, int count) override;
+    bool WritePng(const std::string& path) override;
+    bool ImageBits(LvxImageBits* out) override;
+
+protected:
+    int Width() override;
+    int Height() override;
+
+private:
+    // Leaves the context's state as it was, the caller's path included.
+    struct Scope {
+        Scope(cairo_t* cr, bool keepPath);
+        ~Scope();
+        cairo_t* cr;
+        cairo_path_t* path = nullptr;
+    };
+    template <class Path>
+    void Outline(const RECT& rc, Path&& path);
+
+    cairo_t* m_cr;
+    cairo_surface_t* m_image;
+    std::unique_ptr<CairoText> m_text;
+};
