@@ -128,7 +128,9 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
     page.reserve(head.size() + style.size() + body.size() + 512);
     for (const char* line : {"<!DOCTYPE html>", "<html lang=\"en\">", "<head>", "<meta charset=\"utf-8\">",
                              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-                             "<title>Lumivox player</title>"}) {
+                             "<title>Lumivox player</title>",
+                             // No icon of its own: keeps browsers from asking the site for one.
+                             "<link rel=\"icon\" href=\"data:,\">"}) {
         page += line;
         page += kCrLf;
     }

@@ -1,0 +1,238 @@
+// The host's text commands and its published page: "$ID$" handling, the
+// options every command takes, the page's parts and order, several players.
+#include "host/page.h"
+#include "host/session.h"
+#include "tests/output/page_fixture.h"
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct HostRun {
+    int status;
+    std::string out;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+HostRun Host(const std::vector<std::string>& args) {
+    std::string cmd = Quote(LVX_HOST_PATH) + " --module " + Quote(LVX_MODULE_PATH);
+    for (const std::string& a : args)
+        cmd += " " + Quote(a);
+    cmd += " 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    HostRun r{-1, ""};
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        r.out.append(buf, n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+class HostOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/lvx-host-output-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        base = tmpl;
+    }
+    void TearDown() override { fs::remove_all(base); }
+    std::string Record(CBrixelExtension& e, const std::string& name = "player.lvxr") {
+        const std::vector<BYTE> bytes = RecordOf(e);
+        const fs::path p = base / name;
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return p.string();
+    }
+    fs::path base;
+};
+
+TEST(ReplaceId, EveryPlaceholder) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } const cases[] = {
+        {"#$ID$ .a, #$ID$ .b", "#p1 .a, #p1 .b"}, {"$ID$$ID$", "p1p1"}, {"no placeholder", "no placeholder"},
+        {"$ID", "$ID"},                          {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplaceId(c.text, "p1"), c.expected) << c.text;
+}
+
+TEST_F(HostOutput, TextCommandsPrintTheModuleTexts) {
+    CBrixelExtension e;
+    e.m_breakpointData.SetAt(u"768", u"20|5|1|1|30|120");
+    const std::string record = Record(e);
+    // What the host's options set, applied here to a second element.
+    CBrixelExtension local;
+    local.m_tracks.Add(u"/music/local.mp3|Local");
+    const std::string localRecord = Record(local, "local.lvxr");
+    CStringArray folders;
+    folders.Add(u"mp3|audio");
+    local.SetPublishFolders(folders);
+    local.SetSharedFolder(u"../");
+    CBrixelExtension styled;
+    CStringArray cssFolder;
+    cssFolder.Add(u"css|styles");
+    styled.SetPublishFolders(cssFolder);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string raw;
+    } const cases[] = {
+        {{"html", "--record", record}, e.GetHtml(u"").ToUtf8()},
+        {{"html", "--record", localRecord, "--shared", "../", "--folder", "mp3=audio/"}, local.GetHtml(u"").ToUtf8()},
+        {{"css", "--record", record}, e.GetCSS().ToUtf8()},
+        {{"bpcss", "768", "--record", record}, e.GetBreakPointCSS(0, 0, 768, 0).ToUtf8()},
+        {{"bpcss", "-1", "--record", record}, e.GetBreakPointCSS(0, 0, -1, 0).ToUtf8()},
+        {{"head", "--folder", "css=styles"}, styled.GetHeaderHtml().ToUtf8()},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> raw = c.args;
+        raw.push_back("--raw");
+        const HostRun r = Host(raw);
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        EXPECT_TRUE(r.out == c.raw) << c.args[0] << ":\n" << r.out;
+        EXPECT_GT(Count(r.out, "$ID$"), 0u) << c.args[0];
+
+        const HostRun plain = Host(c.args);
+        EXPECT_TRUE(plain.out == ReplaceId(c.raw, "lumivox1")) << c.args[0] << ":\n" << plain.out;
+        std::vector<std::string> named = c.args;
+        named.insert(named.begin(), {"--id", "side_player"});
+        EXPECT_TRUE(Host(named).out == ReplaceId(c.raw, "side_player")) << c.args[0];
+    }
+    // The breakpoint record is what bpcss shows.
+    EXPECT_NE(Host({"bpcss", "768", "--record", record}).out.find("   font-size: 27px;\r\n   --lvx-art-size: 120px;"),
+              std::string::npos);
+}
+
+TEST_F(HostOutput, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"bpcss"}, {"bpcss", "wide"}, {"bpcss", "1", "2"}, {"html", "extra"}, {"publish"},
+        {"publish", (base / "a").string(), "--players", "0"}, {"publish", (base / "b").string(), "--raw"},
+        {"html", "--id", "1bad"}, {"css", "--folder", "novalue"},
+    };
+    for (const auto& args : cases)
+        EXPECT_EQ(Host(args).status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+}
+
+TEST_F(HostOutput, PublishWritesACompletePage) {
+    const fs::path site = base / "site";
+    const HostRun r = Host({"publish", site.string()});
+    ASSERT_EQ(r.status, 0);
+    const std::string page = ReadAll(site / "index.html");
+    CBrixelExtension e;
+    CStringArray folders;
+    for (const std::string& f : DefaultPublishFolders())
+        folders.Add(CString::FromUtf8(f));
+    e.SetPublishFolders(folders);
+    const auto id = [](const CString& s) { return ReplaceId(s.ToUtf8(), "lumivox1"); };
+    const std::string expected =
+        "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n<title>Lumivox player</title>\r\n"
+        "<link rel=\"icon\" href=\"data:,\">\r\n" +
+        id(e.GetHeaderHtml()) + "<style>\r\n" + id(e.GetCSS()) + "@media (max-width: 768px)\r\n{\r\n" +
+        id(e.GetBreakPointCSS(0, 0, 768, 0)) + "}\r\n@media (max-width: 480px)\r\n{\r\n" +
+        id(e.GetBreakPointCSS(0, 0, 480, 0)) + "}\r\n</style>\r\n</head>\r\n<body>\r\n" + id(e.GetHtml(u"")) +
+        "</body>\r\n</html>\r\n";
+    EXPECT_TRUE(page == expected) << page;
+    EXPECT_NE(page.find("<link rel=\"stylesheet\" href=\"css/lumivox.css\">"), std::string::npos);
+    EXPECT_EQ(ReadAll(site / "js/lumivox.min.js"), ReadAll(fs::path(LVX_SOURCE_DIR) / "web/lumivox.min.js"));
+    EXPECT_EQ(ReadAll(site / "css/lumivox.css"), ReadAll(fs::path(LVX_SOURCE_DIR) / "web/lumivox.css"));
+}
+
+TEST_F(HostOutput, PublishSeveralPlayersWithDistinctIdentifiers) {
+    CBrixelExtension e;
+    e.m_breakpointData.SetAt(u"1024", u"14|20|12|8|36|100");
+    e.m_breakpointData.SetAt(u"600", u"10");
+    e.m_breakpointData.SetAt(u"768", u"11");
+    e.m_breakpointData.SetAt(u"wide", u"11");
+    const fs::path site = base / "many";
+    ASSERT_EQ(Host({"publish", site.string(), "--players", "3", "--record", Record(e), "--id", "deck7"}).status, 0);
+    const std::string page = ReadAll(site / "index.html");
+    EXPECT_EQ(Count(page, "$ID$"), 0u);
+    for (const char* id : {"deck7", "deck8", "deck9"}) {
+        const std::string s = id;
+        EXPECT_EQ(Count(page, "<div id=\"" + s + "\" class=\"lumivox\""), 1u) << s;
+        EXPECT_EQ(Count(page, "   var " + s + " = new Lumivox('#" + s + "');\r\n"), 1u) << s;
+        EXPECT_EQ(Count(page, "#" + s + "\r\n{\r\n   position: fixed !important;"), 1u) << s;
+        // One breakpoint block per page breakpoint.
+        EXPECT_EQ(Count(page, "#" + s + " .lvx-icon-btn\r\n"), 4u) << s;
+    }
+    // The runtime files are linked once, whatever the number of players.
+    EXPECT_EQ(Count(page, "lumivox.min.js"), 1u);
+    EXPECT_EQ(Count(page, "css/lumivox.css"), 1u);
+    EXPECT_EQ(Count(page, "fonts.googleapis.com"), 1u);
+    // Widest first; -1 and keys that are not numbers are not breakpoints.
+    const size_t w1024 = page.find("@media (max-width: 1024px)\r\n{\r\n#deck7\r\n{\r\n   font-size: 19px;");
+    const size_t w768 = page.find("@media (max-width: 768px)\r\n{\r\n#deck7\r\n{\r\n   font-size: 15px;");
+    const size_t w600 = page.find("@media (max-width: 600px)\r\n{\r\n#deck7\r\n{\r\n   font-size: 13px;");
+    const size_t w480 = page.find("@media (max-width: 480px)\r\n{\r\n#deck7\r\n{\r\n   font-size: 16px;");
+    EXPECT_NE(w1024, std::string::npos);
+    EXPECT_LT(w1024, w768);
+    EXPECT_LT(w768, w600);
+    EXPECT_LT(w600, w480);
+    EXPECT_NE(w480, std::string::npos);
+    EXPECT_EQ(Count(page, "@media (max-width: "), 4u + 3u); // four blocks plus each player's stacking rule
+}
+
+TEST_F(HostOutput, PublishHonoursTheFolderOptions) {
+    CBrixelExtension e;
+    fs::create_directories(base / "media");
+    std::ofstream(base / "media/tone.wav") << "RIFF tone";
+    std::ofstream(base / "media/Tom & Jerry.wav") << "RIFF tom";
+    std::ofstream(base / "media/cover.png") << "PNG cover";
+    MakeHostile(e, CString::FromUtf8((base / "media").string() + "/"));
+    const fs::path site = base / "site", root = base / "root";
+    ASSERT_EQ(Host({"publish", site.string(), "--record", Record(e), "--folder", "wav=sound", "--folder", "js=scripts",
+                    "--root", root.string(), "--shared", "../root/"})
+                  .status,
+              0);
+    EXPECT_EQ(ReadAll(root / "sound/tone.wav"), "RIFF tone");
+    EXPECT_EQ(ReadAll(root / "sound/Tom & Jerry.wav"), "RIFF tom");
+    EXPECT_EQ(ReadAll(root / "cover.png"), "PNG cover");
+    EXPECT_TRUE(fs::exists(site / "scripts/lumivox.min.js"));
+    EXPECT_TRUE(fs::exists(site / "lumivox.css"));
+    const std::string page = ReadAll(site / "index.html");
+    EXPECT_NE(page.find("data-src=\"../root/sound/tone.wav\""), std::string::npos);
+    EXPECT_NE(page.find("data-src=\"../root/sound/Tom &amp; Jerry.wav\""), std::string::npos);
+    EXPECT_NE(page.find("data-cover=\"../root/cover.png\""), std::string::npos);
+    EXPECT_NE(page.find("<script type=\"text/javascript\" src=\"scripts/lumivox.min.js\"></script>"),
+              std::string::npos);
+    EXPECT_EQ(page.find("<script>window"), std::string::npos);
+    EXPECT_EQ(page.find("<img src=x"), std::string::npos);
+    EXPECT_EQ(Count(page, "</style>"), 1u);
+}
+
+// The page publishes each player's default view, whichever breakpoint was selected.
+TEST_F(HostOutput, PublishUsesTheDefaultViewForThePlainStylesheet) {
+    CBrixelExtension e;
+    e.m_breakpointData.SetAt(u"480", u"30|10|1|1|20|60");
+    const fs::path site = base / "bp";
+    ASSERT_EQ(Host({"publish", site.string(), "--record", Record(e), "--breakpoint", "480"}).status, 0);
+    const std::string page = ReadAll(site / "index.html");
+    EXPECT_NE(page.find("   font-size: 16px;\r\n}\r\n#lumivox1 .lvx-shell"), std::string::npos);
+    EXPECT_NE(page.find("@media (max-width: 480px)\r\n{\r\n#lumivox1\r\n{\r\n   font-size: 48px;"), std::string::npos);
+}
+} // namespace
