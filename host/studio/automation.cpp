@@ -1,0 +1,350 @@
+#include "host/studio/automation.h"
+#include "host/studio/studio.h"
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+extern char** environ;
+
+namespace {
+
+struct Arity {
+    const char* name;
+    int min, max;
+};
+const Arity kCommands[] = {
+    {"insert", 0, 1},   {"select", 1, 1},      {"drag", 3, 3},         {"resize", 3, 3},  {"properties", 1, 1},
+    {"sheet", 1, 99},   {"breakpoint", 1, 1},  {"save", 1, 1},         {"open", 1, 1},    {"publish", 1, 1},
+    {"screenshot", 1, 1}, {"wait", 1, 1},      {"expect-players", 1, 1}, {"expect-bounds", 5, 5}, {"quit", 0, 0},
+};
+
+int ToInt(const std::string& s, int line) {
+    try {
+        size_t used = 0;
+        int v = std::stoi(s, &used);
+        if (used == s.size())
+            return v;
+    } catch (const std::exception&) {
+    }
+    throw std::runtime_error("line " + std::to_string(line) + ": not a number: " + s);
+}
+
+wxDialog* ModalDialog() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = wxDynamicCast(w, wxDialog); d && d->IsShown() && d->IsModal())
+            return d;
+    return nullptr;
+}
+
+template <class T> T* FindChild(wxWindow* root, int id) {
+    if (!root)
+        return nullptr;
+    if (root->GetId() == id)
+        if (T* t = wxDynamicCast(root, T))
+            return t;
+    for (wxWindow* c : root->GetChildren())
+        if (T* t = FindChild<T>(c, id))
+            return t;
+    return nullptr;
+}
+
+template <class T> T* FindFirst(wxWindow* root) {
+    if (!root)
+        return nullptr;
+    if (T* t = wxDynamicCast(root, T))
+        return t;
+    for (wxWindow* c : root->GetChildren())
+        if (T* t = FindFirst<T>(c))
+            return t;
+    return nullptr;
+}
+
+wxButton* FindButton(wxWindow* root, const wxString& label, int id) {
+    if (!root)
+        return nullptr;
+    if (auto* b = wxDynamicCast(root, wxButton); b && (b->GetId() == id || b->GetLabel() == label) && b->IsShown())
+        return b;
+    for (wxWindow* c : root->GetChildren())
+        if (wxButton* b = FindButton(c, label, id))
+            return b;
+    return nullptr;
+}
+
+void Send(wxWindow* w, wxEventType type, int intValue = 0) {
+    wxCommandEvent e(type, w->GetId());
+    e.SetEventObject(w);
+    e.SetInt(intValue);
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+// Applies one "sheet ..." command to the open modal dialog.
+void SheetAction(const ScriptStep& s) {
+    wxDialog* d = ModalDialog();
+    if (!d)
+        throw std::runtime_error("no dialog is open");
+    const std::string& what = s.words[1];
+    auto arg = [&](size_t i) {
+        if (s.words.size() <= i)
+            throw std::runtime_error("sheet " + what + " needs more arguments");
+        return s.words[i];
+    };
+    if (what == "page") {
+        wxBookCtrlBase* book = FindFirst<wxBookCtrlBase>(d);
+        if (!book)
+            throw std::runtime_error("the dialog has no pages");
+        book->SetSelection(size_t(ToInt(arg(2), s.line)));
+    } else if (what == "set") {
+        const int id = ToInt(arg(2), s.line);
+        std::string text;
+        for (size_t i = 3; i < s.words.size(); ++i)
+            text += (i > 3 ? " " : "") + s.words[i];
+        wxTextCtrl* t = FindChild<wxTextCtrl>(d, id);
+        if (!t)
+            throw std::runtime_error("no edit control " + std::to_string(id));
+        t->SetValue(wxString::FromUTF8(text));
+    } else if (what == "check") {
+        wxCheckBox* c = FindChild<wxCheckBox>(d, ToInt(arg(2), s.line));
+        if (!c)
+            throw std::runtime_error("no check box " + arg(2));
+        c->SetValue(ToInt(arg(3), s.line) != 0);
+        Send(c, wxEVT_CHECKBOX, c->GetValue());
+    } else if (what == "choose") {
+        const int id = ToInt(arg(2), s.line), index = ToInt(arg(3), s.line);
+        if (wxChoice* c = FindChild<wxChoice>(d, id)) {
+            c->SetSelection(index);
+            Send(c, wxEVT_CHOICE, index);
+        } else if (wxComboBox* cb = FindChild<wxComboBox>(d, id)) {
+            cb->SetSelection(index);
+            Send(cb, wxEVT_COMBOBOX, index);
+        } else {
+            throw std::runtime_error("no list " + std::to_string(id));
+        }
+    } else if (what == "ok" || what == "cancel") {
+        wxButton* b = what == "ok" ? FindButton(d, "OK", wxID_OK) : FindButton(d, "Cancel", wxID_CANCEL);
+        if (!b)
+            throw std::runtime_error("no " + what + " button");
+        Send(b, wxEVT_BUTTON);
+    } else {
+        throw std::runtime_error("unknown sheet command " + what);
+    }
+}
+
+class Runner : public wxTimer {
+public:
+    Runner(StudioFrame* frame, std::vector<ScriptStep> steps, std::function<void(int)> done)
+        : m_frame(frame), m_steps(std::move(steps)), m_done(std::move(done)) {}
+
+    void Start() { StartOnce(50); }
+
+    void Notify() override {
+        if (m_inSheet) {
+            RunSheetStep();
+            return;
+        }
+        if (m_next >= m_steps.size())
+            return Finish(0);
+        const ScriptStep step = m_steps[m_next++];
+        try {
+            std::printf("studio script %d: %s\n", step.line, Join(step.words).c_str());
+            std::fflush(stdout);
+            if (Run(step))
+                StartOnce(m_delay);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "studio script line %d failed: %s\n", step.line, e.what());
+            Finish(1);
+        }
+    }
+
+private:
+    static std::string Join(const std::vector<std::string>& w) {
+        std::string s;
+        for (const auto& x : w)
+            s += (s.empty() ? "" : " ") + x;
+        return s;
+    }
+
+    void Finish(int code) {
+        Stop();
+        if (ModalDialog())
+            ModalDialog()->EndModal(wxID_CANCEL);
+        m_done(code);
+        m_frame->Document().SetDirty();
+        // A scripted session never asks about unsaved changes.
+        m_frame->Destroy();
+    }
+
+    // Runs the sheet's steps from inside its modal loop, one per tick.
+    void RunSheetStep() {
+        if (!ModalDialog()) {
+            if (++m_waits > 100) {
+                std::fprintf(stderr, "studio script: the sheet never opened\n");
+                m_inSheet = false;
+                return Finish(1);
+            }
+            StartOnce(50);
+            return;
+        }
+        if (m_sheetNext >= m_sheet.size()) {
+            std::fprintf(stderr, "studio script: the sheet was left open (end it with 'sheet ok' or 'sheet cancel')\n");
+            m_inSheet = false;
+            return Finish(1);
+        }
+        const ScriptStep step = m_sheet[m_sheetNext++];
+        try {
+            std::printf("studio script %d: %s\n", step.line, Join(step.words).c_str());
+            std::fflush(stdout);
+            SheetAction(step);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "studio script line %d failed: %s\n", step.line, e.what());
+            m_failed = true;
+            m_sheetNext = m_sheet.size();
+            if (ModalDialog())
+                ModalDialog()->EndModal(wxID_CANCEL);
+            return;
+        }
+        StartOnce(150);
+    }
+
+    bool Run(const ScriptStep& s) {
+        const auto& w = s.words;
+        const std::string& c = w[0];
+        DesignCanvas& canvas = m_frame->Canvas();
+        StudioDocument& doc = m_frame->Document();
+        auto player = [&](const std::string& id) {
+            StudioPlayer* p = doc.Find(id);
+            if (!p)
+                throw std::runtime_error("no player " + id);
+            return p;
+        };
+        m_delay = 60;
+        if (c == "insert") {
+            m_frame->InsertPlayer(w.size() > 1 ? w[1] : "");
+        } else if (c == "select") {
+            canvas.Select(player(w[1])->id);
+        } else if (c == "drag" || c == "resize") {
+            StudioPlayer* p = player(w[1]);
+            canvas.Select(p->id);
+            const wxPoint from = c == "drag" ? wxPoint((p->bounds.left + p->bounds.right) / 2, (p->bounds.top + p->bounds.bottom) / 2)
+                                             : wxPoint(p->bounds.right, p->bounds.bottom);
+            const wxPoint by(ToInt(w[2], s.line), ToInt(w[3], s.line));
+            canvas.PressAt(from);
+            canvas.DragTo(from + wxPoint(by.x / 2, by.y / 2));
+            canvas.DragTo(from + by);
+            canvas.Release();
+        } else if (c == "properties") {
+            StudioPlayer* p = player(w[1]);
+            m_sheet.clear();
+            m_sheetNext = 0;
+            m_waits = 0;
+            while (m_next < m_steps.size() && m_steps[m_next].words[0] == "sheet")
+                m_sheet.push_back(m_steps[m_next++]);
+            m_inSheet = true;
+            m_failed = false;
+            StartOnce(200);
+            m_frame->EditPlayer(p->id); // returns when the sheet closes
+            m_inSheet = false;
+            if (m_failed)
+                throw std::runtime_error("the sheet's script failed");
+        } else if (c == "sheet") {
+            throw std::runtime_error("'sheet' commands must follow 'properties'");
+        } else if (c == "breakpoint") {
+            m_frame->SwitchBreakpoint(ToInt(w[1], s.line));
+        } else if (c == "save") {
+            m_frame->SaveProject(w[1]);
+        } else if (c == "open") {
+            m_frame->OpenProject(w[1]);
+        } else if (c == "publish") {
+            m_frame->PublishTo(w[1]);
+        } else if (c == "screenshot") {
+            m_frame->Refresh();
+            m_frame->Update();
+            wxYield();
+            // The real screen, as a person sees it: imagemagick's import.
+            pid_t pid;
+            const char* argv[] = {"import", "-window", "root", w[1].c_str(), nullptr};
+            if (posix_spawnp(&pid, "import", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+                throw std::runtime_error("cannot start import (imagemagick) for the screenshot");
+            int st = 0;
+            waitpid(pid, &st, 0);
+            if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+                throw std::runtime_error("import failed for " + w[1]);
+        } else if (c == "wait") {
+            m_delay = ToInt(w[1], s.line);
+        } else if (c == "expect-players") {
+            if (int(doc.Players().size()) != ToInt(w[1], s.line))
+                throw std::runtime_error("expected " + w[1] + " players, found " + std::to_string(doc.Players().size()));
+        } else if (c == "expect-bounds") {
+            StudioPlayer* p = player(w[1]);
+            const RECT want{ToInt(w[2], s.line), ToInt(w[3], s.line), ToInt(w[4], s.line), ToInt(w[5], s.line)};
+            const RECT& b = p->bounds;
+            if (b.left != want.left || b.top != want.top || b.right != want.right || b.bottom != want.bottom)
+                throw std::runtime_error("bounds of " + p->id + " are " + std::to_string(b.left) + "," +
+                                         std::to_string(b.top) + "," + std::to_string(b.right) + "," +
+                                         std::to_string(b.bottom));
+        } else if (c == "quit") {
+            m_next = m_steps.size();
+        }
+        return true;
+    }
+
+    StudioFrame* m_frame;
+    std::vector<ScriptStep> m_steps;
+    std::function<void(int)> m_done;
+    size_t m_next = 0;
+    int m_delay = 60;
+    bool m_inSheet = false, m_failed = false;
+    std::vector<ScriptStep> m_sheet;
+    size_t m_sheetNext = 0;
+    int m_waits = 0;
+};
+
+} // namespace
+
+std::vector<ScriptStep> ParseStudioScript(const std::string& text) {
+    std::vector<ScriptStep> steps;
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (size_t hash = line.find('#'); hash != std::string::npos)
+            line.resize(hash);
+        std::istringstream words(line);
+        ScriptStep s{n, {}};
+        for (std::string w; words >> w;)
+            s.words.push_back(w);
+        if (s.words.empty())
+            continue;
+        const Arity* a = nullptr;
+        for (const Arity& k : kCommands)
+            if (s.words[0] == k.name)
+                a = &k;
+        if (!a)
+            throw std::runtime_error("line " + std::to_string(n) + ": unknown command " + s.words[0]);
+        const int args = int(s.words.size()) - 1;
+        if (args < a->min || args > a->max)
+            throw std::runtime_error("line " + std::to_string(n) + ": " + s.words[0] + " takes " +
+                                     std::to_string(a->min) + (a->max != a->min ? " to " + std::to_string(a->max) : "") +
+                                     " arguments");
+        steps.push_back(std::move(s));
+    }
+    return steps;
+}
+
+void RunStudioScript(StudioFrame* frame, std::vector<ScriptStep> steps, std::function<void(int)> done) {
+    auto* r = new Runner(frame, std::move(steps), std::move(done));
+    frame->Bind(wxEVT_DESTROY, [r, frame](wxWindowDestroyEvent& e) {
+        if (e.GetWindow() == frame)
+            delete r;
+        e.Skip();
+    });
+    r->Start();
+}

@@ -1,0 +1,48 @@
+// The design canvas: the page at the current breakpoint's width, each player
+// painted by its own Draw at its bounds, moved and resized with the mouse.
+#pragma once
+#include "host/studio/document.h"
+#include <functional>
+#include <wx/scrolwin.h>
+
+class DesignCanvas : public wxScrolledCanvas {
+public:
+    DesignCanvas(wxWindow* parent, StudioDocument& doc);
+
+    const std::string& Selected() const { return m_selected; }
+    void Select(const std::string& id);
+    // Called after a player was moved, resized, selected or edited.
+    std::function<void()> onChange;
+    std::function<void(const std::string& id)> onActivate; // double-click
+
+    void DocumentChanged(); // page size and repaint
+    int PageWidth() const;
+    wxPoint PageOrigin() const { return wxPoint(kMargin, kMargin + kRuler); }
+    // Where a point of the page is in canvas client coordinates (scrolled).
+    wxPoint ToClient(wxPoint page) const;
+
+    // Mouse actions in page coordinates, shared by the mouse and by scripts.
+    void PressAt(wxPoint page);
+    void DragTo(wxPoint page);
+    void Release();
+
+    static constexpr int kMargin = 32;
+    static constexpr int kRuler = 28;
+    static constexpr int kHandle = 9;
+
+private:
+    void OnPaint(wxPaintEvent&);
+    void OnMouse(wxMouseEvent&);
+    void OnKey(wxKeyEvent&);
+    wxPoint PageOf(const wxMouseEvent& e) const;
+    // Where a player shows on the current page: a player wider than a narrow
+    // breakpoint's page is shown narrowed to fit, as the published dock would be.
+    RECT DisplayRect(const StudioPlayer& p) const;
+    StudioPlayer* HitTest(wxPoint page, bool* onHandle);
+
+    StudioDocument& m_doc;
+    std::string m_selected;
+    enum class Drag { None, Move, Resize } m_drag = Drag::None;
+    wxPoint m_dragStart;
+    RECT m_startBounds{};
+};
