@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Drives lumivox-studio as a designer would: two players, a setting changed in
+# the element's property sheet, breakpoints, save, reopen, publish; then checks
+# the saved project and the published page with lumivox-host.
+set -euo pipefail
+studio=$1 host=$2 module=$3
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no display: run under xvfb-run"; exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+shots=${LUMIVOX_STUDIO_SHOTS:-$work}
+
+cat > "$work/session.txt" <<SCRIPT
+insert
+insert
+expect-players 2
+drag lumivox2 120 30
+properties lumivox1
+sheet page 1
+sheet set 5142 60
+sheet set 5133 Dock
+sheet ok
+screenshot $shots/studio-desktop.png
+breakpoint 768
+screenshot $shots/studio-tablet.png
+breakpoint 480
+breakpoint -1
+save $work/site.lvxp
+open $work/site.lvxp
+expect-players 2
+publish $work/site
+quit
+SCRIPT
+
+"$studio" --module "$module" --script "$work/session.txt"
+
+fail() { echo "FAIL: $*"; exit 1; }
+list=$("$host" --module "$module" project-list "$work/site.lvxp")
+echo "$list"
+grep -q '^lumivox1 ' <<<"$list" || fail "lumivox1 missing from the saved project"
+grep -q '^lumivox2 ' <<<"$list" || fail "lumivox2 missing from the saved project"
+grep -q '^lumivox2 .*160,' <<<"$list" || fail "lumivox2 was not moved by the drag"
+html=$("$host" --module "$module" html --project "$work/site.lvxp" --player lumivox1)
+grep -q '>Dock<' <<<"$html" || fail "the mini label typed into the sheet did not reach the markup"
+html2=$("$host" --module "$module" html --project "$work/site.lvxp" --player lumivox2)
+grep -q '>Mini<' <<<"$html2" || fail "the second player should keep the default label"
+css=$("$host" --module "$module" css --project "$work/site.lvxp" --player lumivox1)
+grep -q 'lvx-ambient-glow { opacity: 0.24; }' <<<"$css" || fail "the glow opacity typed into the sheet (60) did not reach the stylesheet"
+page="$work/site/index.html"
+[ -f "$page" ] || fail "no published page"
+grep -q 'id="lumivox1"' "$page" || fail "lumivox1 not on the page"
+grep -q 'id="lumivox2"' "$page" || fail "lumivox2 not on the page"
+[ -f "$work/site/js/lumivox.min.js" ] || fail "runtime script not published"
+for s in "$shots/studio-desktop.png" "$shots/studio-tablet.png"; do
+  [ -s "$s" ] || fail "no screenshot $s"
+done
+echo "studio session: 1 passed, 0 failed"
