@@ -1,0 +1,171 @@
+// iconmap, glyph, family and svg: the module's icon font toolkit, reached
+// through the public operations the module exports by name.
+#include "host/session.h"
+#include <cstdio>
+#include <dlfcn.h>
+
+namespace {
+OptionRegistration optLibrary({"--font-library", "DIR", "icon fonts: the font library folder (one subfolder per icon font)"});
+OptionRegistration optAwesome({"--fontawesome-folder", "DIR", "icon fonts: the folder holding fontawesome-webfont.ttf"});
+OptionRegistration optIconFont({"--icon-font", "NAME", "svg: the element's icon font (default: the element's own, \"Font Awesome\")"});
+OptionRegistration optDocument({"--svg-document", nullptr, "svg: write a whole SVG document (1024 x 1024) around the path"});
+
+// The exported operations are non-virtual members; on this ABI a member is
+// called like a function taking the object first (a returned CString goes
+// through the same hidden pointer either way).
+struct IconApi {
+    void (*map)(IBrixelElement*, const char16_t*, CStringArray&);
+    CString (*glyph)(IBrixelElement*, const char16_t*, const char16_t*);
+    CString (*family)(IBrixelElement*, const char16_t*);
+    CString (*svg)(IBrixelElement*, const char16_t*);
+    CString (*fontFile)(IBrixelElement*, const char16_t*);
+    CString (*awesomeFile)(IBrixelElement*);
+};
+
+template <class F> void Resolve(void* handle, const char* symbol, const char* what, F& out) {
+    void* p = ::dlsym(handle, symbol);
+    if (!p)
+        throw HostError(std::string("the module does not export CBrixelExtension::") + what);
+    out = reinterpret_cast<F>(p);
+}
+
+IconApi LoadIconApi(const ElementModule& module) {
+    // The module is loaded already; this only takes another reference to it.
+    void* handle = ::dlopen(module.Path().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        throw HostError("cannot reach the loaded module " + module.Path());
+    IconApi api{};
+    Resolve(handle, "_ZN16CBrixelExtension14GetIconFontMapEPKDsR12CStringArray", "GetIconFontMap", api.map);
+    Resolve(handle, "_ZN16CBrixelExtension16GetIconFontGlyphEPKDsS1_", "GetIconFontGlyph", api.glyph);
+    Resolve(handle, "_ZN16CBrixelExtension13GetFamilyNameEPKDs", "GetFamilyName", api.family);
+    Resolve(handle, "_ZN16CBrixelExtension10GetIconSVGEPKDs", "GetIconSVG", api.svg);
+    Resolve(handle, "_ZN16CBrixelExtension19GetIconFontFileNameEPKDs", "GetIconFontFileName", api.fontFile);
+    Resolve(handle, "_ZN16CBrixelExtension22GetFontAwesomeFileNameEv", "GetFontAwesomeFileName", api.awesomeFile);
+    ::dlclose(handle);
+    return api;
+}
+
+std::string WithSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+// The record's 23rd item is the icon font name; the element has no other way
+// in for it, so the host rewrites that item the way a project file holds it.
+void SetIconFontName(IBrixelElement& e, const std::string& name) {
+    const std::vector<BYTE> record = StoreRecordBytes(e);
+    CMemFile in(record);
+    CArchive load(&in, CArchive::load);
+    int version = 0, id = 0, numbers[19];
+    CString fontName, iconFont;
+    load >> version >> id >> fontName;
+    for (int& n : numbers)
+        load >> n;
+    load >> iconFont;
+    const size_t rest = size_t(load.GetPosition());
+    CMemFile out;
+    CArchive store(&out, CArchive::store);
+    store << version << id << fontName;
+    for (int n : numbers)
+        store << n;
+    store << Wide(name);
+    std::vector<BYTE> patched = out.Data();
+    patched.insert(patched.end(), record.begin() + long(rest), record.end());
+    LoadRecordBytes(e, patched, "the element's record");
+}
+
+ElementModule::Element PrepareIconElement(HostContext& ctx) {
+    auto e = PrepareElement(ctx);
+    const Options& o = ctx.options;
+    if (o.Has("--font-library") || o.Has("--fontawesome-folder"))
+        e->SetFontLibraryFolder(Wide(WithSlash(o.Get("--font-library"))),
+                                Wide(WithSlash(o.Get("--fontawesome-folder"))));
+    if (o.Has("--icon-font"))
+        SetIconFontName(*e, o.Get("--icon-font"));
+    return e;
+}
+
+void Print(const CString& s) { std::printf("%s\n", Narrow(s).c_str()); }
+
+int RunIconMap(HostContext& ctx) {
+    if (ctx.options.args.size() != 1)
+        throw UsageError("iconmap needs one FONT");
+    const IconApi api = LoadIconApi(ctx.module);
+    auto e = PrepareIconElement(ctx);
+    CStringArray entries;
+    api.map(e.get(), Wide(ctx.options.args[0]), entries);
+    for (const CString& entry : entries)
+        Print(entry);
+    return 0;
+}
+
+int RunGlyph(HostContext& ctx) {
+    if (ctx.options.args.size() != 2)
+        throw UsageError("glyph needs FONT and NAME");
+    const IconApi api = LoadIconApi(ctx.module);
+    auto e = PrepareIconElement(ctx);
+    const std::string& font = ctx.options.args[0];
+    const std::string& name = ctx.options.args[1];
+    const CString glyph = api.glyph(e.get(), Wide(font), Wide(name));
+    if (glyph.IsEmpty())
+        throw HostError("no icon '" + name + "' in the icon font '" + font + "'");
+    std::printf("U+%04X %s\n", unsigned(glyph[0]), Narrow(glyph).c_str());
+    return 0;
+}
+
+int RunFamily(HostContext& ctx) {
+    if (ctx.options.args.size() != 1)
+        throw UsageError("family needs one FONT");
+    const IconApi api = LoadIconApi(ctx.module);
+    auto e = PrepareIconElement(ctx);
+    const CString font = Wide(ctx.options.args[0]);
+    Print(api.family(e.get(), font));
+    const CString file = font == u"Font Awesome" ? api.awesomeFile(e.get()) : api.fontFile(e.get(), font);
+    if (!file.IsEmpty())
+        std::fprintf(stderr, "font file: %s\n", Narrow(file).c_str());
+    return 0;
+}
+
+int RunSvg(HostContext& ctx) {
+    if (ctx.options.args.size() != 1)
+        throw UsageError("svg needs one icon NAME");
+    const IconApi api = LoadIconApi(ctx.module);
+    auto e = PrepareIconElement(ctx);
+    const std::string& name = ctx.options.args[0];
+    const CString d = api.svg(e.get(), Wide(name));
+    if (d.IsEmpty())
+        throw HostError("no outline for the icon '" + name + "' (check the icon font, its folder and the name)");
+    if (ctx.options.Has("--svg-document"))
+        std::printf("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1024 1024\" width=\"1024\" "
+                    "height=\"1024\">\n<path fill=\"#000\" d=\"%s\"/>\n</svg>\n",
+                    Narrow(d).c_str());
+    else
+        Print(d);
+    return 0;
+}
+
+CommandRegistration iconmap({"iconmap", "iconmap FONT", "list the icon map of an icon font, one name|glyph a line",
+                             "Prints GetIconFontMap for FONT: the built-in table of \"Font Awesome\", \"Material Icons\"\n"
+                             "or \"Glyphicons Halflings\", else the map file in the font library's folder FONT/, else\n"
+                             "the keyboard characters.\n\n"
+                             "Example:\n  lumivox-host iconmap \"Material Icons\"\n"
+                             "  lumivox-host iconmap MyIcons --font-library ~/fonts/",
+                             RunIconMap});
+CommandRegistration glyph({"glyph", "glyph FONT NAME", "show the glyph of one icon (names compared without case)",
+                           "Prints GetIconFontGlyph for FONT and NAME as U+XXXX and the character; exit 1 when\n"
+                           "the icon is not found.\n\n"
+                           "Example:\n  lumivox-host glyph \"Font Awesome\" play",
+                           RunGlyph});
+CommandRegistration family({"family", "family FONT", "show the family name under which an icon font's glyphs are addressed",
+                            "Prints GetFamilyName for FONT (and the font file it found, on standard error).\n\n"
+                            "Example:\n  lumivox-host family \"Font Awesome 5 Regular\"",
+                            RunFamily});
+CommandRegistration svg({"svg", "svg NAME", "print the SVG path data of an icon of the element's icon font",
+                         "Prints GetIconSVG for NAME: the path data of the glyph centred in 1024 x 1024. The icon\n"
+                         "font is the element's (--icon-font NAME, default \"Font Awesome\", whose file is\n"
+                         "--fontawesome-folder DIR/fontawesome-webfont.ttf; other fonts live in --font-library).\n\n"
+                         "Example:\n  lumivox-host svg play --fontawesome-folder node_modules/font-awesome/fonts/\n"
+                         "  lumivox-host svg home --icon-font \"Material Icons\" --font-library lib/ --svg-document",
+                         RunSvg});
+} // namespace

@@ -1,0 +1,42 @@
+// A font library folder made for each test in a temporary directory, and the
+// npm packages' font files where they are installed.
+#pragma once
+#include "platform/core/afx.h"
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+constexpr const char* kAwesomeFont = "node_modules/font-awesome/fonts/fontawesome-webfont.ttf";
+constexpr const char* kMaterialFont = "node_modules/material-design-icons-iconfont/dist/fonts/MaterialIcons-Regular.ttf";
+
+// The path of a file of the npm packages, or empty when it is not installed.
+inline std::string NpmFile(const char* relative) {
+    const std::filesystem::path p = std::filesystem::path(LVX_SOURCE_DIR) / relative;
+    return std::filesystem::is_regular_file(p) ? p.string() : std::string();
+}
+
+class FontLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char t[] = "/tmp/lvx-fonts-XXXXXX";
+        root = mkdtemp(t);
+        std::filesystem::create_directories(root / "lib");
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    // The library folder as the host passes it: with a trailing separator.
+    CString Lib() const { return CString::FromUtf8((root / "lib").string() + "/"); }
+    void Write(const std::string& relative, const std::string& bytes) {
+        const auto p = root / "lib" / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    void Mkdir(const std::string& relative) { std::filesystem::create_directories(root / "lib" / relative); }
+    void Remove(const std::string& relative) { std::filesystem::remove(root / "lib" / relative); }
+    void Copy(const std::string& from, const std::string& relative) {
+        const auto p = root / "lib" / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::filesystem::copy_file(from, p, std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::path root;
+};
