@@ -205,6 +205,8 @@ public:
     int DrawText(const char16_t* text, int count, RECT* rc, UINT format) {
         return ::DrawTextW(m_hDC, text, count, rc, format);
     }
+    // For DT_MODIFYSTRING: the buffer receives the text as shown.
+    int DrawText(char16_t* text, int count, RECT* rc, UINT format) { return ::DrawTextW(m_hDC, text, count, rc, format); }
     int DrawText(const CString& text, RECT* rc, UINT format) {
         return ::DrawTextW(m_hDC, text.GetString(), text.GetLength(), rc, format);
     }
