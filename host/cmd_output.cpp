@@ -8,7 +8,8 @@
 
 namespace {
 OptionRegistration optRaw({"--raw", nullptr, "html, css, bpcss, head: keep the $ID$ placeholder"});
-OptionRegistration optPlayers({"--players", "N", "publish: put N players on the page (identifiers counted on)"});
+OptionRegistration optPlayers({"--players", "N",
+                               "publish: put N players on the page (identifiers counted on)"});
 
 void PrintText(HostContext& ctx, const CString& text) {
     const std::string out = Narrow(text);
@@ -103,23 +104,24 @@ CommandRegistration css({"css", "css", "print the per-instance stylesheet (GetCS
                          "Prints the element's own stylesheet, with $ID$ replaced unless --raw is given.\n\n"
                          "Example:\n  lumivox-host css --record player.lvxr",
                          RunCss});
-CommandRegistration bpcss({"bpcss", "bpcss N", "print the stylesheet of breakpoint N (GetBreakPointCSS)",
-                           "Prints the rules the element gives for breakpoint N (the host places them inside\n"
-                           "its media query), with $ID$ replaced unless --raw is given.\n\n"
-                           "Example:\n  lumivox-host bpcss 768 --record player.lvxr",
-                           RunBpCss});
+CommandRegistration
+    bpcss({"bpcss", "bpcss N", "print the stylesheet of breakpoint N (GetBreakPointCSS)",
+           "Prints the rules the element gives for breakpoint N (the host places them inside\n"
+           "its media query), with $ID$ replaced unless --raw is given.\n\n"
+           "Example:\n  lumivox-host bpcss 768 --record player.lvxr",
+           RunBpCss});
 CommandRegistration head({"head", "head", "print the page head text (GetHeaderHtml)",
                           "Prints the links and the start-up script the element puts into the page head,\n"
                           "with $ID$ replaced unless --raw is given.\n\n"
                           "Example:\n  lumivox-host head --folder css=styles --folder js=scripts",
                           RunHead});
-CommandRegistration publish(
-    {"publish", "publish DIR", "publish a complete page DIR/index.html with its files",
-     "Writes an HTML5 page with the head text, the stylesheet, the breakpoint stylesheets\n"
-     "(768, 480 and every breakpoint the record holds, each in its media query) and the\n"
-     "markup, then lets the element copy its runtime and media files (CopyFiles). Without\n"
-     "--folder the files go to js/, css/, audio/ and images/. --players N puts N players\n"
-     "on the page with the identifiers lumivox1 .. lumivoxN (or counted on from --id).\n\n"
-     "Example:\n  lumivox-host publish site --record player.lvxr --players 2",
-     RunPublish});
+CommandRegistration
+    publish({"publish", "publish DIR", "publish a complete page DIR/index.html with its files",
+             "Writes an HTML5 page with the head text, the stylesheet, the breakpoint stylesheets\n"
+             "(768, 480 and every breakpoint the record holds, each in its media query) and the\n"
+             "markup, then lets the element copy its runtime and media files (CopyFiles). Without\n"
+             "--folder the files go to js/, css/, audio/ and images/. --players N puts N players\n"
+             "on the page with the identifiers lumivox1 .. lumivoxN (or counted on from --id).\n\n"
+             "Example:\n  lumivox-host publish site --record player.lvxr --players 2",
+             RunPublish});
 } // namespace

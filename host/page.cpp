@@ -14,12 +14,16 @@ const char* const kCrLf = "\r\n";
 // The published layout of an object record: i integer, s string, a string
 // list, m string map. Only the map at its end matters here; the rest is
 // walked over.
-const char* const kRecordLayout = "ii" "s" "iiiiiiiiiiiiiiiiiii" // version, id, font name, font size .. knob size
-                                  "sssss" "iiiii"                 // icon font and icon names, fill and shadow
-                                  "a"                             // tracks
-                                  "iiiiiiiiiiiiiiiiiiiiii"        // display mode .. playlist mode
-                                  "sssssssss" "iiiii"             // labels, accents, muted, glow, rotate
-                                  "m";                            // breakpoint records
+const char* const kRecordLayout = "ii"
+                                  "s"
+                                  "iiiiiiiiiiiiiiiiiii" // version, id, font name, font size .. knob size
+                                  "sssss"
+                                  "iiiii"                  // icon font and icon names, fill and shadow
+                                  "a"                      // tracks
+                                  "iiiiiiiiiiiiiiiiiiiiii" // display mode .. playlist mode
+                                  "sssssssss"
+                                  "iiiii" // labels, accents, muted, glow, rotate
+                                  "m";    // breakpoint records
 
 // Appends a text's lines to the head, leaving out a self-contained <link> or
 // <script src> line that an earlier player already brought, so that several
@@ -33,7 +37,8 @@ void AppendHeadLines(std::string& head, std::vector<std::string>& seen, const st
             line.pop_back();
         const bool opensScript = line.rfind("<script", 0) == 0;
         const bool closesScript = line.find("</script>") != std::string::npos;
-        const bool selfContained = !inScript && (line.rfind("<link", 0) == 0 || (opensScript && closesScript));
+        const bool selfContained =
+            !inScript && (line.rfind("<link", 0) == 0 || (opensScript && closesScript));
         if (selfContained && std::find(seen.begin(), seen.end(), line) != seen.end())
             continue;
         if (selfContained)
@@ -53,7 +58,8 @@ std::string ReplaceId(const std::string& text, const std::string& id) {
     std::string out;
     out.reserve(text.size());
     size_t from = 0;
-    for (size_t at; (at = text.find(placeholder, from)) != std::string::npos; from = at + placeholder.size()) {
+    for (size_t at; (at = text.find(placeholder, from)) != std::string::npos;
+         from = at + placeholder.size()) {
         out.append(text, from, at - from);
         out += id;
     }
@@ -62,8 +68,8 @@ std::string ReplaceId(const std::string& text, const std::string& id) {
 }
 
 std::vector<std::string> DefaultPublishFolders() {
-    return {"js|js",       "css|css",       "mp3|audio",     "m4a|audio",     "wav|audio",    "ogg|audio",
-            "jpg|images",  "jpeg|images",   "png|images",    "gif|images",    "webp|images"};
+    return {"js|js",      "css|css",     "mp3|audio",  "m4a|audio",  "wav|audio",  "ogg|audio",
+            "jpg|images", "jpeg|images", "png|images", "gif|images", "webp|images"};
 }
 
 std::vector<int> RecordBreakpoints(IBrixelElement& element) {
@@ -75,9 +81,15 @@ std::vector<int> RecordBreakpoints(IBrixelElement& element) {
         CString text;
         CStringArray list;
         switch (*item) {
-        case 'i': ar >> number; break;
-        case 's': ar >> text; break;
-        case 'a': list.Serialize(ar); break;
+        case 'i':
+            ar >> number;
+            break;
+        case 's':
+            ar >> text;
+            break;
+        case 'a':
+            list.Serialize(ar);
+            break;
         case 'm':
             for (unsigned long long n = ar.ReadCount(); n > 0; --n) {
                 CString key, value;

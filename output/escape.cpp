@@ -3,9 +3,15 @@
 #include "output/escape.h"
 
 namespace {
-bool IsAsciiAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsHexDigit(char16_t c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+bool IsAsciiAlpha(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+bool IsHexDigit(char16_t c) {
+    return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
 
 // Length of the character reference that starts at s[i] ('&'), 0 when there is
 // none. Only the terminated forms count: "&name;", "&#123;", "&#x1F;".
@@ -37,14 +43,21 @@ void AppendHtmlEscaped(CString& out, const CString& text) {
     for (size_t i = 0; i < s.size(); ++i) {
         const char16_t* ref = nullptr;
         switch (s[i]) {
-        case u'"': ref = u"&quot;"; break;
-        case u'<': ref = u"&lt;"; break;
-        case u'>': ref = u"&gt;"; break;
+        case u'"':
+            ref = u"&quot;";
+            break;
+        case u'<':
+            ref = u"&lt;";
+            break;
+        case u'>':
+            ref = u"&gt;";
+            break;
         case u'&':
             if (ReferenceLength(s, i) == 0)
                 ref = u"&amp;";
             break;
-        default: break;
+        default:
+            break;
         }
         if (!ref)
             continue;
@@ -64,16 +77,34 @@ CString HtmlEscape(const CString& text) {
 void AppendCssStringEscaped(CString& out, const CString& text) {
     for (char16_t c : text.str()) {
         switch (c) {
-        case u'"': out += u"\\\""; break;
-        case u'\\': out += u"\\\\"; break;
+        case u'"':
+            out += u"\\\"";
+            break;
+        case u'\\':
+            out += u"\\\\";
+            break;
         // A hex escape ends at the space that follows it.
-        case u'<': out += u"\\3C "; break;
-        case u'>': out += u"\\3E "; break;
-        case u'\n': out += u"\\A "; break;
-        case u'\r': out += u"\\D "; break;
-        case u'\f': out += u"\\C "; break;
-        case u'\0': out += u"\\FFFD "; break;
-        default: out += c; break;
+        case u'<':
+            out += u"\\3C ";
+            break;
+        case u'>':
+            out += u"\\3E ";
+            break;
+        case u'\n':
+            out += u"\\A ";
+            break;
+        case u'\r':
+            out += u"\\D ";
+            break;
+        case u'\f':
+            out += u"\\C ";
+            break;
+        case u'\0':
+            out += u"\\FFFD ";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
 }

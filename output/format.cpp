@@ -6,7 +6,8 @@
 
 CString ColorToHex(COLORREF color) {
     CString s;
-    s.Format(u"#%02X%02X%02X", unsigned(GetRValue(color)), unsigned(GetGValue(color)), unsigned(GetBValue(color)));
+    s.Format(u"#%02X%02X%02X", unsigned(GetRValue(color)), unsigned(GetGValue(color)),
+             unsigned(GetBValue(color)));
     return s;
 }
 
@@ -14,7 +15,8 @@ CString ColorToRgba(COLORREF color, int alpha) {
     // Single precision on purpose: it decides the rounding of the printed alpha.
     const float a = float(alpha) / 255.0f;
     CString s;
-    s.Format(u"rgba(%d,%d,%d,%0.2f)", int(GetRValue(color)), int(GetGValue(color)), int(GetBValue(color)), double(a));
+    s.Format(u"rgba(%d,%d,%d,%0.2f)", int(GetRValue(color)), int(GetGValue(color)), int(GetBValue(color)),
+             double(a));
     return s;
 }
 
@@ -24,9 +26,9 @@ CString FontSizeToPixels(int points) {
         const char16_t* px;
     };
     static const Range kRanges[] = {
-        {6, u"8"},   {7, u"9.3"}, {8, u"11"},  {9, u"12"},  {10, u"13"}, {11, u"15"}, {12, u"16"},
-        {14, u"19"}, {16, u"21"}, {18, u"24"}, {20, u"27"}, {22, u"29"}, {24, u"32"}, {26, u"35"},
-        {28, u"37"}, {36, u"48"}, {48, u"64"}, {72, u"96"},
+        {6, u"8"},   {7, u"9.3"}, {8, u"11"},  {9, u"12"},  {10, u"13"}, {11, u"15"},
+        {12, u"16"}, {14, u"19"}, {16, u"21"}, {18, u"24"}, {20, u"27"}, {22, u"29"},
+        {24, u"32"}, {26, u"35"}, {28, u"37"}, {36, u"48"}, {48, u"64"}, {72, u"96"},
     };
     for (const Range& r : kRanges)
         if (points <= r.upTo)
@@ -43,7 +45,8 @@ CString GlowOpacityText(int opacity) {
 }
 
 CString GetThemeName(int theme) {
-    static const char16_t* const kNames[] = {u"aurora", u"sunset", u"mono", u"neon", u"cobalt", u"apple", u"iris"};
+    static const char16_t* const kNames[] = {u"aurora", u"sunset", u"mono", u"neon",
+                                             u"cobalt", u"apple",  u"iris"};
     return theme >= 1 && theme <= 6 ? kNames[theme] : kNames[0];
 }
 

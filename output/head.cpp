@@ -40,4 +40,6 @@ CString CBrixelExtension::GetHeaderHtml() {
 }
 
 // The start-up script travels inside the head text instead.
-CString CBrixelExtension::GetDocumentReadyScript() { return CString(); }
+CString CBrixelExtension::GetDocumentReadyScript() {
+    return CString();
+}

@@ -98,7 +98,8 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
         out += u"      <div class=\"lvx-drawer";
         if (m_playlistMode == 2)
             out += u" lvx-drawer-cards";
-        out += u"\"><div class=\"lvx-drawer-inner\"><div class=\"lvx-drawer-header\"><h2 class=\"lvx-drawer-title\">";
+        out += u"\"><div class=\"lvx-drawer-inner\"><div class=\"lvx-drawer-header\"><h2 "
+               u"class=\"lvx-drawer-title\">";
         AppendHtmlEscaped(out, m_labelPlaylist);
         out += u"</h2>";
         if (m_showSearch) {
@@ -116,12 +117,14 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
     out += u"      <div class=\"lvx-dock\">\r\n";
     out += u"         <div class=\"lvx-now-playing\">";
     if (m_showArtwork)
-        out += u"<div class=\"lvx-art-stage\" title=\"Click in mini mode to expand\"><div class=\"lvx-vinyl\"></div>"
+        out += u"<div class=\"lvx-art-stage\" title=\"Click in mini mode to expand\"><div "
+               u"class=\"lvx-vinyl\"></div>"
                u"<img class=\"lvx-cover\" alt=\"Album artwork\"></div>";
     out += u"<div class=\"lvx-track-meta\"><div class=\"lvx-eyebrow\">";
     AppendHtmlEscaped(out, m_labelReady);
     if (m_showEqualizer)
-        out += u"<span class=\"lvx-equalizer\" aria-hidden=\"true\"><span></span><span></span><span></span><span>"
+        out += u"<span class=\"lvx-equalizer\" "
+               u"aria-hidden=\"true\"><span></span><span></span><span></span><span>"
                u"</span></span>";
     out += u"</div><h3 class=\"lvx-title\"></h3><p class=\"lvx-artist\"></p></div></div>\r\n";
 
@@ -143,7 +146,8 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
     out += u"         <div class=\"lvx-right\">";
     if (m_showVolume) {
         out += u"<div class=\"lvx-volume-line\"><button class=\"lvx-icon-btn lvx-mute\" type=\"button\" "
-               u"aria-label=\"Mute\">&#128266;</button><input class=\"lvx-volume\" type=\"range\" min=\"0\" max=\"1\" "
+               u"aria-label=\"Mute\">&#128266;</button><input class=\"lvx-volume\" type=\"range\" min=\"0\" "
+               u"max=\"1\" "
                u"value=\"0.78\" step=\"0.01\" aria-label=\"";
         AppendHtmlEscaped(out, m_labelVolume);
         out += u"\"></div>";

@@ -32,7 +32,9 @@ CString CBrixelExtension::GetPublishRoot(const char16_t* folder) {
     return m_rootFolder.IsEmpty() ? CString(folder) : m_rootFolder;
 }
 
-CString CBrixelExtension::GetSharedFolder() { return m_sharedFolder; }
+CString CBrixelExtension::GetSharedFolder() {
+    return m_sharedFolder;
+}
 
 CString CBrixelExtension::GetPublishSubFolder(const char16_t* fileName) {
     CString ext = ExtensionOf(fileName);

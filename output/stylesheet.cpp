@@ -17,10 +17,12 @@ void AppendArtworkRules(CString& out, const LvxArtSizes& s) {
                      s.compactArt);
     out.AppendFormat(u"#$ID$.is-compact .lvx-cover { width: %dpx; height: %dpx; }\r\n", s.compactCover,
                      s.compactCover);
-    out.AppendFormat(u"#$ID$ .lvx-shell.mini, #$ID$ .lvx-shell.mini .lvx-dock, #$ID$ .lvx-shell.mini "
-                     u".lvx-now-playing, #$ID$ .lvx-shell.mini .lvx-art-stage { width: %dpx; height: %dpx; }\r\n",
-                     s.art, s.art);
-    out.AppendFormat(u"#$ID$ .lvx-shell.mini .lvx-cover { width: %dpx; height: %dpx; }\r\n", s.cover, s.cover);
+    out.AppendFormat(
+        u"#$ID$ .lvx-shell.mini, #$ID$ .lvx-shell.mini .lvx-dock, #$ID$ .lvx-shell.mini "
+        u".lvx-now-playing, #$ID$ .lvx-shell.mini .lvx-art-stage { width: %dpx; height: %dpx; }\r\n",
+        s.art, s.art);
+    out.AppendFormat(u"#$ID$ .lvx-shell.mini .lvx-cover { width: %dpx; height: %dpx; }\r\n", s.cover,
+                     s.cover);
 }
 
 void AppendSizeProperties(CString& out, const LvxArtSizes& s) {
@@ -59,7 +61,8 @@ CString CBrixelExtension::GetCSS() {
     AppendSizeProperties(out, sizes);
     // The glass keeps a floor so that a transparent panel still reads as glass.
     out.AppendFormat(u"   --lvx-glass: %s;\r\n", ColorToRgba(m_panelColor, std::max(80, m_glassOpacity)));
-    out.AppendFormat(u"   --lvx-glass-strong: %s;\r\n", ColorToRgba(m_panelColor, std::max(120, m_glassOpacity)));
+    out.AppendFormat(u"   --lvx-glass-strong: %s;\r\n",
+                     ColorToRgba(m_panelColor, std::max(120, m_glassOpacity)));
     out += u"   font-family: \"";
     AppendCssStringEscaped(out, m_fontName);
     out += u"\", Inter, Arial, sans-serif;\r\n";
@@ -70,8 +73,9 @@ CString CBrixelExtension::GetCSS() {
     out.AppendFormat(u"#$ID$ .lvx-ambient-glow { opacity: %s; }\r\n", GlowOpacityText(m_glowOpacity));
     const int padding = std::max(8, m_padding);
     out.AppendFormat(u"#$ID$ .lvx-page { padding-left: %dpx; padding-right: %dpx; }\r\n", padding, padding);
-    out.AppendFormat(u"#$ID$ .lvx-dock, #$ID$ .lvx-drawer, #$ID$ .lvx-drawer-inner { border-radius: %dpx; }\r\n",
-                     std::max(0, m_borderRadius / 3));
+    out.AppendFormat(
+        u"#$ID$ .lvx-dock, #$ID$ .lvx-drawer, #$ID$ .lvx-drawer-inner { border-radius: %dpx; }\r\n",
+        std::max(0, m_borderRadius / 3));
     out.AppendFormat(u"@media (max-width: %dpx) { #$ID$ .lvx-dock { grid-template-columns: 1fr; } #$ID$ "
                      u".lvx-track-grid { grid-template-columns: 1fr; } }\r\n",
                      std::max(260, m_stackWidth));

@@ -27,9 +27,14 @@ void FillTracks(CBrixelExtension& e, int n, const CString& localDir) {
         else
             source.Format(u"%strack-%d.mp3", localDir, i);
         title.Format(u"Track number %d & friends", i);
-        const CString fields[kTrackFieldCount] = {
-            source, title, u"Some Artist", u"https://media.example.test/covers/cover.jpg",
-            u"rgba(249,199,79,.42), rgba(248,150,30,.18)", u"Electronic", u"120", u"3:45"};
+        const CString fields[kTrackFieldCount] = {source,
+                                                  title,
+                                                  u"Some Artist",
+                                                  u"https://media.example.test/covers/cover.jpg",
+                                                  u"rgba(249,199,79,.42), rgba(248,150,30,.18)",
+                                                  u"Electronic",
+                                                  u"120",
+                                                  u"3:45"};
         e.m_tracks.Add(LvxJoinTrack(fields));
     }
 }
@@ -50,11 +55,14 @@ void BM_GetHtml(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.counters["chars"] = double(chars);
     state.counters["peak_MiB"] = PeakMiB();
-    state.counters["time_per_track"] =
-        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["time_per_track"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GetHtml)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_GetHtml)
+    ->RangeMultiplier(10)
+    ->Range(100, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // 10,000 local 8 KB audio files copied into the site; covers are web addresses.
 void BM_CopyFiles(benchmark::State& state) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr COLORREF Hex(std::uint32_t rrggbb) { return RGB(rrggbb >> 16, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF); }
+constexpr COLORREF Hex(std::uint32_t rrggbb) {
+    return RGB(rrggbb >> 16, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
+}
 
 TEST(ColorToHex, WritesRedGreenBlueInUpperCase) {
     EXPECT_EQ(ColorToHex(0x4FC7F9), CString(u"#F9C74F"));
@@ -19,8 +21,8 @@ TEST(ColorToRgba, RoundsTheAlphaToTwoDecimals) {
         int alpha;
         const char16_t* expected;
     } const cases[] = {
-        {255, u"rgba(184,191,202,1.00)"}, {190, u"rgba(184,191,202,0.75)"}, {112, u"rgba(184,191,202,0.44)"},
-        {80, u"rgba(184,191,202,0.31)"},  {120, u"rgba(184,191,202,0.47)"}, {0, u"rgba(184,191,202,0.00)"},
+        {255, u"rgba(184,191,202,1.00)"}, {190, u"rgba(184,191,202,0.75)"},  {112, u"rgba(184,191,202,0.44)"},
+        {80, u"rgba(184,191,202,0.31)"},  {120, u"rgba(184,191,202,0.47)"},  {0, u"rgba(184,191,202,0.00)"},
         {300, u"rgba(184,191,202,1.18)"}, {-51, u"rgba(184,191,202,-0.20)"},
     };
     for (const Case& c : cases)
@@ -32,11 +34,11 @@ TEST(FontSizeToPixels, EveryRangeAndItsEdges) {
         int points;
         const char16_t* px;
     } const cases[] = {
-        {-4, u"8"},  {0, u"8"},   {6, u"8"},   {7, u"9.3"}, {8, u"11"},  {9, u"12"},  {10, u"13"}, {11, u"15"},
-        {12, u"16"}, {13, u"19"}, {14, u"19"}, {15, u"21"}, {16, u"21"}, {17, u"24"}, {18, u"24"}, {19, u"27"},
-        {20, u"27"}, {21, u"29"}, {22, u"29"}, {23, u"32"}, {24, u"32"}, {25, u"35"}, {26, u"35"}, {27, u"37"},
-        {28, u"37"}, {29, u"48"}, {36, u"48"}, {37, u"64"}, {48, u"64"}, {49, u"96"}, {72, u"96"}, {73, u"12"},
-        {500, u"12"},
+        {-4, u"8"},  {0, u"8"},   {6, u"8"},   {7, u"9.3"}, {8, u"11"},   {9, u"12"},  {10, u"13"},
+        {11, u"15"}, {12, u"16"}, {13, u"19"}, {14, u"19"}, {15, u"21"},  {16, u"21"}, {17, u"24"},
+        {18, u"24"}, {19, u"27"}, {20, u"27"}, {21, u"29"}, {22, u"29"},  {23, u"32"}, {24, u"32"},
+        {25, u"35"}, {26, u"35"}, {27, u"37"}, {28, u"37"}, {29, u"48"},  {36, u"48"}, {37, u"64"},
+        {48, u"64"}, {49, u"96"}, {72, u"96"}, {73, u"12"}, {500, u"12"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FontSizeToPixels(c.points), CString(c.px)) << c.points << " points";
@@ -47,7 +49,7 @@ TEST(GlowOpacityText, ClampsAndTruncatesTheHundredths) {
         int opacity;
         const char16_t* text;
     } const cases[] = {
-        {190, u"0.74"}, {255, u"1.00"}, {128, u"0.50"}, {127, u"0.49"}, {3, u"0.01"},
+        {190, u"0.74"}, {255, u"1.00"}, {128, u"0.50"}, {127, u"0.49"},  {3, u"0.01"},
         {0, u"0.00"},   {-9, u"0.00"},  {256, u"1.00"}, {9999, u"1.00"},
     };
     for (const Case& c : cases)
@@ -67,8 +69,9 @@ TEST(ArtSizesFor, DerivesAllFourFromOneCoverSize) {
         int cover;
         LvxArtSizes expected;
     } const cases[] = {
-        {84, {84, 58, 66, 46}},  {600, {84, 58, 66, 46}}, {241, {40, 32, 40, 28}}, {240, {180, 124, 142, 98}},
-        {10, {40, 32, 40, 28}},  {180, {180, 124, 142, 98}}, {100, {100, 69, 79, 55}},
+        {84, {84, 58, 66, 46}},     {600, {84, 58, 66, 46}}, {241, {40, 32, 40, 28}},
+        {240, {180, 124, 142, 98}}, {10, {40, 32, 40, 28}},  {180, {180, 124, 142, 98}},
+        {100, {100, 69, 79, 55}},
     };
     for (const Case& c : cases) {
         const LvxArtSizes s = ArtSizesFor(c.cover);

@@ -52,7 +52,7 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 class HostOutput : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/lvx-host-output-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -62,7 +62,8 @@ protected:
     std::string Record(CBrixelExtension& e, const std::string& name = "player.lvxr") {
         const std::vector<BYTE> bytes = RecordOf(e);
         const fs::path p = base / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return p.string();
     }
     fs::path base;
@@ -73,8 +74,11 @@ TEST(ReplaceId, EveryPlaceholder) {
         const char* text;
         const char* expected;
     } const cases[] = {
-        {"#$ID$ .a, #$ID$ .b", "#p1 .a, #p1 .b"}, {"$ID$$ID$", "p1p1"}, {"no placeholder", "no placeholder"},
-        {"$ID", "$ID"},                          {"", ""},
+        {"#$ID$ .a, #$ID$ .b", "#p1 .a, #p1 .b"},
+        {"$ID$$ID$", "p1p1"},
+        {"no placeholder", "no placeholder"},
+        {"$ID", "$ID"},
+        {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReplaceId(c.text, "p1"), c.expected) << c.text;
@@ -102,7 +106,8 @@ TEST_F(HostOutput, TextCommandsPrintTheModuleTexts) {
         std::string raw;
     } const cases[] = {
         {{"html", "--record", record}, e.GetHtml(u"").ToUtf8()},
-        {{"html", "--record", localRecord, "--shared", "../", "--folder", "mp3=audio/"}, local.GetHtml(u"").ToUtf8()},
+        {{"html", "--record", localRecord, "--shared", "../", "--folder", "mp3=audio/"},
+         local.GetHtml(u"").ToUtf8()},
         {{"css", "--record", record}, e.GetCSS().ToUtf8()},
         {{"bpcss", "768", "--record", record}, e.GetBreakPointCSS(0, 0, 768, 0).ToUtf8()},
         {{"bpcss", "-1", "--record", record}, e.GetBreakPointCSS(0, 0, -1, 0).ToUtf8()},
@@ -123,15 +128,22 @@ TEST_F(HostOutput, TextCommandsPrintTheModuleTexts) {
         EXPECT_TRUE(Host(named).out == ReplaceId(c.raw, "side_player")) << c.args[0];
     }
     // The breakpoint record is what bpcss shows.
-    EXPECT_NE(Host({"bpcss", "768", "--record", record}).out.find("   font-size: 27px;\r\n   --lvx-art-size: 120px;"),
+    EXPECT_NE(Host({"bpcss", "768", "--record", record})
+                  .out.find("   font-size: 27px;\r\n   --lvx-art-size: 120px;"),
               std::string::npos);
 }
 
 TEST_F(HostOutput, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
-        {"bpcss"}, {"bpcss", "wide"}, {"bpcss", "1", "2"}, {"html", "extra"}, {"publish"},
-        {"publish", (base / "a").string(), "--players", "0"}, {"publish", (base / "b").string(), "--raw"},
-        {"html", "--id", "1bad"}, {"css", "--folder", "novalue"},
+        {"bpcss"},
+        {"bpcss", "wide"},
+        {"bpcss", "1", "2"},
+        {"html", "extra"},
+        {"publish"},
+        {"publish", (base / "a").string(), "--players", "0"},
+        {"publish", (base / "b").string(), "--raw"},
+        {"html", "--id", "1bad"},
+        {"css", "--folder", "novalue"},
     };
     for (const auto& args : cases)
         EXPECT_EQ(Host(args).status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
@@ -150,7 +162,8 @@ TEST_F(HostOutput, PublishWritesACompletePage) {
     const auto id = [](const CString& s) { return ReplaceId(s.ToUtf8(), "lumivox1"); };
     const std::string expected =
         "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n<title>Lumivox player</title>\r\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n<title>Lumivox "
+        "player</title>\r\n"
         "<link rel=\"icon\" href=\"data:,\">\r\n" +
         id(e.GetHeaderHtml()) + "<style>\r\n" + id(e.GetCSS()) + "@media (max-width: 768px)\r\n{\r\n" +
         id(e.GetBreakPointCSS(0, 0, 768, 0)) + "}\r\n@media (max-width: 480px)\r\n{\r\n" +
@@ -169,7 +182,8 @@ TEST_F(HostOutput, PublishSeveralPlayersWithDistinctIdentifiers) {
     e.m_breakpointData.SetAt(u"768", u"11");
     e.m_breakpointData.SetAt(u"wide", u"11");
     const fs::path site = base / "many";
-    ASSERT_EQ(Host({"publish", site.string(), "--players", "3", "--record", Record(e), "--id", "deck7"}).status, 0);
+    ASSERT_EQ(
+        Host({"publish", site.string(), "--players", "3", "--record", Record(e), "--id", "deck7"}).status, 0);
     const std::string page = ReadAll(site / "index.html");
     EXPECT_EQ(Count(page, "$ID$"), 0u);
     for (const char* id : {"deck7", "deck8", "deck9"}) {
@@ -205,8 +219,8 @@ TEST_F(HostOutput, PublishHonoursTheFolderOptions) {
     std::ofstream(base / "media/cover.png") << "PNG cover";
     MakeHostile(e, CString::FromUtf8((base / "media").string() + "/"));
     const fs::path site = base / "site", root = base / "root";
-    ASSERT_EQ(Host({"publish", site.string(), "--record", Record(e), "--folder", "wav=sound", "--folder", "js=scripts",
-                    "--root", root.string(), "--shared", "../root/"})
+    ASSERT_EQ(Host({"publish", site.string(), "--record", Record(e), "--folder", "wav=sound", "--folder",
+                    "js=scripts", "--root", root.string(), "--shared", "../root/"})
                   .status,
               0);
     EXPECT_EQ(ReadAll(root / "sound/tone.wav"), "RIFF tone");
@@ -233,6 +247,7 @@ TEST_F(HostOutput, PublishUsesTheDefaultViewForThePlainStylesheet) {
     ASSERT_EQ(Host({"publish", site.string(), "--record", Record(e), "--breakpoint", "480"}).status, 0);
     const std::string page = ReadAll(site / "index.html");
     EXPECT_NE(page.find("   font-size: 16px;\r\n}\r\n#lumivox1 .lvx-shell"), std::string::npos);
-    EXPECT_NE(page.find("@media (max-width: 480px)\r\n{\r\n#lumivox1\r\n{\r\n   font-size: 48px;"), std::string::npos);
+    EXPECT_NE(page.find("@media (max-width: 480px)\r\n{\r\n#lumivox1\r\n{\r\n   font-size: 48px;"),
+              std::string::npos);
 }
 } // namespace

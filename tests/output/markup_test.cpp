@@ -13,25 +13,29 @@ std::u16string Lines(std::initializer_list<const char16_t*> lines) {
     return out;
 }
 
-std::u16string SampleButton(int n, const char16_t* title, const char16_t* artist, int cover, const char16_t* genre,
-                            const char16_t* glow, const char16_t* duration) {
+std::u16string SampleButton(int n, const char16_t* title, const char16_t* artist, int cover,
+                            const char16_t* genre, const char16_t* glow, const char16_t* duration) {
     const std::u16string server = kLvxSampleServer;
     std::u16string num = u"0";
     num += char16_t(u'0' + n);
     std::u16string cov = cover < 10 ? std::u16string(u"0") + char16_t(u'0' + cover) : std::u16string(u"10");
-    return u"      <button class=\"lvx-track\" type=\"button\" data-src=\"" + server + u"/support/audio/audio-demo-" +
-           num + u".mp3\" data-title=\"" + title + u"\" data-artist=\"" + artist + u"\" data-cover=\"" + server +
-           u"/support/audio/cover-art-" + cov + u".jpg\" data-category=\"" + genre + u"\" data-glow=\"" + glow +
-           u"\" data-duration=\"" + duration + u"\"></button>\r\n";
+    return u"      <button class=\"lvx-track\" type=\"button\" data-src=\"" + server +
+           u"/support/audio/audio-demo-" + num + u".mp3\" data-title=\"" + title + u"\" data-artist=\"" +
+           artist + u"\" data-cover=\"" + server + u"/support/audio/cover-art-" + cov +
+           u".jpg\" data-category=\"" + genre + u"\" data-glow=\"" + glow + u"\" data-duration=\"" +
+           duration + u"\"></button>\r\n";
 }
 
 const std::u16string kDefaultMarkup =
     Lines({
-        u"<div id=\"$ID$\" class=\"lumivox\" data-theme=\"aurora\" data-label-empty=\"No matching tracks found.\">",
+        u"<div id=\"$ID$\" class=\"lumivox\" data-theme=\"aurora\" data-label-empty=\"No matching tracks "
+        u"found.\">",
         u"   <div class=\"lvx-ambient-glow\" aria-hidden=\"true\"></div>",
         u"   <section class=\"lvx-shell\" aria-label=\"Glass music player\">",
-        u"      <div class=\"lvx-drawer\"><div class=\"lvx-drawer-inner\"><div class=\"lvx-drawer-header\"><h2 "
-        u"class=\"lvx-drawer-title\">Playlist</h2><input class=\"lvx-search\" type=\"search\" placeholder=\"Search "
+        u"      <div class=\"lvx-drawer\"><div class=\"lvx-drawer-inner\"><div "
+        u"class=\"lvx-drawer-header\"><h2 "
+        u"class=\"lvx-drawer-title\">Playlist</h2><input class=\"lvx-search\" type=\"search\" "
+        u"placeholder=\"Search "
         u"songs or artists...\" aria-label=\"Search songs or artists...\"><select class=\"lvx-category\" "
         u"aria-label=\"Filter category\"><option value=\"ALL\">All genres</option></select></div><div "
         u"class=\"lvx-track-grid\"></div></div></div>",
@@ -43,13 +47,17 @@ const std::u16string kDefaultMarkup =
         u"class=\"lvx-title\"></h3><p class=\"lvx-artist\"></p></div></div>",
         u"         <div class=\"lvx-center\"><div class=\"lvx-control-row\"><button class=\"lvx-icon-btn "
         u"lvx-shuffle\" type=\"button\" aria-label=\"Shuffle\">&#10536;</button><button class=\"lvx-icon-btn "
-        u"lvx-prev\" type=\"button\" aria-label=\"Previous\">&#9198;</button><button class=\"lvx-icon-btn lvx-play\" "
+        u"lvx-prev\" type=\"button\" aria-label=\"Previous\">&#9198;</button><button class=\"lvx-icon-btn "
+        u"lvx-play\" "
         u"type=\"button\" aria-label=\"Play\">&#9654;</button><button class=\"lvx-icon-btn lvx-next\" "
         u"type=\"button\" aria-label=\"Next\">&#9197;</button><button class=\"lvx-icon-btn lvx-repeat\" "
         u"type=\"button\" aria-label=\"Repeat\">&#8635;</button></div><div class=\"lvx-progress-wrap\"><span "
-        u"class=\"lvx-current\">0:00</span><input class=\"lvx-progress\" type=\"range\" min=\"0\" max=\"100\" "
-        u"value=\"0\" step=\"0.1\" aria-label=\"Progress\"><span class=\"lvx-duration\">0:00</span></div></div>",
-        u"         <div class=\"lvx-right\"><div class=\"lvx-volume-line\"><button class=\"lvx-icon-btn lvx-mute\" "
+        u"class=\"lvx-current\">0:00</span><input class=\"lvx-progress\" type=\"range\" min=\"0\" "
+        u"max=\"100\" "
+        u"value=\"0\" step=\"0.1\" aria-label=\"Progress\"><span "
+        u"class=\"lvx-duration\">0:00</span></div></div>",
+        u"         <div class=\"lvx-right\"><div class=\"lvx-volume-line\"><button class=\"lvx-icon-btn "
+        u"lvx-mute\" "
         u"type=\"button\" aria-label=\"Mute\">&#128266;</button><input class=\"lvx-volume\" type=\"range\" "
         u"min=\"0\" max=\"1\" value=\"0.78\" step=\"0.01\" aria-label=\"Volume\"></div><div "
         u"class=\"lvx-mode-line\"><button class=\"lvx-pill-btn lvx-playlist-toggle\" "
@@ -60,10 +68,10 @@ const std::u16string kDefaultMarkup =
         u"   </section>",
         u"   <div class=\"lvx-data\" style=\"display:none\">",
     }) +
-    SampleButton(1, u"Follow Me", u"Author Vivamus", 6, u"Classic", u"rgba(249,199,79,.42), rgba(248,150,30,.18)",
-                 u"3:18") +
-    SampleButton(2, u"Cryptic Psyche", u"Author Tincidunt", 7, u"Rock", u"rgba(255,95,126,.42), rgba(191,90,242,.20)",
-                 u"2:58") +
+    SampleButton(1, u"Follow Me", u"Author Vivamus", 6, u"Classic",
+                 u"rgba(249,199,79,.42), rgba(248,150,30,.18)", u"3:18") +
+    SampleButton(2, u"Cryptic Psyche", u"Author Tincidunt", 7, u"Rock",
+                 u"rgba(255,95,126,.42), rgba(191,90,242,.20)", u"2:58") +
     SampleButton(3, u"Faucibus Iaculis", u"Author Faucibus", 8, u"Jazz",
                  u"rgba(86,204,242,.40), rgba(47,128,237,.18)", u"4:06") +
     SampleButton(4, u"Commodo Dictum", u"Author Commodo", 9, u"Country",
@@ -72,7 +80,9 @@ const std::u16string kDefaultMarkup =
                  u"rgba(191,90,242,.38), rgba(86,204,242,.16)", u"3:52") +
     Lines({u"   </div>", u"</div>"});
 
-bool Has(const CString& text, const char16_t* part) { return text.Find(part) >= 0; }
+bool Has(const CString& text, const char16_t* part) {
+    return text.Find(part) >= 0;
+}
 
 TEST(Markup, DefaultsGiveTheCompleteText) {
     CBrixelExtension e;
@@ -88,24 +98,43 @@ TEST(Markup, SettingsSwitchTheirFragments) {
         void (*change)(CBrixelExtension&);
         std::vector<const char16_t*> present, absent;
     } const cases[] = {
-        {"compact and rotate", [](CBrixelExtension& e) { e.m_layout = 1; e.m_rotateCover = 1; },
-         {u"class=\"lumivox is-compact rotate-cover\" data-theme"}, {}},
-        {"layout 2 is not compact", [](CBrixelExtension& e) { e.m_layout = 2; }, {u"class=\"lumivox\""},
+        {"compact and rotate",
+         [](CBrixelExtension& e) {
+             e.m_layout = 1;
+             e.m_rotateCover = 1;
+         },
+         {u"class=\"lumivox is-compact rotate-cover\" data-theme"},
+         {}},
+        {"layout 2 is not compact",
+         [](CBrixelExtension& e) { e.m_layout = 2; },
+         {u"class=\"lumivox\""},
          {u"is-compact"}},
         {"theme 9", [](CBrixelExtension& e) { e.m_theme = 9; }, {u"data-theme=\"aurora\""}, {}},
         {"theme 6", [](CBrixelExtension& e) { e.m_theme = 6; }, {u"data-theme=\"iris\""}, {}},
-        {"cards", [](CBrixelExtension& e) { e.m_playlistMode = 2; },
-         {u"<div class=\"lvx-drawer lvx-drawer-cards\"><div class=\"lvx-drawer-inner\">"}, {}},
-        {"playlist mode 0", [](CBrixelExtension& e) { e.m_playlistMode = 0; }, {},
+        {"cards",
+         [](CBrixelExtension& e) { e.m_playlistMode = 2; },
+         {u"<div class=\"lvx-drawer lvx-drawer-cards\"><div class=\"lvx-drawer-inner\">"},
+         {}},
+        {"playlist mode 0",
+         [](CBrixelExtension& e) { e.m_playlistMode = 0; },
+         {},
          {u"lvx-drawer", u"lvx-playlist-toggle", u"lvx-track-grid"}},
-        {"playlist hidden", [](CBrixelExtension& e) { e.m_showPlaylist = 0; e.m_playlistMode = 2; }, {},
+        {"playlist hidden",
+         [](CBrixelExtension& e) {
+             e.m_showPlaylist = 0;
+             e.m_playlistMode = 2;
+         },
+         {},
          {u"lvx-drawer", u"lvx-playlist-toggle"}},
         {"no search",
          [](CBrixelExtension& e) { e.m_showSearch = 0; },
          {u"<h2 class=\"lvx-drawer-title\">Playlist</h2></div><div class=\"lvx-track-grid\">"},
          {u"lvx-search", u"lvx-category"}},
         {"no artwork, no equalizer",
-         [](CBrixelExtension& e) { e.m_showArtwork = 0; e.m_showEqualizer = 0; },
+         [](CBrixelExtension& e) {
+             e.m_showArtwork = 0;
+             e.m_showEqualizer = 0;
+         },
          {u"<div class=\"lvx-now-playing\"><div class=\"lvx-track-meta\"><div class=\"lvx-eyebrow\">Now "
           u"playing</div><h3"},
          {u"lvx-art-stage", u"lvx-equalizer"}},
@@ -116,21 +145,35 @@ TEST(Markup, SettingsSwitchTheirFragments) {
           u"aria-label=\"Next\">&#9197;</button></div>"},
          {u"lvx-shuffle", u"lvx-prev", u"lvx-repeat"}},
         {"no transport buttons",
-         [](CBrixelExtension& e) { e.m_showShuffle = e.m_showPrevious = e.m_showPlay = e.m_showNext = e.m_showRepeat = 0; },
-         {u"<div class=\"lvx-control-row\"></div>"}, {}},
-        {"no progress", [](CBrixelExtension& e) { e.m_showProgress = 0; },
-         {u"<div class=\"lvx-control-row\">"}, {u"lvx-progress", u"lvx-current", u"lvx-duration"}},
-        {"no current time", [](CBrixelExtension& e) { e.m_showCurrent = 0; },
-         {u"<div class=\"lvx-progress-wrap\"><span></span><input class=\"lvx-progress\""}, {u"lvx-current"}},
-        {"no duration", [](CBrixelExtension& e) { e.m_showDuration = 0; },
-         {u"aria-label=\"Progress\"><span></span></div></div>\r\n"}, {u"lvx-duration"}},
-        {"no volume", [](CBrixelExtension& e) { e.m_showVolume = 0; },
-         {u"<div class=\"lvx-right\"><div class=\"lvx-mode-line\">"}, {u"lvx-volume", u"lvx-mute"}},
-        {"no mini", [](CBrixelExtension& e) { e.m_showMini = 0; },
-         {u"type=\"button\">Playlist</button></div></div>\r\n"}, {u"lvx-mini-toggle"}},
+         [](CBrixelExtension& e) {
+             e.m_showShuffle = e.m_showPrevious = e.m_showPlay = e.m_showNext = e.m_showRepeat = 0;
+         },
+         {u"<div class=\"lvx-control-row\"></div>"},
+         {}},
+        {"no progress",
+         [](CBrixelExtension& e) { e.m_showProgress = 0; },
+         {u"<div class=\"lvx-control-row\">"},
+         {u"lvx-progress", u"lvx-current", u"lvx-duration"}},
+        {"no current time",
+         [](CBrixelExtension& e) { e.m_showCurrent = 0; },
+         {u"<div class=\"lvx-progress-wrap\"><span></span><input class=\"lvx-progress\""},
+         {u"lvx-current"}},
+        {"no duration",
+         [](CBrixelExtension& e) { e.m_showDuration = 0; },
+         {u"aria-label=\"Progress\"><span></span></div></div>\r\n"},
+         {u"lvx-duration"}},
+        {"no volume",
+         [](CBrixelExtension& e) { e.m_showVolume = 0; },
+         {u"<div class=\"lvx-right\"><div class=\"lvx-mode-line\">"},
+         {u"lvx-volume", u"lvx-mute"}},
+        {"no mini",
+         [](CBrixelExtension& e) { e.m_showMini = 0; },
+         {u"type=\"button\">Playlist</button></div></div>\r\n"},
+         {u"lvx-mini-toggle"}},
         {"title and artist switches do not change the markup",
          [](CBrixelExtension& e) { e.m_showTitle = e.m_showArtist = 0; },
-         {u"<h3 class=\"lvx-title\"></h3><p class=\"lvx-artist\"></p>"}, {}},
+         {u"<h3 class=\"lvx-title\"></h3><p class=\"lvx-artist\"></p>"},
+         {}},
         {"labels",
          [](CBrixelExtension& e) {
              e.m_labelReady = u"On air";
@@ -139,11 +182,13 @@ TEST(Markup, SettingsSwitchTheirFragments) {
              e.m_labelVolume = u"Loudness";
          },
          {u"<div class=\"lvx-eyebrow\">On air<span", u"<h2 class=\"lvx-drawer-title\">Songs</h2>",
-          u"lvx-playlist-toggle\" type=\"button\">Songs</button>", u"lvx-mini-toggle\" type=\"button\">Small</button>",
-          u"aria-label=\"Loudness\"></div>"},
+          u"lvx-playlist-toggle\" type=\"button\">Songs</button>",
+          u"lvx-mini-toggle\" type=\"button\">Small</button>", u"aria-label=\"Loudness\"></div>"},
          {}},
-        {"no tracks", [](CBrixelExtension& e) { e.m_tracks.RemoveAll(); },
-         {u"   <div class=\"lvx-data\" style=\"display:none\">\r\n   </div>\r\n</div>\r\n"}, {u"lvx-track\""}},
+        {"no tracks",
+         [](CBrixelExtension& e) { e.m_tracks.RemoveAll(); },
+         {u"   <div class=\"lvx-data\" style=\"display:none\">\r\n   </div>\r\n</div>\r\n"},
+         {u"lvx-track\""}},
     };
     for (const Case& c : cases) {
         CBrixelExtension e;
@@ -177,27 +222,57 @@ TEST(Markup, DataButtonSubstitutesAndResolvesAddresses) {
         const char16_t* record;
         std::u16string expected;
     } const cases[] = {
-        {"source and title only", u"", {}, u"https://x.test/a.mp3|Song",
-         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"https://x.test/a.mp3\" data-title=\"Song" +
+        {"source and title only",
+         u"",
+         {},
+         u"https://x.test/a.mp3|Song",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"https://x.test/a.mp3\" "
+         u"data-title=\"Song" +
              defaults},
-        {"empty record", u"", {}, u"",
+        {"empty record",
+         u"",
+         {},
+         u"",
          u"      <button class=\"lvx-track\" type=\"button\" data-src=\"\" data-title=\"Track" + defaults},
-        {"windows path with folder", u"../", {u"mp3|Audio"}, u"C:\\Music\\song.mp3|T",
-         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"../audio/song.mp3\" data-title=\"T" + defaults},
-        {"unix path without entry", u"media/", {u"ogg|sounds"}, u"/home/ann/music/song.mp3|T",
-         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"media/song.mp3\" data-title=\"T" + defaults},
-        {"upper-case extension, last entry wins", u"", {u"mp3|one", u"MP3|Two"}, u"/m/SONG.MP3|T",
-         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"two/SONG.MP3\" data-title=\"T" + defaults},
-        {"local cover with its own entry", u"", {u"jpg|images", u"mp3|audio"},
+        {"windows path with folder",
+         u"../",
+         {u"mp3|Audio"},
+         u"C:\\Music\\song.mp3|T",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"../audio/song.mp3\" data-title=\"T" +
+             defaults},
+        {"unix path without entry",
+         u"media/",
+         {u"ogg|sounds"},
+         u"/home/ann/music/song.mp3|T",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"media/song.mp3\" data-title=\"T" +
+             defaults},
+        {"upper-case extension, last entry wins",
+         u"",
+         {u"mp3|one", u"MP3|Two"},
+         u"/m/SONG.MP3|T",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"two/SONG.MP3\" data-title=\"T" +
+             defaults},
+        {"local cover with its own entry",
+         u"",
+         {u"jpg|images", u"mp3|audio"},
          u"https://x.test/a.mp3|T|A|/pics/front.jpg|g|Pop|100|1:00",
-         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"https://x.test/a.mp3\" data-title=\"T\" "
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"https://x.test/a.mp3\" "
+         u"data-title=\"T\" "
          u"data-artist=\"A\" data-cover=\"images/front.jpg\" data-category=\"Pop\" data-glow=\"g\" "
          u"data-duration=\"1:00\"></button>"},
-        {"web address in upper case", u"pre/", {u"mp3|audio"}, u"HTTPS://X.TEST/A.MP3|T",
-         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"HTTPS://X.TEST/A.MP3\" data-title=\"T" +
+        {"web address in upper case",
+         u"pre/",
+         {u"mp3|audio"},
+         u"HTTPS://X.TEST/A.MP3|T",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"HTTPS://X.TEST/A.MP3\" "
+         u"data-title=\"T" +
              defaults},
-        {"bpm never written", u"", {}, u"https://x.test/a.mp3|T|A|https://x.test/c.jpg|g|Pop|12345|2:00",
-         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"https://x.test/a.mp3\" data-title=\"T\" "
+        {"bpm never written",
+         u"",
+         {},
+         u"https://x.test/a.mp3|T|A|https://x.test/c.jpg|g|Pop|12345|2:00",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"https://x.test/a.mp3\" "
+         u"data-title=\"T\" "
          u"data-artist=\"A\" data-cover=\"https://x.test/c.jpg\" data-category=\"Pop\" data-glow=\"g\" "
          u"data-duration=\"2:00\"></button>"},
     };
@@ -231,22 +306,26 @@ TEST(Markup, UserTextCannotBreakTheMarkup) {
     for (const Case& c : cases) {
         CBrixelExtension e;
         const std::u16string t = c.text;
-        e.m_labelEmpty = e.m_labelAria = e.m_labelPlaylist = e.m_labelSearch = e.m_labelReady = e.m_labelVolume =
-            e.m_labelMini = c.text;
+        e.m_labelEmpty = e.m_labelAria = e.m_labelPlaylist = e.m_labelSearch = e.m_labelReady =
+            e.m_labelVolume = e.m_labelMini = c.text;
         e.m_tracks.RemoveAll();
-        e.m_tracks.Add(CString(u"https://x.test/") + c.text + u"|" + c.text + u"|" + c.text + u"|https://x.test/" +
-                       c.text + u"|" + c.text + u"|" + c.text + u"|1|" + c.text);
+        e.m_tracks.Add(CString(u"https://x.test/") + c.text + u"|" + c.text + u"|" + c.text +
+                       u"|https://x.test/" + c.text + u"|" + c.text + u"|" + c.text + u"|1|" + c.text);
         const CString html = e.GetHtml(u"");
         const std::u16string x = c.escaped;
         for (const std::u16string& part : {
-                 u"data-label-empty=\"" + x + u"\">", u"<section class=\"lvx-shell\" aria-label=\"" + x + u"\">",
-                 u"<h2 class=\"lvx-drawer-title\">" + x + u"</h2>", u"placeholder=\"" + x + u"\" aria-label=\"" + x,
-                 u"<div class=\"lvx-eyebrow\">" + x + u"<span", u"step=\"0.01\" aria-label=\"" + x + u"\"></div>",
-                 u"type=\"button\">" + x + u"</button><button class=\"lvx-pill-btn lvx-mini-toggle\" type=\"button\">" +
-                     x + u"</button>",
+                 u"data-label-empty=\"" + x + u"\">",
+                 u"<section class=\"lvx-shell\" aria-label=\"" + x + u"\">",
+                 u"<h2 class=\"lvx-drawer-title\">" + x + u"</h2>",
+                 u"placeholder=\"" + x + u"\" aria-label=\"" + x,
+                 u"<div class=\"lvx-eyebrow\">" + x + u"<span",
+                 u"step=\"0.01\" aria-label=\"" + x + u"\"></div>",
+                 u"type=\"button\">" + x +
+                     u"</button><button class=\"lvx-pill-btn lvx-mini-toggle\" type=\"button\">" + x +
+                     u"</button>",
                  u"data-src=\"https://x.test/" + x + u"\" data-title=\"" + x + u"\" data-artist=\"" + x +
-                     u"\" data-cover=\"https://x.test/" + x + u"\" data-category=\"" + x + u"\" data-glow=\"" + x +
-                     u"\" data-duration=\"" + x + u"\"></button>",
+                     u"\" data-cover=\"https://x.test/" + x + u"\" data-category=\"" + x +
+                     u"\" data-glow=\"" + x + u"\" data-duration=\"" + x + u"\"></button>",
              })
             EXPECT_NE(html.str().find(part), std::u16string::npos)
                 << CString(c.text).ToUtf8() << ": missing " << CString(part).ToUtf8();
@@ -254,7 +333,9 @@ TEST(Markup, UserTextCannotBreakTheMarkup) {
         CBrixelExtension plain;
         plain.m_tracks.RemoveAll();
         plain.m_tracks.Add(u"x");
-        const auto count = [](const std::u16string& s, char16_t ch) { return std::count(s.begin(), s.end(), ch); };
+        const auto count = [](const std::u16string& s, char16_t ch) {
+            return std::count(s.begin(), s.end(), ch);
+        };
         EXPECT_EQ(count(html.str(), u'<'), count(plain.GetHtml(u"").str(), u'<')) << CString(c.text).ToUtf8();
         EXPECT_EQ(count(html.str(), u'"'), count(plain.GetHtml(u"").str(), u'"')) << CString(c.text).ToUtf8();
     }
@@ -267,6 +348,7 @@ TEST(Markup, PublishFoldersFromTheHostAreEscaped) {
     folders.Add(u"mp3|x<y");
     e.SetPublishFolders(folders);
     EXPECT_EQ(OnlyButton(e, u"/m/s.mp3|T").Left(78).str(),
-              std::u16string(u"      <button class=\"lvx-track\" type=\"button\" data-src=\"a&quot;b/x&lt;y/s.mp3\""));
+              std::u16string(
+                  u"      <button class=\"lvx-track\" type=\"button\" data-src=\"a&quot;b/x&lt;y/s.mp3\""));
 }
 } // namespace

@@ -18,13 +18,15 @@ inline const std::vector<HostileTrack>& HostileTracks() {
         {u"tone.wav", u"\"><img src=x onerror=\"window.__lvxPwned=1\">",
          u"</button><script>window.__lvxPwned=2</script>", u"cover.png", u"Rock & Roll"},
         {u"Tom & Jerry.wav", u"Tom &amp; Jerry", u"A <b>bold</b> \"quote\"", u"", u"R&amp;B"},
-        {u"https://media.lumivox.app/support/audio/audio-demo-01.mp3", u"'; window.__lvxPwned=3; '", u"It's <3",
-         u"https://media.lumivox.app/support/audio/cover-art-06.jpg", u"<Jazz>"},
+        {u"https://media.lumivox.app/support/audio/audio-demo-01.mp3", u"'; window.__lvxPwned=3; '",
+         u"It's <3", u"https://media.lumivox.app/support/audio/cover-art-06.jpg", u"<Jazz>"},
     };
     return tracks;
 }
 
-inline bool IsWeb(const char16_t* s) { return CString(s).Left(8) == u"https://"; }
+inline bool IsWeb(const char16_t* s) {
+    return CString(s).Left(8) == u"https://";
+}
 
 // Fills the element with the hostile tracks (local files below mediaDir,
 // which ends with "/") and hostile labels and font name.
@@ -34,8 +36,8 @@ inline void MakeHostile(CBrixelExtension& e, const CString& mediaDir) {
         const auto local = [&](const char16_t* f) {
             return CString(f).IsEmpty() || IsWeb(f) ? CString(f) : mediaDir + f;
         };
-        const CString fields[kTrackFieldCount] = {local(t.file), t.title, t.artist, local(t.cover), u"", t.genre,
-                                                  u"100", u"0:01"};
+        const CString fields[kTrackFieldCount] = {local(t.file), t.title, t.artist, local(t.cover),
+                                                  u"",           t.genre, u"100",   u"0:01"};
         e.m_tracks.Add(LvxJoinTrack(fields));
     }
     e.m_labelPlaylist = u"</h2><script>window.__lvxPwned=4</script>";

@@ -18,8 +18,12 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
 }
-CString W(const fs::path& p) { return CString::FromUtf8(p.string()); }
-CString Dir(const fs::path& p) { return W(p) + u"/"; }
+CString W(const fs::path& p) {
+    return CString::FromUtf8(p.string());
+}
+CString Dir(const fs::path& p) {
+    return W(p) + u"/";
+}
 
 void SetFolders(CBrixelExtension& e, std::initializer_list<const char16_t*> entries) {
     CStringArray a;
@@ -33,8 +37,12 @@ TEST(PathHelpers, FileNameOfTakesTheLastComponent) {
         const char16_t* path;
         const char16_t* name;
     } const cases[] = {
-        {u"C:\\Music\\song.mp3", u"song.mp3"}, {u"/home/ann/song.mp3", u"song.mp3"}, {u"song.mp3", u"song.mp3"},
-        {u"mixed/dir\\x.ogg", u"x.ogg"},       {u"dir\\sub/y.ogg", u"y.ogg"},       {u"ends/", u""},
+        {u"C:\\Music\\song.mp3", u"song.mp3"},
+        {u"/home/ann/song.mp3", u"song.mp3"},
+        {u"song.mp3", u"song.mp3"},
+        {u"mixed/dir\\x.ogg", u"x.ogg"},
+        {u"dir\\sub/y.ogg", u"y.ogg"},
+        {u"ends/", u""},
         {u"", u""},
     };
     for (const Case& c : cases)
@@ -46,8 +54,9 @@ TEST(PathHelpers, IsAbsoluteUrlLooksForTheSchemeAnywhere) {
         const char16_t* text;
         bool web;
     } const cases[] = {
-        {u"https://x.test/a.mp3", true}, {u"HTTP://X.TEST/A.MP3", true}, {u"see http://x", true},
-        {u"Https:", true},               {u"/music/a.mp3", false},       {u"C:\\http\\a.mp3", false},
+        {u"https://x.test/a.mp3", true}, {u"HTTP://X.TEST/A.MP3", true},
+        {u"see http://x", true},         {u"Https:", true},
+        {u"/music/a.mp3", false},        {u"C:\\http\\a.mp3", false},
         {u"ftp://x/a.mp3", false},       {u"", false},
     };
     for (const Case& c : cases)
@@ -96,7 +105,7 @@ TEST(PathHelpers, LookupLowerCasesTheEntriesInPlace) {
 }
 
 class Publish : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/lvx-publish-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -135,8 +144,9 @@ TEST_F(Publish, CopiesLocalMediaAndWritesTheRuntimeFiles) {
     AddTrack(u"https://x.test/web.mp3", u"HTTPS://X.TEST/web.jpg");
     AddTrack(W(src / "tune.ogg"), u"");
     EXPECT_EQ(e.CopyFiles(Dir(site), u"ignored"), 1);
-    EXPECT_EQ(Written(), (std::vector<std::string>{"Site/audio/song.mp3", "Site/css/lumivox.css", "Site/images/front.jpg",
-                                                   "Site/js/lumivox.min.js", "Site/tune.ogg"}));
+    EXPECT_EQ(Written(),
+              (std::vector<std::string>{"Site/audio/song.mp3", "Site/css/lumivox.css",
+                                        "Site/images/front.jpg", "Site/js/lumivox.min.js", "Site/tune.ogg"}));
     EXPECT_EQ(ReadAll(site / "audio/song.mp3"), "ID3 song bytes");
     EXPECT_EQ(ReadAll(site / "images/front.jpg"), "JPEG cover bytes");
     EXPECT_EQ(ReadAll(site / "js/lumivox.min.js"), ReadAll(fs::path(LVX_SOURCE_DIR) / "web/lumivox.min.js"));
@@ -158,8 +168,8 @@ TEST_F(Publish, AMissingFileIsSkippedAndTheOthersAreCopied) {
     AddTrack(u"", u"");
     AddTrack(W(src / "song.mp3"), W(src / "front.jpg"));
     EXPECT_EQ(e.CopyFiles(Dir(site), u""), 1);
-    EXPECT_EQ(Written(), (std::vector<std::string>{"Site/front.jpg", "Site/lumivox.css", "Site/lumivox.min.js",
-                                                   "Site/song.mp3"}));
+    EXPECT_EQ(Written(), (std::vector<std::string>{"Site/front.jpg", "Site/lumivox.css",
+                                                   "Site/lumivox.min.js", "Site/song.mp3"}));
 }
 
 TEST_F(Publish, ExistingFilesAreReplaced) {
@@ -222,7 +232,8 @@ TEST_F(Publish, CreateFolderChainIgnoresExistingFolders) {
 TEST_F(Publish, WriteResourceFileLowerCasesOnlyTheName) {
     fs::create_directories(base / "Mixed/Case");
     EXPECT_EQ(WriteResourceFile(u"LUMIVOX.MIN.JS", u"JS", Dir(base / "Mixed/Case") + u"/"), 1);
-    EXPECT_EQ(ReadAll(base / "Mixed/Case/lumivox.min.js"), ReadAll(fs::path(LVX_SOURCE_DIR) / "web/lumivox.min.js"));
+    EXPECT_EQ(ReadAll(base / "Mixed/Case/lumivox.min.js"),
+              ReadAll(fs::path(LVX_SOURCE_DIR) / "web/lumivox.min.js"));
     EXPECT_EQ(WriteResourceFile(u"lumivox.css", u"css", W(base / "Mixed")), 1);
     EXPECT_TRUE(fs::exists(base / "Mixed/lumivox.css"));
 }
