@@ -1,0 +1,196 @@
+// The Settings page of the property sheet.
+#include "dialogs/settings_page.h"
+#include "dialogs/help.h"
+
+namespace {
+const char16_t* const kThemes[] = {u"Gold", u"Berry", u"Mono", u"Mint", u"Cobalt", u"Apple", u"Iris"};
+const int kFontSizes[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20, 22, 24, 26, 28, 32, 36, 40, 48, 56, 64, 72, 80, 96};
+
+struct Accents {
+    COLORREF accent, accent2;
+};
+const Accents kAccents[] = {
+    {RGB(0xF9, 0xC7, 0x4F), RGB(0xF8, 0x96, 0x1E)}, {RGB(0xFF, 0x5F, 0x7E), RGB(0xBF, 0x5A, 0xF2)},
+    {RGB(0xE5, 0xE7, 0xEB), RGB(0x94, 0xA3, 0xB8)}, {RGB(0x80, 0xED, 0x99), RGB(0x56, 0xCC, 0xF2)},
+    {RGB(0x5B, 0x8C, 0xFF), RGB(0x22, 0xD3, 0xEE)}, {RGB(0x0A, 0x84, 0xFF), RGB(0x64, 0xD2, 0xFF)},
+    {RGB(0xA7, 0x8B, 0xFA), RGB(0x63, 0x66, 0xF1)},
+};
+} // namespace
+
+CSettingsPage::CSettingsPage() : CPropertyPage(IDD) {}
+CSettingsPage::~CSettingsPage() = default;
+
+void CSettingsPage::DoDataExchange(CDataExchange* dx) {
+    CPropertyPage::DoDataExchange(dx);
+    DDX_Control(dx, 5093, m_spinCoverSize);
+    DDX_Control(dx, 5109, m_spinStackWidth);
+    DDX_Control(dx, 5143, m_spinGlowOpacity);
+    DDX_Control(dx, 5141, m_mutedPicker);
+    DDX_Control(dx, 5140, m_accent2Picker);
+    DDX_Control(dx, 5139, m_accentPicker);
+    DDX_Control(dx, 5065, m_spinPadding);
+    DDX_Control(dx, 5032, m_spinBorderRadius);
+    DDX_Control(dx, 154, m_panelPicker);
+    DDX_Control(dx, 151, m_backgroundPicker);
+    DDX_Control(dx, 5042, m_fontSizeList);
+    DDX_Control(dx, 5043, m_fontNameList);
+    DDX_Control(dx, 5138, m_playlistList);
+    DDX_Control(dx, 5096, m_layoutList);
+    DDX_Control(dx, 5097, m_themeList);
+
+    DDX_Text(dx, 5030, m_borderRadius);
+    DDX_Text(dx, 5062, m_padding);
+    DDX_Text(dx, 5092, m_coverSize);
+    DDX_Text(dx, 5108, m_stackWidth);
+    DDX_Text(dx, 5142, m_glowOpacity);
+
+    int* const shows1[] = {&m_showPlay,   &m_showProgress,  &m_showCurrent, &m_showDuration,
+                           &m_showArtwork, &m_showEqualizer, &m_showVolume,  &m_showSearch};
+    for (int i = 0; i < 8; ++i)
+        DDX_Check(dx, 5100 + i, *shows1[i]);
+    int* const shows2[] = {&m_showTitle, &m_showArtist,  &m_showRepeat, &m_showPrevious,
+                           &m_showNext,  &m_showShuffle, &m_showMini,   &m_showPlaylist};
+    for (int i = 0; i < 8; ++i)
+        DDX_Check(dx, 5110 + i, *shows2[i]);
+    DDX_Check(dx, 5144, m_rotateCover);
+
+    CString* const labels[] = {&m_labelReady, &m_labelLive, &m_labelEmpty,  &m_labelPlaylist, &m_labelVolume,
+                               &m_labelGlow,  &m_labelAria, &m_labelSearch, &m_labelMini};
+    for (int i = 0; i < 9; ++i)
+        DDX_Text(dx, 5125 + i, *labels[i]);
+
+    ExchangePickerColor(dx, 151, m_backgroundColor);
+    ExchangePickerColor(dx, 154, m_panelColor);
+    ExchangePickerColor(dx, 5139, m_accentColor);
+    ExchangePickerColor(dx, 5140, m_accent2Color);
+    ExchangePickerColor(dx, 5141, m_mutedColor);
+}
+
+BOOL CSettingsPage::OnInitDialog() {
+    CPropertyPage::OnInitDialog();
+
+    for (const char16_t* name : kThemes)
+        m_themeList.AddString(name);
+    if (unsigned(m_theme) > 6)
+        m_theme = 0;
+    m_themeList.SetCurSel(m_theme);
+
+    m_layoutList.AddString(u"Full");
+    m_layoutList.AddString(u"Compact");
+    if (unsigned(m_layout) > 1)
+        m_layout = 0;
+    m_layoutList.SetCurSel(m_layout);
+
+    m_playlistList.AddString(u"Hidden");
+    m_playlistList.AddString(u"List");
+    m_playlistList.AddString(u"Cards");
+    if (unsigned(m_playlistMode) > 2)
+        m_playlistMode = 1;
+    m_playlistList.SetCurSel(m_playlistMode);
+
+    // Showing another entry does not change the setting: a font that is not
+    // installed here stays the player's font.
+    if (m_fontNameList.SelectString(-1, m_fontName) == CB_ERR)
+        m_fontNameList.SelectString(-1, u"Arial");
+
+    int sizeIndex = CB_ERR;
+    for (int i = 0; i < int(std::size(kFontSizes)); ++i) {
+        CString text;
+        text.Format(u"%d", kFontSizes[i]);
+        m_fontSizeList.AddString(text);
+        if (kFontSizes[i] == m_fontSize)
+            sizeIndex = i;
+    }
+    if (sizeIndex != CB_ERR)
+        m_fontSizeList.SetCurSel(sizeIndex);
+
+    m_spinBorderRadius.SetRange32(0, 999);
+    m_spinCoverSize.SetRange32(40, 180);
+    m_spinStackWidth.SetRange32(240, 2000);
+    m_spinGlowOpacity.SetRange32(0, 255);
+    m_spinPadding.SetRange32(0, 99);
+    return TRUE;
+}
+
+BOOL CSettingsPage::OnCommand(WPARAM w, LPARAM l) {
+    if (HIWORD(w) == CBN_SELCHANGE) {
+        switch (LOWORD(w)) {
+        case 5043:
+            OnSelChangeFontName();
+            return TRUE;
+        case 5042:
+            OnSelChangeFontSize();
+            return TRUE;
+        case 5138:
+            OnSelChangePlaylistMode();
+            return TRUE;
+        case 5096:
+            OnSelChangeLayout();
+            return TRUE;
+        case 5097:
+            OnSelChangeTheme();
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return CPropertyPage::OnCommand(w, l);
+}
+
+BOOL CSettingsPage::OnNotify(WPARAM w, LPARAM l, LRESULT* result) {
+    LvxHandleHelpNotify(l);
+    return CPropertyPage::OnNotify(w, l, result);
+}
+
+void CSettingsPage::OnSelChangeFontName() {
+    int i = m_fontNameList.GetCurSel();
+    if (i != CB_ERR)
+        m_fontName = m_fontNameList.GetLBText(i);
+}
+
+void CSettingsPage::OnSelChangeFontSize() {
+    int i = m_fontSizeList.GetCurSel();
+    if (i != CB_ERR)
+        m_fontSize = LvxToInt(m_fontSizeList.GetLBText(i));
+}
+
+void CSettingsPage::OnSelChangePlaylistMode() {
+    int i = m_playlistList.GetCurSel();
+    m_playlistMode = i == CB_ERR ? 1 : i;
+}
+
+void CSettingsPage::OnSelChangeLayout() {
+    int i = m_layoutList.GetCurSel();
+    m_layout = i == CB_ERR ? 0 : i;
+}
+
+void CSettingsPage::OnSelChangeTheme() {
+    int i = m_themeList.GetCurSel();
+    m_theme = i == CB_ERR ? 0 : i;
+
+    m_backgroundColor = RGB(0x0A, 0x0D, 0x14);
+    m_textColor = RGB(0xFF, 0xFF, 0xFF);
+    m_panelColor = RGB(0x11, 0x14, 0x1D);
+    m_altTextColor = RGB(0xB8, 0xBF, 0xCA);
+    m_mutedColor = RGB(0xB8, 0xBF, 0xCA);
+    m_railColor = RGB(0x3A, 0x42, 0x50);
+    const Accents& a = m_theme >= 1 && m_theme <= 6 ? kAccents[m_theme] : kAccents[0];
+    m_accentColor = a.accent;
+    m_accent2Color = a.accent2;
+    if (m_theme == 5) {
+        m_backgroundColor = RGB(0xFF, 0xFF, 0xFF);
+        m_textColor = RGB(0x1D, 0x1D, 0x1F);
+        m_panelColor = RGB(0xF2, 0xF2, 0xF7);
+        m_altTextColor = RGB(0x3C, 0x3C, 0x43);
+        m_mutedColor = RGB(0x6E, 0x6E, 0x73);
+        m_railColor = RGB(0xD1, 0xD1, 0xD6);
+    }
+    m_railFillColor = m_accentColor;
+    m_railFill2Color = m_accent2Color;
+
+    m_backgroundPicker.SetColor(m_backgroundColor);
+    m_panelPicker.SetColor(m_panelColor);
+    m_mutedPicker.SetColor(m_mutedColor);
+    m_accentPicker.SetColor(m_accentColor);
+    m_accent2Picker.SetColor(m_accent2Color);
+}

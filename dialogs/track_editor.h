@@ -1,0 +1,32 @@
+// The track editor: the eight fields of one track record, with file pickers
+// for the audio file and the cover image.
+#pragma once
+#include "platform/ui/afxwin.h"
+
+class CAddMediaDlg : public CDialog {
+public:
+    enum { IDD = 31928 };
+    CAddMediaDlg();
+    ~CAddMediaDlg() override;
+
+    CString m_source;
+    CString m_cover;
+    CString m_title;
+    CString m_artist;
+    CString m_glow = u"Ready";
+    CString m_genre = u"Audio";
+    CString m_bpm = u"120";
+    CString m_duration = u"--:--";
+
+    static const char16_t* const kAudioFilter;
+    static const char16_t* const kImageFilter;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM w, LPARAM l) override;
+    void OnOK() override;
+
+private:
+    void Browse(CString& target, const char16_t* filter);
+};
