@@ -97,6 +97,14 @@ async function main() {
   }
 
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lvx-page-'));
+  try {
+    return await check(playwright, chromium, work);
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+async function check(playwright, chromium, work) {
   const media = path.join(work, 'media');
   const site = path.join(work, 'site');
   fs.mkdirSync(media);
@@ -211,7 +219,6 @@ async function main() {
   } finally {
     await browser.close();
     server.close();
-    fs.rmSync(work, { recursive: true, force: true });
   }
 }
 
