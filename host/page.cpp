@@ -14,16 +14,14 @@ const char* const kCrLf = "\r\n";
 // The published layout of an object record: i integer, s string, a string
 // list, m string map. Only the map at its end matters here; the rest is
 // walked over.
-const char* const kRecordLayout = "ii"
-                                  "s"
-                                  "iiiiiiiiiiiiiiiiiii" // version, id, font name, font size .. knob size
-                                  "sssss"
-                                  "iiiii"                  // icon font and icon names, fill and shadow
-                                  "a"                      // tracks
-                                  "iiiiiiiiiiiiiiiiiiiiii" // display mode .. playlist mode
-                                  "sssssssss"
-                                  "iiiii" // labels, accents, muted, glow, rotate
-                                  "m";    // breakpoint records
+// Items 1-3: version, id, font name; 4-22: font size .. knob size; 23-27:
+// icon font and icon names; 28-32: fill colour and shadow; 33: tracks; 34-55:
+// display mode .. playlist mode; 56-64: labels; 65-69: accents, muted, glow,
+// rotate; 70: breakpoint records.
+// clang-format off
+const char* const kRecordLayout = "iis" "iiiiiiiiiiiiiiiiiii" "sssss" "iiiii" "a" "iiiiiiiiiiiiiiiiiiiiii"
+                                  "sssssssss" "iiiii" "m";
+// clang-format on
 
 // Appends a text's lines to the head, leaving out a self-contained <link> or
 // <script src> line that an earlier player already brought, so that several
