@@ -255,6 +255,9 @@ private:
             m_inSheet = false;
             if (m_failed)
                 throw std::runtime_error("the sheet's script failed");
+            if (m_sheetNext < m_sheet.size())
+                throw std::runtime_error("the sheet closed before its script had run (" +
+                                         std::to_string(m_sheet.size() - m_sheetNext) + " step(s) left)");
         } else if (c == "sheet") {
             throw std::runtime_error("'sheet' commands must follow 'properties'");
         } else if (c == "breakpoint") {
