@@ -71,9 +71,11 @@ CairoSurface::Scope::~Scope() {
     }
 }
 
-// The pen's line lies inside the rectangle: its centre runs half a pen width
-// in from each edge. Without a pen the platform fills one pixel less to the
-// right and bottom, and so do we.
+// The pen's line lies inside the rectangle: it covers the band from each
+// edge to a pen width in, and the brush fills what is inside that band.
+// Without a pen the platform fills one pixel less to the right and bottom,
+// and so do we. Both are filled shapes: cairo fills far faster than it
+// strokes, and the band's inner edge is the shape inset by the pen width.
 template <class Path>
 void CairoSurface::Outline(const RECT& given, Path&& path) {
     const RECT rc = Normalized(given);
@@ -82,37 +84,41 @@ void CairoSurface::Outline(const RECT& given, Path&& path) {
     if ((!pen && !brush) || rc.right <= rc.left || rc.bottom <= rc.top)
         return;
     Scope scope(m_cr, !m_image);
+    // A third of a pixel from the true curve is invisible under antialiasing
+    // and halves the cost of small circles against cairo's finer default.
+    cairo_set_tolerance(m_cr, 0.3);
     const double w = pen ? m_pen->width : 0;
-    double x0 = rc.left + w / 2, y0 = rc.top + w / 2;
-    double x1 = rc.right - w / 2, y1 = rc.bottom - w / 2;
-    if (!pen) {
-        x1 -= 1;
-        y1 -= 1;
-    }
-    if (x1 - x0 <= 0 || y1 - y0 <= 0) {
-        // Too thin for an outline: the pen (or brush) covers it solidly.
+    const double x0 = rc.left, y0 = rc.top;
+    const double x1 = rc.right - (pen ? 0 : 1), y1 = rc.bottom - (pen ? 0 : 1);
+    if (x1 - x0 <= 2 * w || y1 - y0 <= 2 * w) {
+        // Too small for an inside: the pen (or brush) covers it solidly.
         SetColor(m_cr, pen ? m_pen->color : m_brush->color);
-        cairo_rectangle(m_cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        path(x0, y0, x1, y1, 0.0);
         cairo_fill(m_cr);
         return;
     }
-    path(x0, y0, x1, y1);
+    if (pen && (!brush || m_brush->color != m_pen->color)) {
+        SetColor(m_cr, m_pen->color);
+        path(x0, y0, x1, y1, 0.0);
+        if (!brush) {
+            cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
+            path(x0 + w, y0 + w, x1 - w, y1 - w, w);
+        }
+        cairo_fill(m_cr);
+    }
     if (brush) {
         SetColor(m_cr, m_brush->color);
-        if (pen)
-            cairo_fill_preserve(m_cr);
+        if (pen && m_brush->color != m_pen->color)
+            path(x0 + w, y0 + w, x1 - w, y1 - w, w);
         else
-            cairo_fill(m_cr);
-    }
-    if (pen) {
-        SetColor(m_cr, m_pen->color);
-        cairo_set_line_width(m_cr, w);
-        cairo_stroke(m_cr);
+            path(x0, y0, x1, y1, 0.0);
+        cairo_fill(m_cr);
     }
 }
 
 void CairoSurface::DrawEllipse(const RECT& rc) {
-    Outline(rc, [this](double x0, double y0, double x1, double y1) {
+    Outline(rc, [this](double x0, double y0, double x1, double y1, double) {
+        cairo_new_sub_path(m_cr);
         EllipseArc(m_cr, (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2, 0, 2 * M_PI);
         cairo_close_path(m_cr);
     });
@@ -123,9 +129,9 @@ void CairoSurface::DrawRoundRect(const RECT& given, int width, int height) {
     // The corner ellipse never exceeds the rectangle.
     const double cw = std::min(std::abs(width), int(rc.right - rc.left));
     const double ch = std::min(std::abs(height), int(rc.bottom - rc.top));
-    Outline(rc, [&](double x0, double y0, double x1, double y1) {
-        const double inset = (x0 - rc.left);
-        const double rx = std::max(0.0, cw / 2 - inset), ry = std::max(0.0, ch / 2 - inset);
+    Outline(rc, [&](double x0, double y0, double x1, double y1, double inset) {
+        const double rx = cw / 2 - inset, ry = ch / 2 - inset;
+        cairo_new_sub_path(m_cr);
         if (rx <= 0 || ry <= 0) {
             cairo_rectangle(m_cr, x0, y0, x1 - x0, y1 - y0);
             return;
@@ -139,7 +145,9 @@ void CairoSurface::DrawRoundRect(const RECT& given, int width, int height) {
 }
 
 void CairoSurface::DrawRectangle(const RECT& rc) {
-    Outline(rc, [this](double x0, double y0, double x1, double y1) { cairo_rectangle(m_cr, x0, y0, x1 - x0, y1 - y0); });
+    Outline(rc, [this](double x0, double y0, double x1, double y1, double) {
+        cairo_rectangle(m_cr, x0, y0, x1 - x0, y1 - y0);
+    });
 }
 
 void CairoSurface::DrawFill(const RECT& rc, const LvxGdiObject& brush) {

@@ -190,6 +190,25 @@ TEST_F(ImageTest, ShapesStayInsideTheirRectangleInAnyCornerOrder) {
     }
 }
 
+TEST_F(ImageTest, HollowBrushAndNullPen) {
+    CPen blue(PS_SOLID, 1, RGB(0, 0, 255));
+    CPen* oldPen = dc->SelectObject(&blue);
+    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+    dc->Ellipse(0, 0, 20, 20);
+    dc->SelectStockObject(WHITE_BRUSH);
+    dc->SelectStockObject(NULL_PEN);
+    dc->Rectangle(20, 20, 30, 30);
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldBrush);
+    Grab();
+    EXPECT_EQ(At(10, 10), 0u) << "a hollow ellipse has no inside";
+    EXPECT_EQ(At(0, 10) & 0xFF0000FFu, 0xFF0000FFu) << "but its outline";
+    // Without a pen the platform fills one pixel less to the right and bottom.
+    EXPECT_EQ(At(28, 28), 0xFFFFFFFFu);
+    EXPECT_EQ(At(29, 25), 0u);
+    EXPECT_EQ(At(25, 29), 0u);
+}
+
 TEST_F(ImageTest, RoundRectWithATinyCornerKeepsItsCorners) {
     Select(RGB(255, 255, 255), RGB(255, 255, 255));
     dc->RoundRect(10, 10, 30, 30, 2, 2);
