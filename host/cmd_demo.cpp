@@ -26,6 +26,26 @@ void Serve(const std::string& dir, int port, const std::string& what) {
     std::printf("stopped\n");
 }
 
+// The demo's own page around the player: the runtime stylesheet's backdrop
+// classes, with the theme's accent colours given here since the page lies
+// outside the player element that defines them.
+PageContent DemoPage() {
+    PageContent c;
+    c.title = "Lumivox demo";
+    c.style = "html, body { margin: 0; min-height: 100%; background: #0a0d14; }\r\n"
+              ".lvx-demo { --lvx-accent: #f9c74f; --lvx-accent-2: #f8961e; --lvx-stroke: rgba(255,255,255,.16);"
+              " --lvx-muted: rgba(255,255,255,.68); position: relative; box-sizing: border-box; min-height: 100vh;"
+              " color: #fff; font: 500 16px/1.5 Inter, ui-sans-serif, system-ui, sans-serif; }\r\n";
+    c.body = "<main class=\"lvx-page lvx-demo\">\r\n"
+             "<div class=\"lvx-hero\">\r\n"
+             "<span class=\"lvx-badge\">Lumivox demo &middot; music made on this machine</span>\r\n"
+             "<h1 class=\"lvx-heading\">Glass music player</h1>\r\n"
+             "<p class=\"lvx-subtitle\">Five short pieces, each with its own cover. Press play, open the playlist"
+             " to search or filter by genre, shuffle or repeat, or fold the player into its mini dock.</p>\r\n"
+             "</div>\r\n</main>\r\n";
+    return c;
+}
+
 std::string DefaultDemoDir() {
     const char* tmp = std::getenv("TMPDIR");
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/lumivox-demo";
@@ -53,7 +73,7 @@ int RunDemo(HostContext& ctx) {
     if (folders.empty())
         folders = DefaultPublishFolders();
     std::vector<PagePlayer> players{{e.get(), ElementId(ctx.options)}};
-    const std::string page = PublishPage(players, PageBreakpoints(players), folders, site + "/");
+    const std::string page = PublishPage(players, PageBreakpoints(players), folders, site + "/", DemoPage());
     if (ctx.options.Has("--no-serve")) {
         std::printf("Published %s\n", page.c_str());
         return 0;

@@ -118,7 +118,8 @@ std::vector<int> PageBreakpoints(const std::vector<PagePlayer>& players) {
     return out;
 }
 
-std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints) {
+std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
+                      const PageContent& content) {
     std::string head, style, body;
     std::vector<std::string> seen;
     for (const PagePlayer& p : players) {
@@ -136,24 +137,29 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
     }
     std::string page;
     page.reserve(head.size() + style.size() + body.size() + 512);
+    const std::string title = "<title>" + content.title + "</title>";
     for (const char* line : {"<!DOCTYPE html>", "<html lang=\"en\">", "<head>", "<meta charset=\"utf-8\">",
                              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-                             "<title>Lumivox player</title>",
+                             title.c_str(),
                              // No icon of its own: keeps browsers from asking the site for one.
                              "<link rel=\"icon\" href=\"data:,\">"}) {
         page += line;
         page += kCrLf;
     }
     page += head;
+    if (!content.style.empty())
+        page += std::string("<style>") + kCrLf + content.style + "</style>" + kCrLf;
     page += std::string("<style>") + kCrLf + style + "</style>" + kCrLf;
     page += std::string("</head>") + kCrLf + "<body>" + kCrLf;
+    page += content.body;
     page += body;
     page += std::string("</body>") + kCrLf + "</html>" + kCrLf;
     return page;
 }
 
 std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
-                        const std::vector<std::string>& folderTable, const std::string& outDir) {
+                        const std::vector<std::string>& folderTable, const std::string& outDir,
+                        const PageContent& content) {
     CStringArray folders;
     for (const std::string& entry : folderTable)
         folders.Add(Wide(entry));
@@ -167,7 +173,7 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
     std::string dir = outDir;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
-    const std::string page = BuildPage(players, breakpoints);
+    const std::string page = BuildPage(players, breakpoints, content);
     const std::string path = dir + "index.html";
     WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));
     for (const PagePlayer& p : players)

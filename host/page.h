@@ -28,14 +28,24 @@ std::vector<int> RecordBreakpoints(IBrixelElement& element);
 // which the plain stylesheet serves); widest first, each once.
 std::vector<int> PageBreakpoints(const std::vector<PagePlayer>& players);
 
+// What the designer's page holds besides the players: its title, a style
+// sheet of its own and body content placed before the players.
+struct PageContent {
+    std::string title = "Lumivox player";
+    std::string style;
+    std::string body;
+};
+
 // The complete page. Selects each player's default view (breakpoint -1) first,
 // so that the plain stylesheet carries the default view's sizes; a caller that
 // designs at another breakpoint selects it again afterwards.
-std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints);
+std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
+                      const PageContent& content = {});
 
 // Gives every player the publish folder table, writes outDir/index.html (the
 // folder is created when missing) and calls CopyFiles on every player with
 // outDir. Returns the page's path. Throws HostError when the page cannot be
 // written.
 std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
-                        const std::vector<std::string>& folderTable, const std::string& outDir);
+                        const std::vector<std::string>& folderTable, const std::string& outDir,
+                        const PageContent& content = {});
