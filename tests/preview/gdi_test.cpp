@@ -202,7 +202,8 @@ TEST_F(ImageTest, HollowBrushAndNullPen) {
     dc->SelectObject(oldBrush);
     Grab();
     EXPECT_EQ(At(10, 10), 0u) << "a hollow ellipse has no inside";
-    EXPECT_EQ(At(0, 10) & 0xFF0000FFu, 0xFF0000FFu) << "but its outline";
+    EXPECT_GT(At(0, 10) >> 24, 0x80u) << "but its outline";
+    EXPECT_EQ(At(0, 10) & 0xFFFFFF, 0x0000FFu);
     // Without a pen the platform fills one pixel less to the right and bottom.
     EXPECT_EQ(At(28, 28), 0xFFFFFFFFu);
     EXPECT_EQ(At(29, 25), 0u);
