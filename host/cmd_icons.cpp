@@ -5,10 +5,14 @@
 #include <dlfcn.h>
 
 namespace {
-OptionRegistration optLibrary({"--font-library", "DIR", "icon fonts: the font library folder (one subfolder per icon font)"});
-OptionRegistration optAwesome({"--fontawesome-folder", "DIR", "icon fonts: the folder holding fontawesome-webfont.ttf"});
-OptionRegistration optIconFont({"--icon-font", "NAME", "svg: the element's icon font (default: the element's own, \"Font Awesome\")"});
-OptionRegistration optDocument({"--svg-document", nullptr, "svg: write a whole SVG document (1024 x 1024) around the path"});
+OptionRegistration optLibrary({"--font-library", "DIR",
+                               "icon fonts: the font library folder (one subfolder per icon font)"});
+OptionRegistration optAwesome({"--fontawesome-folder", "DIR",
+                               "icon fonts: the folder holding fontawesome-webfont.ttf"});
+OptionRegistration optIconFont(
+    {"--icon-font", "NAME", "svg: the element's icon font (default: the element's own, \"Font Awesome\")"});
+OptionRegistration optDocument({"--svg-document", nullptr,
+                                "svg: write a whole SVG document (1024 x 1024) around the path"});
 
 // The exported operations are non-virtual members; on this ABI a member is
 // called like a function taking the object first (a returned CString goes
@@ -40,7 +44,8 @@ IconApi LoadIconApi(const ElementModule& module) {
     Resolve(handle, "_ZN16CBrixelExtension13GetFamilyNameEPKDs", "GetFamilyName", api.family);
     Resolve(handle, "_ZN16CBrixelExtension10GetIconSVGEPKDs", "GetIconSVG", api.svg);
     Resolve(handle, "_ZN16CBrixelExtension19GetIconFontFileNameEPKDs", "GetIconFontFileName", api.fontFile);
-    Resolve(handle, "_ZN16CBrixelExtension22GetFontAwesomeFileNameEv", "GetFontAwesomeFileName", api.awesomeFile);
+    Resolve(handle, "_ZN16CBrixelExtension22GetFontAwesomeFileNameEv", "GetFontAwesomeFileName",
+            api.awesomeFile);
     ::dlclose(handle);
     return api;
 }
@@ -86,7 +91,9 @@ ElementModule::Element PrepareIconElement(HostContext& ctx) {
     return e;
 }
 
-void Print(const CString& s) { std::printf("%s\n", Narrow(s).c_str()); }
+void Print(const CString& s) {
+    std::printf("%s\n", Narrow(s).c_str());
+}
 
 int RunIconMap(HostContext& ctx) {
     if (ctx.options.args.size() != 1)
@@ -135,7 +142,8 @@ int RunSvg(HostContext& ctx) {
     const std::string& name = ctx.options.args[0];
     const CString d = api.svg(e.get(), Wide(name));
     if (d.IsEmpty())
-        throw HostError("no outline for the icon '" + name + "' (check the icon font, its folder and the name)");
+        throw HostError("no outline for the icon '" + name +
+                        "' (check the icon font, its folder and the name)");
     if (ctx.options.Has("--svg-document"))
         std::printf("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1024 1024\" width=\"1024\" "
                     "height=\"1024\">\n<path fill=\"#000\" d=\"%s\"/>\n</svg>\n",
@@ -145,27 +153,31 @@ int RunSvg(HostContext& ctx) {
     return 0;
 }
 
-CommandRegistration iconmap({"iconmap", "iconmap FONT", "list the icon map of an icon font, one name|glyph a line",
-                             "Prints GetIconFontMap for FONT: the built-in table of \"Font Awesome\", \"Material Icons\"\n"
-                             "or \"Glyphicons Halflings\", else the map file in the font library's folder FONT/, else\n"
-                             "the keyboard characters.\n\n"
-                             "Example:\n  lumivox-host iconmap \"Material Icons\"\n"
-                             "  lumivox-host iconmap MyIcons --font-library ~/fonts/",
-                             RunIconMap});
-CommandRegistration glyph({"glyph", "glyph FONT NAME", "show the glyph of one icon (names compared without case)",
-                           "Prints GetIconFontGlyph for FONT and NAME as U+XXXX and the character; exit 1 when\n"
-                           "the icon is not found.\n\n"
-                           "Example:\n  lumivox-host glyph \"Font Awesome\" play",
-                           RunGlyph});
-CommandRegistration family({"family", "family FONT", "show the family name under which an icon font's glyphs are addressed",
-                            "Prints GetFamilyName for FONT (and the font file it found, on standard error).\n\n"
-                            "Example:\n  lumivox-host family \"Font Awesome 5 Regular\"",
-                            RunFamily});
-CommandRegistration svg({"svg", "svg NAME", "print the SVG path data of an icon of the element's icon font",
-                         "Prints GetIconSVG for NAME: the path data of the glyph centred in 1024 x 1024. The icon\n"
-                         "font is the element's (--icon-font NAME, default \"Font Awesome\", whose file is\n"
-                         "--fontawesome-folder DIR/fontawesome-webfont.ttf; other fonts live in --font-library).\n\n"
-                         "Example:\n  lumivox-host svg play --fontawesome-folder node_modules/font-awesome/fonts/\n"
-                         "  lumivox-host svg home --icon-font \"Material Icons\" --font-library lib/ --svg-document",
-                         RunSvg});
+CommandRegistration
+    iconmap({"iconmap", "iconmap FONT", "list the icon map of an icon font, one name|glyph a line",
+             "Prints GetIconFontMap for FONT: the built-in table of \"Font Awesome\", \"Material Icons\"\n"
+             "or \"Glyphicons Halflings\", else the map file in the font library's folder FONT/, else\n"
+             "the keyboard characters.\n\n"
+             "Example:\n  lumivox-host iconmap \"Material Icons\"\n"
+             "  lumivox-host iconmap MyIcons --font-library ~/fonts/",
+             RunIconMap});
+CommandRegistration
+    glyph({"glyph", "glyph FONT NAME", "show the glyph of one icon (names compared without case)",
+           "Prints GetIconFontGlyph for FONT and NAME as U+XXXX and the character; exit 1 when\n"
+           "the icon is not found.\n\n"
+           "Example:\n  lumivox-host glyph \"Font Awesome\" play",
+           RunGlyph});
+CommandRegistration
+    family({"family", "family FONT", "show the family name under which an icon font's glyphs are addressed",
+            "Prints GetFamilyName for FONT (and the font file it found, on standard error).\n\n"
+            "Example:\n  lumivox-host family \"Font Awesome 5 Regular\"",
+            RunFamily});
+CommandRegistration
+    svg({"svg", "svg NAME", "print the SVG path data of an icon of the element's icon font",
+         "Prints GetIconSVG for NAME: the path data of the glyph centred in 1024 x 1024. The icon\n"
+         "font is the element's (--icon-font NAME, default \"Font Awesome\", whose file is\n"
+         "--fontawesome-folder DIR/fontawesome-webfont.ttf; other fonts live in --font-library).\n\n"
+         "Example:\n  lumivox-host svg play --fontawesome-folder node_modules/font-awesome/fonts/\n"
+         "  lumivox-host svg home --icon-font \"Material Icons\" --font-library lib/ --svg-document",
+         RunSvg});
 } // namespace

@@ -172,7 +172,9 @@ CString CBrixelExtension::GetIconFontFileName(const char16_t* fontName) {
     return FirstFileMatching(m_fontLibraryFolder + fontName + u"/*.ttf");
 }
 
-CString CBrixelExtension::GetFontAwesomeFileName() { return m_fontAwesomeFolder + u"fontawesome-webfont.ttf"; }
+CString CBrixelExtension::GetFontAwesomeFileName() {
+    return m_fontAwesomeFolder + u"fontawesome-webfont.ttf";
+}
 
 CString CBrixelExtension::GetFamilyName(const char16_t* fontName) {
     for (int i = 0; i < kIconFamilyCount; ++i)

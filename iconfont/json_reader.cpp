@@ -13,9 +13,13 @@ const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool IsHex(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+bool IsHex(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
 
-bool IsOpen(const CJsonToken& t) { return t.m_start != -1 && t.m_end == -1; }
+bool IsOpen(const CJsonToken& t) {
+    return t.m_start != -1 && t.m_end == -1;
+}
 
 // Splits text[0, n) into tokens; returns 0, READ_ERR_SYNTAX or READ_ERR_INCOMPLETE.
 int Tokenize(const char16_t* s, int n, std::vector<CJsonToken>& toks) {
@@ -144,7 +148,8 @@ int Tokenize(const char16_t* s, int n, std::vector<CJsonToken>& toks) {
             int p = pos;
             for (; p < n; ++p) {
                 const char16_t ch = s[p];
-                if (ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u' ' || ch == u',' || ch == u']' || ch == u'}')
+                if (ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u' ' || ch == u',' || ch == u']' ||
+                    ch == u'}')
                     break;
                 if (ch < 32 || ch > 126)
                     return READ_ERR_SYNTAX;
@@ -169,9 +174,9 @@ bool BuildTree(const char16_t* s, const std::vector<CJsonToken>& t, CXmlElement*
     struct Frame {
         int tok = 0;
         CXmlElement* elem = nullptr; // null: the walk stores nothing and creates no child
-        int done = 0;       // members or items walked
-        int consumed = 0;   // tokens they consumed
-        int phase = 0;      // object: 0 next member, 1/2 key walked, 3 value walked
+        int done = 0;                // members or items walked
+        int consumed = 0;            // tokens they consumed
+        int phase = 0;               // object: 0 next member, 1/2 key walked, 3 value walked
         bool waiting = false;
         CXmlElement* child = nullptr;
         CString itemName;
@@ -269,7 +274,9 @@ bool BuildTree(const char16_t* s, const std::vector<CJsonToken>& t, CXmlElement*
 
 } // namespace
 
-CXmlElement::~CXmlElement() { DeleteChildren(); }
+CXmlElement::~CXmlElement() {
+    DeleteChildren();
+}
 
 void CXmlElement::DeleteChildren() {
     std::vector<CXmlElement*> pending;
@@ -288,7 +295,8 @@ CString CXmlElement::GetDecodedValue() const {
     static const struct {
         const char16_t* name;
         char16_t ch;
-    } kNamed[] = {{u"amp;", u'&'}, {u"lt;", u'<'}, {u"gt;", u'>'}, {u"quot;", u'"'}, {u"apos;", u'\''}, {u"nbsp;", u' '}};
+    } kNamed[] = {{u"amp;", u'&'},  {u"lt;", u'<'},    {u"gt;", u'>'},
+                  {u"quot;", u'"'}, {u"apos;", u'\''}, {u"nbsp;", u' '}};
     const std::u16string& v = m_value.str();
     const size_t n = v.size();
     CString out;
@@ -358,7 +366,9 @@ void CXmlDocument::Reset() {
     m_root.m_childCursor = -1;
 }
 
-int CXmlDocument::ParseJson(const char16_t* text) { return ParseJson(text, INT_MAX); }
+int CXmlDocument::ParseJson(const char16_t* text) {
+    return ParseJson(text, INT_MAX);
+}
 
 int CXmlDocument::ParseJson(const char16_t* text, int length) {
     Reset();
@@ -424,7 +434,8 @@ CXmlElement* CXmlDocument::GetFirstChild(CXmlElement* element) {
 }
 
 CXmlElement* CXmlDocument::GetNextChild(CXmlElement* element) {
-    if (!element || element->m_childCursor < 0 || size_t(element->m_childCursor) >= element->m_children.size()) {
+    if (!element || element->m_childCursor < 0 ||
+        size_t(element->m_childCursor) >= element->m_children.size()) {
         if (element)
             element->m_childCursor = -1;
         return nullptr;

@@ -20,7 +20,7 @@ enum {
 };
 
 class CJsonToken {
-public:
+  public:
     int m_type = JTOK_UNDEFINED;
     int m_start = -1;  // opening bracket, first character after the quote, or first character
     int m_end = -1;    // one past the bracket, the closing quote, or the delimiter; -1 while open
@@ -29,7 +29,7 @@ public:
 };
 
 class CXmlElement {
-public:
+  public:
     CXmlElement() = default;
     explicit CXmlElement(const CString& name) : m_name(name) {}
     // Deletes the whole subtree without recursion, so that no nesting depth
@@ -49,7 +49,7 @@ public:
 };
 
 class CXmlDocument {
-public:
+  public:
     CXmlDocument() = default;
     CXmlDocument(const CXmlDocument&) = delete;
     CXmlDocument& operator=(const CXmlDocument&) = delete;
@@ -68,6 +68,6 @@ public:
 
     CXmlElement m_root;
 
-private:
+  private:
     void Reset();
 };

@@ -10,7 +10,9 @@
 
 namespace {
 
-long RoundHalfAway(double v) { return std::lround(v); }
+long RoundHalfAway(double v) {
+    return std::lround(v);
+}
 
 } // namespace
 

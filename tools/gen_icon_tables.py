@@ -167,6 +167,10 @@ def render():
 
 
 def main():
+    missing = [p for p in (FA_CSS, MI_CODEPOINTS) if not os.path.isfile(p)]
+    if missing:
+        print("not installed (run npm ci): " + ", ".join(missing), file=sys.stderr)
+        sys.exit(77)  # the test runner's "skipped"
     text = render()
     if "--check" in sys.argv:
         if open(OUT, encoding="utf-8").read() != text:

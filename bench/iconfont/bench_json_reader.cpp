@@ -17,10 +17,11 @@ const std::string& MapText() {
         std::string s = "{\n  \"icons\": {\n";
         char buf[256];
         for (unsigned i = 0; s.size() < 20u * 1000u * 1000u; ++i) {
-            std::snprintf(buf, sizeof buf,
-                          "%s    \"%05x\": {\"name\": \"icon name %u\", \"tags\": [\"set %u\", \"group %u\"], "
-                          "\"width\": %u, \"search\": \"icon &amp; glyph %u\"}",
-                          i ? ",\n" : "", 0xE000 + i, i, i % 37, i % 11, 1000 + i % 24, i);
+            std::snprintf(
+                buf, sizeof buf,
+                "%s    \"%05x\": {\"name\": \"icon name %u\", \"tags\": [\"set %u\", \"group %u\"], "
+                "\"width\": %u, \"search\": \"icon &amp; glyph %u\"}",
+                i ? ",\n" : "", 0xE000 + i, i, i % 37, i % 11, 1000 + i % 24, i);
             s += buf;
         }
         s += "\n  }\n}\n";

@@ -10,7 +10,7 @@ namespace {
 
 // Owns a FreeType library and the first face of one file.
 class FaceOfFile {
-public:
+  public:
     explicit FaceOfFile(const char16_t* path) {
         if (!path || FT_Init_FreeType(&m_lib) != 0) {
             m_lib = nullptr;
@@ -29,12 +29,14 @@ public:
     FaceOfFile& operator=(const FaceOfFile&) = delete;
     FT_Face get() const { return m_face; }
 
-private:
+  private:
     FT_Library m_lib = nullptr;
     FT_Face m_face = nullptr;
 };
 
-bool HasFamily(FT_Face face) { return face && face->family_name && face->family_name[0]; }
+bool HasFamily(FT_Face face) {
+    return face && face->family_name && face->family_name[0];
+}
 
 // A symbol-encoded font has only an MS-symbol cmap, which FreeType does not
 // select by itself; its characters sit at U+F000 + byte.
@@ -140,8 +142,8 @@ bool LvxAddGlyphOutline(const char16_t* path, char16_t ch, double emSize, double
     // Line height from the Windows metrics where the font has them, as the
     // platform's layout uses; the typographic ones otherwise.
     double ascent = double(face->ascender), descent = -double(face->descender);
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF &&
-                                                                              (os2->usWinAscent || os2->usWinDescent)) {
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 && os2->version != 0xFFFF && (os2->usWinAscent || os2->usWinDescent)) {
         ascent = double(os2->usWinAscent);
         descent = double(os2->usWinDescent);
     }

@@ -27,7 +27,9 @@ HostRun Host(const std::string& args) {
     return r;
 }
 
-size_t Lines(const std::string& s) { return size_t(std::count(s.begin(), s.end(), '\n')); }
+size_t Lines(const std::string& s) {
+    return size_t(std::count(s.begin(), s.end(), '\n'));
+}
 
 TEST_F(FontLibrary, HostIconMapGlyphAndFamily) {
     Write("Mine/map.ijmap", "{\"icons\":{\"e84d\":{\"name\":\"3d Rotation\"}}}");
@@ -49,7 +51,8 @@ TEST_F(FontLibrary, HostIconMapGlyphAndFamily) {
 TEST_F(FontLibrary, HostSvgWithTheElementsIconFont) {
     const std::string awesome = NpmFile(kAwesomeFont), material = NpmFile(kMaterialFont);
     if (awesome.empty() || material.empty())
-        GTEST_SKIP() << "npm packages font-awesome and material-design-icons-iconfont not installed (run npm ci)";
+        GTEST_SKIP()
+            << "npm packages font-awesome and material-design-icons-iconfont not installed (run npm ci)";
     Copy(material, "Material Icons/MaterialIcons-Regular.ttf");
     const std::string faFolder = awesome.substr(0, awesome.rfind('/'));
     auto play = Host("svg play --fontawesome-folder '" + faFolder + "'");

@@ -8,7 +8,8 @@
 #include <stdlib.h>
 
 constexpr const char* kAwesomeFont = "node_modules/font-awesome/fonts/fontawesome-webfont.ttf";
-constexpr const char* kMaterialFont = "node_modules/material-design-icons-iconfont/dist/fonts/MaterialIcons-Regular.ttf";
+constexpr const char* kMaterialFont =
+    "node_modules/material-design-icons-iconfont/dist/fonts/MaterialIcons-Regular.ttf";
 
 // The path of a file of the npm packages, or empty when it is not installed.
 inline std::string NpmFile(const char* relative) {
@@ -17,7 +18,7 @@ inline std::string NpmFile(const char* relative) {
 }
 
 class FontLibrary : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char t[] = "/tmp/lvx-fonts-XXXXXX";
         root = mkdtemp(t);

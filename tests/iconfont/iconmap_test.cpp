@@ -53,13 +53,13 @@ struct GlyphRow {
     char16_t code;
 };
 const GlyphRow kNamedRows[] = {
-    {false, u"play", 0xF04B},        {false, u"pause", 0xF04C},      {false, u"step-backward", 0xF048},
-    {false, u"step-forward", 0xF051}, {false, u"home", 0xF015},       {false, u"font-awesome", 0xF2B4},
-    {false, u"circle-thin", 0xF1DB}, {false, u"genderless", 0xF1DB}, {false, u"facebook", 0xF09A},
-    {false, u"facebook-f", 0xF09A},  {false, u"inr", 0xF156},        {false, u"rupee", 0xF156},
-    {false, u"500px", 0xF26E},       {true, u"3d rotation", 0xE84D}, {true, u"zoom out map", 0xE56B},
-    {true, u"home", 0xE88A},         {true, u"play arrow", 0xE037},  {true, u"pause", 0xE034},
-    {true, u"skip next", 0xE044},    {true, u"skip previous", 0xE045},
+    {false, u"play", 0xF04B},         {false, u"pause", 0xF04C},        {false, u"step-backward", 0xF048},
+    {false, u"step-forward", 0xF051}, {false, u"home", 0xF015},         {false, u"font-awesome", 0xF2B4},
+    {false, u"circle-thin", 0xF1DB},  {false, u"genderless", 0xF1DB},   {false, u"facebook", 0xF09A},
+    {false, u"facebook-f", 0xF09A},   {false, u"inr", 0xF156},          {false, u"rupee", 0xF156},
+    {false, u"500px", 0xF26E},        {true, u"3d rotation", 0xE84D},   {true, u"zoom out map", 0xE56B},
+    {true, u"home", 0xE88A},          {true, u"play arrow", 0xE037},    {true, u"pause", 0xE034},
+    {true, u"skip next", 0xE044},     {true, u"skip previous", 0xE045},
 };
 
 TEST(IconTables, FindGlyphByExactName) {
@@ -131,7 +131,8 @@ TEST_F(FontLibrary, IjmapFileInTheFontsFolder) {
                                "\"e88a\":{\"name\":\"Home\",\"alias\":\"House &amp; Garden\"}}}");
     CBrixelExtension e;
     e.SetFontLibraryFolder(Lib(), u"");
-    EXPECT_EQ(Map(e, u"My Icons"), (std::vector<std::string>{"3d Rotation|e84d", "Home|e88a", "House & Garden|e88a"}));
+    EXPECT_EQ(Map(e, u"My Icons"),
+              (std::vector<std::string>{"3d Rotation|e84d", "Home|e88a", "House & Garden|e88a"}));
     EXPECT_EQ(e.GetIconFontGlyph(u"My Icons", u"3d rotation"), CString(char16_t(0xE84D)));
     EXPECT_EQ(e.GetIconFontGlyph(u"My Icons", u"house & garden"), CString(char16_t(0xE88A)));
 }
@@ -154,9 +155,9 @@ TEST_F(FontLibrary, JsonIsPreferredAndOnlyTheFirstFileCounts) {
 
 TEST_F(FontLibrary, BadOrEmptyMapFilesGiveTheKeyboard) {
     const std::pair<const char*, const char*> files[] = {
-        {"Syntax/m.json", "{\"icons\":{\"e84d\":{\"name\":\"x\"}"},   // left open
-        {"Nokey/m.json", "{\"icons\":{\"e84d\":{\"name\"}}}"},         // a key without value
-        {"Unquoted/m.json", "{icons:{e84d:{name:x}}}"},                // bare keys
+        {"Syntax/m.json", "{\"icons\":{\"e84d\":{\"name\":\"x\"}"}, // left open
+        {"Nokey/m.json", "{\"icons\":{\"e84d\":{\"name\"}}}"},      // a key without value
+        {"Unquoted/m.json", "{icons:{e84d:{name:x}}}"},             // bare keys
         {"Bom/m.json", "\xef\xbb\xbf{\"icons\":{\"e84d\":{\"n\":\"x\"}}}"},
         {"Other/m.json", "{\"glyphs\":{\"e84d\":{\"name\":\"x\"}}}"}, // no icons member
     };
@@ -198,9 +199,19 @@ struct GlyphPartCase {
     char16_t glyph;
 };
 const GlyphPartCase kGlyphParts[] = {
-    {u"e84d", 0xE84D}, {u"E84D", 0xE84D}, {u"0xe84d", 0xE84D}, {u"  +f04b", 0xF04B}, {u"1e84d", 0xE84D},
-    {u"f04bzz", 0xF04B}, {u"x", u'x'},     {u"7", u'7'},         {u"41", 0x41},      {u"zz", 0},
-    {u"", 0},          {u"-1", 0xFFFF},    {u"ffffffffff", 0xFFFF},
+    {u"e84d", 0xE84D},
+    {u"E84D", 0xE84D},
+    {u"0xe84d", 0xE84D},
+    {u"  +f04b", 0xF04B},
+    {u"1e84d", 0xE84D},
+    {u"f04bzz", 0xF04B},
+    {u"x", u'x'},
+    {u"7", u'7'},
+    {u"41", 0x41},
+    {u"zz", 0},
+    {u"", 0},
+    {u"-1", 0xFFFF},
+    {u"ffffffffff", 0xFFFF},
 };
 
 TEST(IconMap, GlyphPartsReadAsCharacterOrHex) {

@@ -32,7 +32,8 @@ struct ParseCase {
 
 const ParseCase kParseCases[] = {
     {"empty text", u"", 0, "JSON"},
-    {"icon map", u"{\"icons\":{\"e84d\":{\"name\":\"3d Rotation\"}}}", 0, "JSON{icons{e84d{name=3d Rotation}}}"},
+    {"icon map", u"{\"icons\":{\"e84d\":{\"name\":\"3d Rotation\"}}}", 0,
+     "JSON{icons{e84d{name=3d Rotation}}}"},
     {"members in file order", u"{\"b\":\"1\",\"a\":\"2\"}", 0, "JSON{b=1,a=2}"},
     {"array member gives its items to the object", u"{\"tags\":[\"a\",\"b\"]}", 0, "JSON{tags=a,tags=b}"},
     {"array items of a keyless array", u"[\"a\",\"b\"]", 0, "JSON{unknown=a,unknown=b}"},
@@ -48,7 +49,8 @@ const ParseCase kParseCases[] = {
     {"two strings without a colon", u"{\"a\" \"b\"}", READ_ERR_SYNTAX, ""},
     {"only the first top-level value", u"\"first\" \"second\"", 0, "JSON=first"},
     {"top-level scalar", u"42", 0, "JSON=42"},
-    {"nested objects in an array", u"{\"list\":[{\"n\":\"1\"},{\"n\":\"2\"}]}", 0, "JSON{list{n=1},list{n=2}}"},
+    {"nested objects in an array", u"{\"list\":[{\"n\":\"1\"},{\"n\":\"2\"}]}", 0,
+     "JSON{list{n=1},list{n=2}}"},
     {"non-ASCII in strings", u"{\"a\":\"\u00e9\u20ac\"}", 0, "JSON{a=\u00e9\u20ac}"},
     {"open brace", u"{", READ_ERR_INCOMPLETE, ""},
     {"open array in object", u"{\"a\":[", READ_ERR_INCOMPLETE, ""},
@@ -130,10 +132,10 @@ const DecodeCase kDecodeCases[] = {
     {u"a&b", u"a&b"},
     {u"&lt;&gt;&quot;&apos;&nbsp;", u"<>\"' "},
     {u"&Lt;b&GT;", u"<b>"},
-    {u"x&#x41;y", u"xy"},       // no decimal number: nothing, up to ";" skipped
-    {u"x&#65", u"xA"},          // no ";": the rest is dropped
+    {u"x&#x41;y", u"xy"},        // no decimal number: nothing, up to ";" skipped
+    {u"x&#65", u"xA"},           // no ";": the rest is dropped
     {u"x&#65abc;def", u"xAdef"}, // up to the next ";" skipped
-    {u"&#65601;", u"A"},        // taken modulo 65536
+    {u"&#65601;", u"A"},         // taken modulo 65536
     {u"end&", u"end"},
     {u"end&#", u"end"},
     {u"&amp", u"&amp"},
@@ -170,7 +172,7 @@ TEST(JsonReader, ChildCursorWalksAndNests) {
 }
 
 class JsonFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char t[] = "/tmp/lvx-json-XXXXXX";
         dir = mkdtemp(t);

@@ -27,17 +27,18 @@ TEST(SvgWriter, TextOfLinesCurvesAndClosings) {
     // A figure closed by a line gets "Z " at once (so two spaces follow); one
     // ending in a curve is closed only before the next "M"; the last figure
     // stays open.
-    EXPECT_EQ(Write({{512, 100, 0},
-                     {600, 100, 1},
-                     {600, 900, 1},
-                     {512, 900, 0x81},
-                     {700, 300, 0},
-                     {710, 320, 3},
-                     {720, 340, 3},
-                     {730, 360, 0x83},
-                     {800, 800, 0},
-                     {810, 810, 1}}),
-              u"M512 100 L600 100 L600 900 L512 900Z  M700 300 C710 320, 720 340, 730 360 Z M800 800 L810 810");
+    EXPECT_EQ(
+        Write({{512, 100, 0},
+               {600, 100, 1},
+               {600, 900, 1},
+               {512, 900, 0x81},
+               {700, 300, 0},
+               {710, 320, 3},
+               {720, 340, 3},
+               {730, 360, 0x83},
+               {800, 800, 0},
+               {810, 810, 1}}),
+        u"M512 100 L600 100 L600 900 L512 900Z  M700 300 C710 320, 720 340, 730 360 Z M800 800 L810 810");
     // Dash and marker flags are ignored; unknown kinds write only the space.
     EXPECT_EQ(Write({{1, 2, 0x20}, {3, 4, 0x11}, {5, 6, 2}, {7, 8, 0xA1}}), u"M1 2 L3 4  L7 8Z ");
     EXPECT_EQ(Write({{-3, -4, 0}, {-5, 6, 1}}), u"M-3 -4 L-5 6");
@@ -89,18 +90,20 @@ std::vector<int> Numbers(const std::string& d) {
 
 bool WellFormed(const std::string& d) {
     const std::string n = "-?[0-9]+ -?[0-9]+";
-    const std::regex form("M" + n + "(( L" + n + "(Z )?)|( C" + n + ", " + n + ", " + n + ")|( (Z )?M" + n + "))*");
+    const std::regex form("M" + n + "(( L" + n + "(Z )?)|( C" + n + ", " + n + ", " + n + ")|( (Z )?M" + n +
+                          "))*");
     return std::regex_match(d, form);
 }
 
 class GlyphSvg : public FontLibrary {
-protected:
+  protected:
     void SetUp() override {
         FontLibrary::SetUp();
         awesome = NpmFile(kAwesomeFont);
         material = NpmFile(kMaterialFont);
         if (awesome.empty() || material.empty())
-            GTEST_SKIP() << "npm packages font-awesome and material-design-icons-iconfont not installed (run npm ci)";
+            GTEST_SKIP()
+                << "npm packages font-awesome and material-design-icons-iconfont not installed (run npm ci)";
         Copy(awesome, "fa/fontawesome-webfont.ttf");
         Copy(material, "Material Icons/MaterialIcons-Regular.ttf");
         e.SetFontLibraryFolder(Lib(), Lib() + u"fa/");

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Writes the small seed corpora of the fuzz targets into OUT/<target>/.
+
+Usage: make_seeds.py OUT
+
+Seeds are built here rather than committed as binaries so that they follow the
+record layout and the targets' input formats (see fuzz_input.h) in plain text.
+The icon map reader's committed seeds (tests/fuzz/corpus) are copied as well.
+"""
+import os
+import shutil
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+# --- project records -------------------------------------------------------
+def i32(v):
+    return struct.pack("<i", v)
+
+
+def count(n):
+    if n < 0xFFFF:
+        return struct.pack("<H", n)
+    return struct.pack("<HI", 0xFFFF, n)
+
+
+def wide(s):
+    """A string in the archive's UTF-16 form, with every length width."""
+    units = s.encode("utf-16-le", "surrogatepass")
+    n = len(units) // 2
+    head = b"\xff" + struct.pack("<H", 0xFFFE)
+    if n < 0xFF:
+        head += bytes([n])
+    elif n < 0xFFFE:
+        head += b"\xff" + struct.pack("<H", n)
+    else:
+        head += b"\xff" + struct.pack("<HI", 0xFFFF, n)
+    return head + units
+
+
+def narrow(s):
+    data = s.encode("cp1252")
+    n = len(data)
+    if n < 0xFF:
+        return bytes([n]) + data
+    return b"\xff" + struct.pack("<H", n) + data
+
+
+# The record's item kinds in stored order: i integer, s string, t track list,
+# m breakpoint map.
+LAYOUT = "ii" "s" + "i" * 19 + "s" * 5 + "i" * 5 + "t" + "i" * 22 + "s" * 9 + "i" * 5 + "m"
+assert len(LAYOUT) == 70
+
+TRACK = "https://x.test/a.mp3|Title|Artist|cover.jpg|rgba(1,2,3,.4), rgba(5,6,7,.8)|Rock|120|3:18"
+
+
+def record(string=wide, tracks=(TRACK,), bps=(("-1", "15|16|12|8|40|84"),), cover=84, glow=200):
+    out = b""
+    ints = iter([100, 7, 15, 0x141414, 0xFFFFFF, 0x202020, 0xAAAAAA, 0, 24, 62, cover] + [10] * 200)
+    strings = iter(["Inter", "FontAwesome", "play", "pause", "prev", "next"] + ["Label"] * 20)
+    for kind, n in zip(LAYOUT, range(1, 71)):
+        if kind == "i":
+            out += i32(glow if n == 68 else next(ints))
+        elif kind == "s":
+            out += string(next(strings))
+        elif kind == "t":
+            out += count(len(tracks)) + b"".join(string(t) for t in tracks)
+        else:
+            out += count(len(bps)) + b"".join(string(k) + string(v) for k, v in bps)
+    return out
+
+
+def record_seeds():
+    full = record()
+    return {
+        "default": full,
+        "narrow": record(string=narrow),
+        "no_tracks": record(tracks=()),
+        "many_tracks": record(tracks=[TRACK] * 40, bps=[(str(b), "1|2|3|4|5|6") for b in range(-1, 6)]),
+        "long_string": record(tracks=("x" * 300, "y" * 1000)),
+        "corrections": record(cover=600, glow=-7),
+        "cut": full[: len(full) // 2],
+        "huge_count": full[:120] + b"\xff\xff\xff\xff\xff\xff",
+    }
+
+
+# --- track records and publishing: FuzzInput's format -------------------------
+def texts(items):
+    return bytes([len(items)]) + b"".join(t + b"\n" for t in items)
+
+
+def track_seeds():
+    lone = b"\xff\x00\xd8"  # one raw UTF-16 unit: a lone high surrogate
+    return {
+        "plain": b"\x07" + texts([TRACK.encode()]) + texts([b"Ready"]) + b"shared/\n" + b"new.mp3\n",
+        "hostile": b"\x3f"
+        + texts([b'<b>"T"</b>|A & B|&amp;|c.jpg', b"", b"a|b", lone + b"|\x01\x1f|x"])
+        + texts([b"</div><script>", b'" onload="x', b"&#39;&lt;", b"|||", lone])
+        + b'"><\n'
+        + b"a|b\n",
+        "nine_fields": b"\x05" + texts([b"1|2|3|4|5|6|7|8|9", b"s|t"]) + texts([]) + b"\n" + b"n\n",
+    }
+
+
+def publish_seeds():
+    return {
+        "plain": b"\x03"
+        + texts([b"mp3|media", b"jpg|images", b"js|js", b"css|css"])
+        + texts([b"@Sa.mp3", b"@Sb.JPG", b"@Sd.Mp3", b"noext"]),
+        "escapes": b"\x02"
+        + texts([b"mp3|../../up", b"jpg|@O", b"js|/abs/js", b"css|..", b"JS|@T"])
+        + texts([b"@Sa.mp3", b"../src/x.js", b"@Sc.css"]),
+        "case": b"\x01"
+        + texts([b"MP3|Media", b"mp3|MEDIA", b"jpg|a/b/../../..", b"jpg|a\\..\\.."])
+        + texts([b"@Sa.mp3", b"@Sb.JPG", b"..", b"@S"]),
+        "empty": b"\x00" + texts([b"|", b"", b"mp3"]) + texts([b"", b"@S.", b"/"]),
+    }
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    for target, seeds in (
+        ("fuzz_record", record_seeds()),
+        ("fuzz_tracks", track_seeds()),
+        ("fuzz_publish", publish_seeds()),
+    ):
+        folder = os.path.join(out, target)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in seeds.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+    json_seeds = os.path.join(HERE, "corpus")
+    if os.path.isdir(json_seeds):
+        folder = os.path.join(out, "fuzz_json")
+        os.makedirs(folder, exist_ok=True)
+        for name in os.listdir(json_seeds):
+            shutil.copy(os.path.join(json_seeds, name), folder)
+
+
+if __name__ == "__main__":
+    main()
