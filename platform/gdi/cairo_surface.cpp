@@ -173,6 +173,28 @@ void CairoSurface::DrawLine(POINT from, POINT to) {
     cairo_stroke(m_cr);
 }
 
+// Every other pixel of the frame, inverted, as the platform's XOR focus frame:
+// drawing it twice restores what was there.
+void CairoSurface::DrawFocus(const RECT& rc) {
+    if (rc.right <= rc.left || rc.bottom <= rc.top)
+        return;
+    Scope scope(m_cr, !m_image);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
+    cairo_set_source_rgb(m_cr, 1, 1, 1);
+    const auto dot = [this](int x, int y) { cairo_rectangle(m_cr, x, y, 1, 1); };
+    for (int x = rc.left; x < rc.right; x += 2) {
+        dot(x, rc.top);
+        if (rc.bottom - 1 > rc.top)
+            dot(x, rc.bottom - 1);
+    }
+    for (int y = rc.top + 2; y < rc.bottom - 1; y += 2) {
+        dot(rc.left, y);
+        if (rc.right - 1 > rc.left)
+            dot(rc.right - 1, y);
+    }
+    cairo_fill(m_cr);
+}
+
 int CairoSurface::DrawTextRun(const char16_t* text, int count, RECT* rc, UINT format, std::u16string* shown) {
     Scope scope(m_cr, !m_image);
     CairoText::State state{m_font->font, m_textColor, m_bkColor, m_bkMode};

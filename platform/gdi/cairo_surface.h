@@ -52,6 +52,7 @@ public:
     void DrawRectangle(const RECT& rc) override;
     void DrawFill(const RECT& rc, const LvxGdiObject& brush) override;
     void DrawLine(POINT from, POINT to) override;
+    void DrawFocus(const RECT& rc) override;
     int DrawTextRun(const char16_t* text, int count, RECT* rc, UINT format, std::u16string* shown) override;
     SIZE TextExtent(const char16_t* text, int count) override;
     bool WritePng(const std::string& path) override;

@@ -130,6 +130,27 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     return 1;
 }
 
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    LvxGdiObject* b = LvxGdiObject::From(brush);
+    if (!dc || !rect || !b || b->type != OBJ_BRUSH)
+        return 0;
+    const RECT& r = *rect;
+    if (r.right <= r.left || r.bottom <= r.top)
+        return 1;
+    dc->DrawFill(RECT{r.left, r.top, r.right, r.top + 1}, *b);
+    dc->DrawFill(RECT{r.left, r.bottom - 1, r.right, r.bottom}, *b);
+    dc->DrawFill(RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, *b);
+    dc->DrawFill(RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, *b);
+    return 1;
+}
+
+BOOL DrawFocusRect(HDC dc, const RECT* rect) {
+    if (!dc || !rect)
+        return FALSE;
+    dc->DrawFocus(*rect);
+    return TRUE;
+}
+
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
     if (!dc)
         return FALSE;

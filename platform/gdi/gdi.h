@@ -93,6 +93,10 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// A frame one pixel wide just inside the rectangle, in the brush.
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+// The dotted focus frame, drawn so that a second call takes it away again.
+BOOL DrawFocusRect(HDC dc, const RECT* rect);
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
 BOOL LineTo(HDC dc, int x, int y);
 // Draws count characters (-1: up to the terminator). Returns the height of the
@@ -197,6 +201,8 @@ public:
     BOOL Rectangle(int l, int t, int r, int b) { return ::Rectangle(m_hDC, l, t, r, b); }
     BOOL Rectangle(const RECT* rc) { return ::Rectangle(m_hDC, rc->left, rc->top, rc->right, rc->bottom); }
     void FillRect(const RECT* rc, CBrush* brush) { ::FillRect(m_hDC, rc, brush ? HBRUSH(*brush) : nullptr); }
+    void FrameRect(const RECT* rc, CBrush* brush) { ::FrameRect(m_hDC, rc, brush ? HBRUSH(*brush) : nullptr); }
+    void DrawFocusRect(const RECT* rc) { ::DrawFocusRect(m_hDC, rc); }
     void FillSolidRect(const RECT* rc, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
     POINT MoveTo(int x, int y);

@@ -23,6 +23,11 @@ public:
         c.fill = CLR_INVALID;
     }
 
+    void DrawFocus(const RECT& rc) override {
+        LvxRecordedCall& c = Push(LvxRecordedCall::kFocusRect, rc);
+        c.fill = c.edge = CLR_INVALID;
+    }
+
     int DrawTextRun(const char16_t* text, int count, RECT* rc, UINT format, std::u16string* shown) override {
         const int lineHeight = LineHeight();
         if (format & DT_CALCRECT) {
@@ -91,6 +96,7 @@ const char* LvxRecordedOpName(LvxRecordedCall::Op op) {
     case LvxRecordedCall::kFillRect: return "fillrect";
     case LvxRecordedCall::kLine: return "line";
     case LvxRecordedCall::kText: return "text";
+    case LvxRecordedCall::kFocusRect: return "focusrect";
     }
     return "";
 }

@@ -53,6 +53,7 @@ struct HDC__ {
     virtual void DrawRectangle(const RECT& rc) = 0;
     virtual void DrawFill(const RECT& rc, const LvxGdiObject& brush) = 0;
     virtual void DrawLine(POINT from, POINT to) = 0;
+    virtual void DrawFocus(const RECT& rc) = 0;
     // shown receives the text as drawn (after the ellipsis) when not null.
     virtual int DrawTextRun(const char16_t* text, int count, RECT* rc, UINT format, std::u16string* shown) = 0;
     virtual SIZE TextExtent(const char16_t* text, int count) = 0;

@@ -220,6 +220,27 @@ TEST_F(ImageTest, RoundRectWithATinyCornerKeepsItsCorners) {
     EXPECT_EQ(At(1, 1) >> 24, 0u) << "a full corner is round";
 }
 
+TEST_F(ImageTest, FrameAndFocusRectangles) {
+    CBrush grey(RGB(128, 128, 128));
+    RECT r{5, 5, 25, 15};
+    dc->FillRect(&r, &grey);
+    CBrush red(RGB(255, 0, 0));
+    dc->FrameRect(&r, &red);
+    Grab();
+    EXPECT_EQ(At(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(At(24, 14), 0xFFFF0000u);
+    EXPECT_EQ(At(6, 6), 0xFF808080u);
+    ExpectInside(r);
+    const std::vector<std::uint32_t> before = bits.pixels;
+    dc->DrawFocusRect(&r);
+    Grab();
+    EXPECT_NE(bits.pixels, before);
+    EXPECT_EQ(At(6, 6), 0xFF808080u) << "only the frame changes";
+    dc->DrawFocusRect(&r);
+    Grab();
+    EXPECT_EQ(bits.pixels, before) << "a second focus frame takes the first away";
+}
+
 TEST_F(ImageTest, PixelsAreStraightAlphaCopies) {
     CBrush brush(RGB(0x12, 0x34, 0x56));
     RECT r{0, 0, 2, 2};
