@@ -80,6 +80,7 @@ using namespace lvxui;
 
 void LvxPushModalScript(std::function<void(CWnd*)> script) { Scripts().push_back(std::move(script)); }
 void LvxClearModalScripts() { Scripts().clear(); }
+size_t LvxPendingModalScripts() { return Scripts().size(); }
 
 // Data exchange -------------------------------------------------------------
 

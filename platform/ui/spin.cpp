@@ -28,12 +28,17 @@ public:
             Step(m_held);
             m_timer.StartOnce(60);
         });
-        if (m_buddy)
+        if (m_buddy) {
             m_buddy->Bind(wxEVT_KEY_DOWN, &SpinButton::OnBuddyKey, this);
+            // Siblings go in creation order, so the buddy may die first.
+            m_buddy->Bind(wxEVT_DESTROY, &SpinButton::OnBuddyGone, this);
+        }
     }
     ~SpinButton() override {
-        if (m_buddy)
+        if (m_buddy) {
             m_buddy->Unbind(wxEVT_KEY_DOWN, &SpinButton::OnBuddyKey, this);
+            m_buddy->Unbind(wxEVT_DESTROY, &SpinButton::OnBuddyGone, this);
+        }
     }
 
     bool AcceptsFocus() const override { return false; }
@@ -75,6 +80,11 @@ private:
         if (HasCapture())
             ReleaseMouse();
         Refresh();
+    }
+    void OnBuddyGone(wxWindowDestroyEvent& e) {
+        e.Skip();
+        if (e.GetWindow() == m_buddy)
+            m_buddy = nullptr;
     }
     void OnBuddyKey(wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_UP || e.GetKeyCode() == WXK_NUMPAD_UP)

@@ -127,3 +127,37 @@ void LvxSpinStep(CWnd* dialog, int spinId, int delta) {
     if (wxWindow* w = Item(dialog, spinId))
         SpinStep(w, delta);
 }
+
+void LvxKeyDownInControl(CWnd* dialog, int id, UINT vk) {
+    wxWindow* w = Item(dialog, id);
+    if (!w)
+        return;
+    int code = int(vk);
+    switch (vk) {
+    case VK_UP:
+        code = WXK_UP;
+        break;
+    case VK_DOWN:
+        code = WXK_DOWN;
+        break;
+    case VK_LEFT:
+        code = WXK_LEFT;
+        break;
+    case VK_RIGHT:
+        code = WXK_RIGHT;
+        break;
+    case VK_RETURN:
+        code = WXK_RETURN;
+        break;
+    case VK_ESCAPE:
+        code = WXK_ESCAPE;
+        break;
+    default:
+        break;
+    }
+    wxKeyEvent e(wxEVT_KEY_DOWN);
+    e.m_keyCode = code;
+    e.SetEventObject(w);
+    e.SetId(w->GetId());
+    w->ProcessWindowEvent(e);
+}

@@ -14,6 +14,7 @@ bool LvxUiStartup();
 // (first in, first out; a nested dialog takes the next script).
 void LvxPushModalScript(std::function<void(CWnd* dialog)> script);
 void LvxClearModalScripts();
+size_t LvxPendingModalScripts();
 // The system dialogs answer from these hooks instead of showing; an empty
 // answer means the user cancelled.
 void LvxSetFileDialogHook(std::function<std::optional<CString>(const CFileDialog&)> hook);
@@ -30,6 +31,8 @@ bool LvxGetCheck(CWnd* dialog, int id);
 void LvxSelectListRows(CListCtrl& list, std::initializer_list<int> rows); // replaces the selection
 void LvxDoubleClickList(CListCtrl& list); // activates the focused row
 void LvxKeyDown(CWnd* window, UINT vk);
+// A key pressed while control id of the dialog has the focus (arrow keys, Enter, Escape).
+void LvxKeyDownInControl(CWnd* dialog, int id, UINT vk);
 void LvxMouseMove(CWnd* window, int x, int y);   // client coordinates
 void LvxMouseUp(CWnd* window, int x, int y);     // client coordinates
 void LvxMouseClick(CWnd* window, int x, int y);  // press and release

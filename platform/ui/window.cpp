@@ -180,8 +180,36 @@ CString CWnd::GetWindowText() const {
     return FromWx(w->GetLabel());
 }
 
+namespace {
+// Where a window's top-left corner is on the screen. Before its dialog is
+// shown the toolkit cannot say (pickers size themselves then), so the
+// position is added up through the parents.
+wxPoint ScreenOrigin(wxWindow* w);
+wxPoint ClientOrigin(wxWindow* w) {
+    wxWindow* top = wxGetTopLevelParent(w);
+    if (top && top->IsShown())
+        return w->ClientToScreen(wxPoint(0, 0));
+    return ScreenOrigin(w) + w->GetClientAreaOrigin();
+}
+wxPoint ScreenOrigin(wxWindow* w) {
+    if (w->IsTopLevel() || !w->GetParent())
+        return w->GetPosition();
+    wxWindow* top = wxGetTopLevelParent(w);
+    if (top && top->IsShown())
+        return w->GetScreenPosition();
+    return ClientOrigin(w->GetParent()) + w->GetPosition();
+}
+} // namespace
+
 void CWnd::GetWindowRect(RECT* r) const {
-    *r = m_hWnd ? FromWx(Wx(m_hWnd)->GetScreenRect()) : RECT{};
+    if (!m_hWnd) {
+        *r = RECT{};
+        return;
+    }
+    wxWindow* w = Wx(m_hWnd);
+    wxPoint o = ScreenOrigin(w);
+    wxSize s = w->GetSize();
+    *r = RECT{o.x, o.y, o.x + s.x, o.y + s.y};
 }
 
 void CWnd::GetClientRect(RECT* r) const {
@@ -194,12 +222,12 @@ void CWnd::GetClientRect(RECT* r) const {
 }
 
 void CWnd::ScreenToClient(POINT* p) const {
-    wxPoint q = Wx(m_hWnd)->ScreenToClient(wxPoint(p->x, p->y));
-    *p = POINT{q.x, q.y};
+    wxPoint o = ClientOrigin(Wx(m_hWnd));
+    *p = POINT{p->x - o.x, p->y - o.y};
 }
 void CWnd::ClientToScreen(POINT* p) const {
-    wxPoint q = Wx(m_hWnd)->ClientToScreen(wxPoint(p->x, p->y));
-    *p = POINT{q.x, q.y};
+    wxPoint o = ClientOrigin(Wx(m_hWnd));
+    *p = POINT{p->x + o.x, p->y + o.y};
 }
 void CWnd::ScreenToClient(RECT* r) const {
     POINT a{r->left, r->top}, b{r->right, r->bottom};

@@ -1,0 +1,97 @@
+// The track editor: its defaults, Browse with its two filters keeping typed
+// text, the hidden glow field, and the refusal of the field separator.
+#include "dialogs/track_editor.h"
+#include "fixture.h"
+
+namespace {
+class EditorTest : public DialogTest {};
+
+TEST_F(EditorTest, OpensWithTheDefaults) {
+    CAddMediaDlg dlg;
+    std::string texts[8];
+    bool glowVisible = true;
+    LvxPushModalScript([&](CWnd* w) {
+        const int ids[] = {5022, 5025, 5024, 5027, 5118, 5119, 5120, 5121};
+        for (int i = 0; i < 8; ++i)
+            texts[i] = ControlText(w, ids[i]).ToUtf8();
+        glowVisible = w->GetDlgItem(5118)->IsWindowVisible() || w->GetDlgItem(5118)->IsWindowEnabled();
+        EXPECT_EQ(w->GetWindowText().ToUtf8(), "Lumivox");
+        LvxClickButton(w, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    const char* expected[] = {"", "", "", "", "Ready", "Audio", "120", "--:--"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(texts[i], expected[i]) << i;
+    EXPECT_FALSE(glowVisible);
+    EXPECT_EQ(dlg.m_glow.ToUtf8(), "Ready");
+    EXPECT_TRUE(dlg.m_source.IsEmpty());
+}
+
+TEST_F(EditorTest, BrowseKeepsTypedTextAndUsesEachFilter) {
+    std::vector<std::vector<std::pair<CString, CString>>> filters;
+    LvxSetFileDialogHook([&](const CFileDialog& d) -> std::optional<CString> {
+        filters.push_back(d.FilterPairs());
+        return filters.size() == 1 ? CString(u"/home/ann/Music/My Song.mp3") : CString(u"/home/ann/cover.png");
+    });
+    CAddMediaDlg dlg;
+    LvxPushModalScript([](CWnd* w) {
+        LvxSetEditText(w, 5024, u"Typed title");
+        LvxSetEditText(w, 5121, u"4:20");
+        LvxClickButton(w, 5023);
+        EXPECT_EQ(ControlText(w, 5024).ToUtf8(), "Typed title");
+        EXPECT_EQ(ControlText(w, 5022).ToUtf8(), "/home/ann/Music/My Song.mp3");
+        LvxClickButton(w, 5026);
+        EXPECT_EQ(ControlText(w, 5025).ToUtf8(), "/home/ann/cover.png");
+        EXPECT_EQ(ControlText(w, 5121).ToUtf8(), "4:20");
+        LvxClickButton(w, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_title.ToUtf8(), "Typed title");
+    EXPECT_EQ(dlg.m_source.ToUtf8(), "/home/ann/Music/My Song.mp3");
+    EXPECT_EQ(dlg.m_cover.ToUtf8(), "/home/ann/cover.png");
+    ASSERT_EQ(filters.size(), 2u);
+    ASSERT_EQ(filters[0].size(), 2u);
+    EXPECT_EQ(filters[0][0].first.ToUtf8(), "Audio Files (*.mp3, *.m4a)");
+    EXPECT_EQ(filters[0][0].second.ToUtf8(), "*.mp3;*.m4a");
+    EXPECT_EQ(filters[0][1].second.ToUtf8(), "*.*");
+    ASSERT_EQ(filters[1].size(), 2u);
+    EXPECT_EQ(filters[1][0].first.ToUtf8(), "Images (*.jpg, *.gif, *.png)");
+    EXPECT_EQ(filters[1][0].second.ToUtf8(), "*.jpg;*.gif;*.png");
+}
+
+TEST_F(EditorTest, BrowseCancelledLeavesEveryField) {
+    LvxSetFileDialogHook([](const CFileDialog&) -> std::optional<CString> { return std::nullopt; });
+    CAddMediaDlg dlg;
+    dlg.m_source = u"/old.mp3";
+    LvxPushModalScript([](CWnd* w) {
+        LvxSetEditText(w, 5024, u"Kept");
+        LvxClickButton(w, 5023);
+        EXPECT_EQ(ControlText(w, 5022).ToUtf8(), "/old.mp3");
+        EXPECT_EQ(ControlText(w, 5024).ToUtf8(), "Kept");
+        LvxClickButton(w, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_title.ToUtf8(), ""); // Cancel exchanges nothing
+}
+
+TEST_F(EditorTest, SeparatorInAFieldIsRefusedUntilRemoved) {
+    CAddMediaDlg dlg;
+    int focused = 0;
+    LvxPushModalScript([&](CWnd* w) {
+        LvxSetEditText(w, 5024, u"Left");
+        LvxTypeChar(w, 5024, u'|');
+        LvxClickButton(w, IDOK);
+        LvxPumpEvents();
+        focused = LvxFocusedControlId();
+        EXPECT_TRUE(w->IsWindowVisible());
+        LvxSetEditText(w, 5024, u"Left / Right");
+        LvxClickButton(w, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].ToUtf8().find("\"|\""), std::string::npos);
+    EXPECT_EQ(focused, 5024);
+    EXPECT_EQ(dlg.m_title.ToUtf8(), "Left / Right");
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// lumivox-host properties: the sheet opened by a host that is not a windowing
+// program, and the record written back only when the sheet is accepted.
+#include "extension/BrixelExtension.h"
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string RunCommand(const std::string& command, int& status) {
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[512];
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    status = pclose(p);
+    return out;
+}
+
+TEST(HostProperties, NeedsARecord) {
+    int status = 0;
+    std::string out = RunCommand(std::string(LVX_HOST_PATH) + " --module " + LVX_MODULE_PATH + " properties", status);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+    EXPECT_NE(out.find("--record"), std::string::npos) << out;
+}
+
+// The host opens the sheet; a key press on the display accepts it (Return)
+// or cancels it (Escape), as a user would.
+TEST(HostProperties, AcceptWritesTheClampedRecordBackAndCancelDoesNot) {
+    if (!std::getenv("DISPLAY") || std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs a display and xdotool";
+    const fs::path dir = fs::temp_directory_path() / ("lvx-host-props-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path record = dir / "player.lvxr";
+    {
+        CBrixelExtension e;
+        e.m_stackWidth = 200; // the sheet raises it to 240 on OK
+        CFile f;
+        ASSERT_TRUE(f.Open(CString::FromUtf8(record.string()), CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(&f, CArchive::store);
+        e.Serialize(ar);
+        ar.Close();
+        f.Close();
+    }
+    auto size = [&] { return fs::file_size(record); };
+    auto bytes = [&] {
+        std::ifstream in(record, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string original = bytes();
+    for (const char* key : {"Escape", "Return"}) {
+        // Wait for the sheet's window, give it the keyboard, press the key.
+        const std::string press = "for i in $(seq 1 100); do w=$(xdotool search --onlyvisible --name '^Lumivox$' | head -1); "
+                                  "[ -n \"$w\" ] && break; sleep 0.1; done; xdotool windowfocus --sync $w key " +
+                                  std::string(key);
+        const std::string cmd = "(" + press + ") & " + LVX_HOST_PATH + " --module " + LVX_MODULE_PATH +
+                                " properties --record " + record.string() + "; wait";
+        int status = 0;
+        std::string out = RunCommand(cmd, status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+        if (std::string(key) == "Escape") {
+            EXPECT_NE(out.find("no changes"), std::string::npos) << out;
+            EXPECT_EQ(bytes(), original);
+        } else {
+            EXPECT_NE(out.find("saved"), std::string::npos) << out;
+            EXPECT_NE(bytes(), original);
+        }
+    }
+    (void)size;
+    {
+        CBrixelExtension e;
+        CFile f;
+        ASSERT_TRUE(f.Open(CString::FromUtf8(record.string()), CFile::modeRead));
+        CArchive ar(&f, CArchive::load);
+        e.Serialize(ar);
+        EXPECT_EQ(e.m_stackWidth, 240);
+    }
+    fs::remove_all(dir);
+}
+} // namespace

@@ -1,0 +1,91 @@
+// The dialog templates carried by the module, and the parser of their text form.
+#include "platform/ui/dialog.h"
+#include <cstring>
+#include <gtest/gtest.h>
+
+HINSTANCE LvxModuleHandle();
+
+namespace {
+const LvxDialogItem* Find(const LvxDialogTemplate& t, int id) {
+    for (const LvxDialogItem& it : t.items)
+        if (it.id == id)
+            return &it;
+    return nullptr;
+}
+
+TEST(Templates, CarryTheirControls) {
+    (void)LvxModuleHandle(); // links the module's resource registration
+    struct Case {
+        UINT dialog;
+        const char* caption;
+        int cx, cy;
+        int id;
+        const char* kind;
+        int x, y, w, h;
+        const char* text;
+    };
+    const Case cases[] = {
+        {31926, "Tracks", 350, 326, 287, "LISTVIEW", 6, 6, 278, 314, ""},
+        {31926, "Tracks", 350, 326, 303, "PUSHBUTTON", 293, 60, 50, 14, "Re&move All"},
+        {31927, "Settings", 350, 326, 5043, "COMBOBOX", 79, 16, 80, 99, ""},
+        {31927, "Settings", 350, 326, 5109, "UPDOWN", 113, 301, 11, 14, ""},
+        {31927, "Settings", 350, 326, 5115, "CHECKBOX", 228, 271, 58, 10, "Randomize"},
+        {31927, "Settings", 350, 326, 151, "PUSHBUTTON", 79, 68, 80, 12, "Background"},
+        {31928, "Lumivox", 360, 160, 5118, "EDITTEXT", 66, 95, 105, 12, ""},
+        {31928, "Lumivox", 360, 160, 1, "DEFPUSHBUTTON", 249, 140, 50, 14, "OK"},
+    };
+    for (const Case& c : cases) {
+        LvxDialogTemplate t;
+        ASSERT_TRUE(LvxLoadDialogTemplate(c.dialog, t)) << c.dialog;
+        EXPECT_EQ(t.caption.ToUtf8(), c.caption);
+        EXPECT_EQ(t.cx, c.cx);
+        EXPECT_EQ(t.cy, c.cy);
+        EXPECT_EQ(t.fontName.ToUtf8(), "MS Sans Serif");
+        EXPECT_EQ(t.fontSize, 8);
+        const LvxDialogItem* it = Find(t, c.id);
+        ASSERT_NE(it, nullptr) << c.id;
+        EXPECT_EQ(it->kind.ToUtf8(), c.kind) << c.id;
+        EXPECT_EQ(it->x, c.x);
+        EXPECT_EQ(it->y, c.y);
+        EXPECT_EQ(it->cx, c.w);
+        EXPECT_EQ(it->cy, c.h);
+        EXPECT_EQ(it->text.ToUtf8(), c.text);
+    }
+}
+
+TEST(Templates, SettingsTabOrderAndSpinBuddies) {
+    LvxDialogTemplate t;
+    ASSERT_TRUE(LvxLoadDialogTemplate(31927, t));
+    std::vector<int> order, spinsAfter;
+    int previous = 0;
+    for (const LvxDialogItem& it : t.items) {
+        if (it.Has(u"TABSTOP"))
+            order.push_back(it.id);
+        if (it.kind == u"UPDOWN") {
+            EXPECT_TRUE(it.Has(u"AUTOBUDDY") && it.Has(u"ALIGNRIGHT") && it.Has(u"ARROWKEYS"));
+            EXPECT_FALSE(it.Has(u"TABSTOP"));
+            spinsAfter.push_back(previous);
+        }
+        previous = it.id;
+    }
+    std::vector<int> expected{5030, 5043, 5042, 151, 154, 5062, 5092, 5097, 5096, 5144, 5139, 5140, 5141, 5142};
+    for (int id = 5125; id <= 5133; ++id)
+        expected.push_back(id);
+    for (int id : {5138, 5100, 5101, 5102, 5103, 5106, 5110, 5111, 5112, 5113, 5114, 5115, 5116, 5117, 5104, 5105, 5107, 5108})
+        expected.push_back(id);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(spinsAfter, (std::vector<int>{5030, 5062, 5092, 5142, 5108}));
+}
+
+TEST(Templates, ParserRejectsMalformedLines) {
+    const char* bad[] = {"DIALOG 10\n", "PUSHBUTTON 1 2 3 4\n", "PUSHBUTTON 1 2 3 4 x5\n", "LTEXT -1 1 2 3 4 \"open\n",
+                         "LTEXT -1 1 2 3 4 \"a\" TRAILING\n"};
+    for (const char* text : bad)
+        EXPECT_THROW(LvxParseDialogTemplate(text, std::strlen(text)), CInvalidArgException) << text;
+    const char* good = "# note\r\nDIALOG 20 10\r\nCAPTION \"Say \"\"hi\"\"\"\r\nLTEXT -1 1 2 3 4 CENTERIMAGE \"A\"\r\n";
+    LvxDialogTemplate t = LvxParseDialogTemplate(good, std::strlen(good));
+    EXPECT_EQ(t.caption.ToUtf8(), "Say \"hi\"");
+    ASSERT_EQ(t.items.size(), 1u);
+    EXPECT_TRUE(t.items[0].Has(u"centerimage"));
+}
+} // namespace
