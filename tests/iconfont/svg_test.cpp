@@ -150,6 +150,19 @@ TEST_F(GlyphSvg, FontAwesomePlayIsACentredTriangle) {
     EXPECT_EQ(Svg(u"FontAwesome", u"play"), d);
 }
 
+// Debian's fonts-font-awesome (4.7) ships the same outline for "play".
+TEST_F(GlyphSvg, DebianFontAwesomeFileGivesTheSameTriangle) {
+    const std::string debian = "/usr/share/fonts-font-awesome/fonts/";
+    if (!std::filesystem::is_regular_file(debian + "fontawesome-webfont.ttf"))
+        GTEST_SKIP() << "Debian package fonts-font-awesome not installed";
+    const std::string npm = Svg(u"Font Awesome", u"play");
+    e.SetFontLibraryFolder(Lib(), CString::FromUtf8(debian));
+    const std::string d = Svg(u"Font Awesome", u"play");
+    ASSERT_TRUE(WellFormed(d)) << d;
+    ExpectCentred(d);
+    EXPECT_EQ(d, npm);
+}
+
 TEST_F(GlyphSvg, MaterialHomeIsCentredAndClosed) {
     const std::string d = Svg(u"Material Icons", u"home");
     ASSERT_TRUE(WellFormed(d)) << d;
