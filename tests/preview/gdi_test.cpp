@@ -293,4 +293,30 @@ TEST(CairoContext, DrawsThroughAndLeavesTheContextAsItWas) {
     cairo_destroy(cr);
     cairo_surface_destroy(target);
 }
+TEST(CairoContext, FollowsTheCallersTransform) {
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
+    cairo_t* cr = cairo_create(target);
+    cairo_translate(cr, 20, 10); // where a canvas puts one element
+    {
+        TestDC dc(LvxCreateCairoDC(cr));
+        CBrush green(RGB(0, 255, 0));
+        RECT r{0, 0, 4, 4};
+        dc->FillRect(&r, &green);
+        dc->SetBkMode(TRANSPARENT);
+        RECT text{0, 10, 20, 30};
+        dc->DrawText(u"H", -1, &text, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    }
+    cairo_surface_flush(target);
+    const auto* px = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(target));
+    const int stride = cairo_image_surface_get_stride(target) / 4;
+    EXPECT_EQ(px[10 * stride + 20], 0xFF00FF00u);
+    EXPECT_EQ(px[0], 0u);
+    int ink = 0;
+    for (int y = 20; y < 40; ++y)
+        for (int x = 20; x < 40; ++x)
+            ink += (px[y * stride + x] >> 24) != 0;
+    EXPECT_GT(ink, 10) << "the text moved with the shapes";
+    cairo_destroy(cr);
+    cairo_surface_destroy(target);
+}
 } // namespace
