@@ -30,14 +30,28 @@ private:
         LOGFONTW font;
         PangoFontDescription* desc;
     };
+    // A laid-out text: a canvas repaints the same few labels again and again,
+    // and shaping is most of what a text costs.
+    struct Run {
+        LOGFONTW font{};
+        UINT format = 0;
+        int width = 0; // the box width, where it matters (ellipsis, wrapping)
+        std::u16string text;
+        PangoLayout* layout = nullptr;
+        std::u16string shown;
+        int textWidth = 0, textHeight = 0; // Pango units
+    };
     PangoFontDescription* Describe(const LOGFONTW& font);
-    // Lays the text out; returns its logical size in Pango units.
-    void Measure(int* width, int* height);
-    void SetText(const std::u16string& text, const std::vector<int>& underlined, const LOGFONTW& font);
+    void SetText(PangoLayout* layout, const std::u16string& text, const std::vector<int>& underlined,
+                 const LOGFONTW& font);
+    static void Measure(PangoLayout* layout, int* width, int* height);
+    const Run& Lay(const LOGFONTW& font, const char16_t* text, int count, UINT format, int boxWidth);
 
     cairo_t* m_cr;
-    PangoLayout* m_layout;
+    PangoLayout* m_scratch; // for measuring
     std::vector<FontEntry> m_fonts; // small: a drawing uses a handful of fonts
+    std::vector<Run> m_runs;        // at most kRuns, replaced in turn
+    size_t m_nextRun = 0;
     std::string m_utf8;
 };
 

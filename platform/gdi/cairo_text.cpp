@@ -61,12 +61,14 @@ void SetColor(cairo_t* cr, COLORREF c) {
 }
 } // namespace
 
-CairoText::CairoText(cairo_t* cr) : m_cr(cr), m_layout(pango_cairo_create_layout(cr)) {}
+CairoText::CairoText(cairo_t* cr) : m_cr(cr), m_scratch(pango_cairo_create_layout(cr)) {}
 
 CairoText::~CairoText() {
+    for (auto& r : m_runs)
+        g_object_unref(r.layout);
     for (auto& e : m_fonts)
         pango_font_description_free(e.desc);
-    g_object_unref(m_layout);
+    g_object_unref(m_scratch);
 }
 
 PangoFontDescription* CairoText::Describe(const LOGFONTW& font) {
@@ -95,7 +97,7 @@ PangoFontDescription* CairoText::Describe(const LOGFONTW& font) {
     } else if (font.lfHeight > 0) {
         // A cell height: scale the em so that ascent + descent come out at it.
         pango_font_description_set_absolute_size(desc, 1000.0 * PANGO_SCALE);
-        PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(m_layout), desc, nullptr);
+        PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(m_scratch), desc, nullptr);
         const double cell = double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE;
         pango_font_metrics_unref(m);
         em = cell > 0 ? font.lfHeight * 1000.0 / cell : font.lfHeight;
@@ -105,11 +107,12 @@ PangoFontDescription* CairoText::Describe(const LOGFONTW& font) {
     return desc;
 }
 
-void CairoText::SetText(const std::u16string& text, const std::vector<int>& underlined, const LOGFONTW& font) {
+void CairoText::SetText(PangoLayout* layout, const std::u16string& text, const std::vector<int>& underlined,
+                        const LOGFONTW& font) {
     std::vector<int> offsets;
     ToUtf8(text, m_utf8, offsets);
-    pango_layout_set_font_description(m_layout, Describe(font));
-    pango_layout_set_text(m_layout, m_utf8.data(), int(m_utf8.size()));
+    pango_layout_set_font_description(layout, Describe(font));
+    pango_layout_set_text(layout, m_utf8.data(), int(m_utf8.size()));
     PangoAttrList* attrs = nullptr;
     auto add = [&](PangoAttribute* a, int from, int to) {
         if (!attrs)
@@ -125,29 +128,54 @@ void CairoText::SetText(const std::u16string& text, const std::vector<int>& unde
     for (int i : underlined)
         if (i < int(text.size()))
             add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), offsets[size_t(i)], offsets[size_t(i) + 1]);
-    pango_layout_set_attributes(m_layout, attrs);
+    pango_layout_set_attributes(layout, attrs);
     if (attrs)
         pango_attr_list_unref(attrs);
 }
 
-void CairoText::Measure(int* width, int* height) {
+void CairoText::Measure(PangoLayout* layout, int* width, int* height) {
     PangoRectangle logical;
-    pango_layout_get_extents(m_layout, nullptr, &logical);
+    pango_layout_get_extents(layout, nullptr, &logical);
     *width = logical.width;
     *height = logical.height;
 }
 
 SIZE CairoText::Extent(const LOGFONTW& font, const char16_t* text, int count) {
-    std::u16string s(text, size_t(count));
-    SetText(s, {}, font);
+    pango_layout_set_width(m_scratch, -1);
+    SetText(m_scratch, std::u16string(text, size_t(count)), {}, font);
     int w = 0, h = 0;
-    Measure(&w, &h);
+    Measure(m_scratch, &w, &h);
     return SIZE{LONG(std::ceil(double(w) / PANGO_SCALE)), LONG(std::ceil(double(h) / PANGO_SCALE))};
 }
 
-int CairoText::Draw(const State& state, const char16_t* text, int count, RECT* rc, UINT format,
-                    std::u16string* shown) {
+const CairoText::Run& CairoText::Lay(const LOGFONTW& font, const char16_t* text, int count, UINT format,
+                                     int boxWidth) {
+    constexpr size_t kRuns = 64;
+    // Only these flags change the layout; placement is worked out per call.
+    format &= DT_CENTER | DT_RIGHT | DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_HIDEPREFIX;
     const bool single = format & DT_SINGLELINE;
+    const bool wrap = !single && (format & DT_WORDBREAK);
+    if (!wrap && !(single && (format & DT_END_ELLIPSIS)))
+        boxWidth = 0;
+    const std::u16string_view raw(text, size_t(count));
+    for (const Run& r : m_runs)
+        if (r.format == format && r.width == boxWidth && r.text == raw && SameFont(r.font, font))
+            return r;
+
+    Run* run;
+    if (m_runs.size() < kRuns) {
+        run = &m_runs.emplace_back();
+        run->layout = pango_layout_new(pango_layout_get_context(m_scratch));
+    } else {
+        run = &m_runs[m_nextRun];
+        m_nextRun = (m_nextRun + 1) % kRuns;
+    }
+    run->font = font;
+    run->format = format;
+    run->width = boxWidth;
+    run->text.assign(raw);
+    PangoLayout* layout = run->layout;
+
     // The prefix: "&x" underlines x, "&&" is one ampersand.
     std::u16string s;
     std::vector<int> underlined;
@@ -168,21 +196,20 @@ int CairoText::Draw(const State& state, const char16_t* text, int count, RECT* r
         s += c;
     }
 
-    pango_layout_set_width(m_layout, -1);
-    pango_layout_set_alignment(m_layout, (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
-                                         : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
-                                                               : PANGO_ALIGN_LEFT);
-    const int boxW = rc->right - rc->left, boxH = rc->bottom - rc->top;
-    const bool wrap = !single && (format & DT_WORDBREAK);
+    pango_layout_set_alignment(layout, (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
+                                       : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                                             : PANGO_ALIGN_LEFT);
     if (wrap) {
-        pango_layout_set_width(m_layout, std::max(boxW, 1) * PANGO_SCALE);
-        pango_layout_set_wrap(m_layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_width(layout, std::max(boxWidth, 1) * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    } else {
+        pango_layout_set_width(layout, -1);
     }
-    SetText(s, underlined, state.font);
+    SetText(layout, s, underlined, font);
     int tw = 0, th = 0;
-    Measure(&tw, &th);
+    Measure(layout, &tw, &th);
 
-    if (single && (format & DT_END_ELLIPSIS) && tw > boxW * PANGO_SCALE) {
+    if (single && (format & DT_END_ELLIPSIS) && tw > boxWidth * PANGO_SCALE) {
         // The longest start of the text that still fits with the ellipsis
         // after it; the text's own trailing spaces before it are dropped.
         auto candidate = [&](size_t n) {
@@ -197,10 +224,10 @@ int CairoText::Draw(const State& state, const char16_t* text, int count, RECT* r
         size_t lo = 0, hi = s.size();
         while (lo < hi) {
             const size_t mid = (lo + hi + 1) / 2;
-            SetText(candidate(mid), {}, state.font);
+            SetText(layout, candidate(mid), {}, font);
             int w = 0, h = 0;
-            Measure(&w, &h);
-            if (w <= boxW * PANGO_SCALE)
+            Measure(layout, &w, &h);
+            if (w <= boxWidth * PANGO_SCALE)
                 lo = mid;
             else
                 hi = mid - 1;
@@ -209,13 +236,25 @@ int CairoText::Draw(const State& state, const char16_t* text, int count, RECT* r
         underlined.erase(std::remove_if(underlined.begin(), underlined.end(),
                                         [&](int i) { return i >= int(s.size()) - 1; }),
                          underlined.end());
-        SetText(s, underlined, state.font);
-        Measure(&tw, &th);
+        SetText(layout, s, underlined, font);
+        Measure(layout, &tw, &th);
     }
-    if (shown)
-        *shown = s;
+    run->shown = std::move(s);
+    run->textWidth = tw;
+    run->textHeight = th;
+    return *run;
+}
 
-    const double w = double(tw) / PANGO_SCALE, h = double(th) / PANGO_SCALE;
+int CairoText::Draw(const State& state, const char16_t* text, int count, RECT* rc, UINT format,
+                    std::u16string* shown) {
+    const bool single = format & DT_SINGLELINE;
+    const bool wrap = !single && (format & DT_WORDBREAK);
+    const int boxW = rc->right - rc->left, boxH = rc->bottom - rc->top;
+    const Run& run = Lay(state.font, text, count, format, boxW);
+    if (shown)
+        *shown = run.shown;
+
+    const double w = double(run.textWidth) / PANGO_SCALE, h = double(run.textHeight) / PANGO_SCALE;
     if (format & DT_CALCRECT) {
         rc->right = rc->left + LONG(std::ceil(wrap ? std::min(w, double(boxW)) : w));
         rc->bottom = rc->top + LONG(std::ceil(h));
@@ -249,8 +288,8 @@ int CairoText::Draw(const State& state, const char16_t* text, int count, RECT* r
     }
     SetColor(m_cr, state.color);
     cairo_move_to(m_cr, x, y);
-    pango_cairo_update_layout(m_cr, m_layout);
-    pango_cairo_show_layout(m_cr, m_layout);
+    pango_cairo_update_layout(m_cr, run.layout);
+    pango_cairo_show_layout(m_cr, run.layout);
     if (single && (format & (DT_VCENTER | DT_BOTTOM)))
         return int(std::lround(y - rc->top + h));
     return int(std::ceil(h));

@@ -185,6 +185,45 @@ TEST(DrawText, FontconfigPicksTheFaceByName) {
     EXPECT_GT(width(u"No Such Font Anywhere"), 0) << "an unknown face falls back";
 }
 
+// One surface draws many texts, as a canvas does on every repaint; what it
+// keeps between calls must never show a previous text, font or width.
+TEST(DrawText, ASurfaceNeverShowsAnEarlierText) {
+    TestDC dc(LvxCreateImageDC(kW, kH));
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 100; ++i) {
+            LOGFONTW lf = Font(u"Inter", -10 - i % 7);
+            CFont font;
+            font.CreateFontIndirect(&lf);
+            CFont* old = dc->SelectObject(&font);
+            const std::string number = std::to_string(i);
+            const std::u16string text =
+                u"Track " + std::u16string(number.begin(), number.end()) + std::u16string(size_t(i % 9 + 1), u'x');
+            std::u16string buffer = text + std::u16string(5, u'\0');
+            RECT r{0, 0, 60 + i % 5 * 40, 20};
+            dc->DrawText(buffer.data(), int(text.size()), &r, 0x8024 | DT_NOPREFIX | DT_MODIFYSTRING);
+            const std::u16string shown(buffer.c_str());
+            const LONG fullWidth = dc->GetTextExtent(text.c_str(), int(text.size())).cx;
+            if (fullWidth <= r.right)
+                EXPECT_EQ(shown, text) << round << "/" << i;
+            else
+                EXPECT_EQ(text.rfind(shown.substr(0, shown.size() - 1), 0), 0u) << round << "/" << i;
+            RECT measured{0, 0, 0, 0};
+            dc->DrawText(text.c_str(), int(text.size()), &measured, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+            EXPECT_EQ(measured.right, fullWidth);
+            dc->SelectObject(old);
+        }
+    }
+    LOGFONTW lf = Font(u"Inter", -16);
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    CFont* old = dc->SelectObject(&font);
+    RECT a{0, 0, 0, 0}, b{0, 0, 0, 0};
+    dc->DrawText(u"R&&D", -1, &a, DT_SINGLELINE | DT_CALCRECT);
+    dc->DrawText(u"R&&D", -1, &b, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+    EXPECT_LT(a.right, b.right) << "one ampersand with the prefix, two without";
+    dc->SelectObject(old);
+}
+
 TEST(DrawText, OpaqueModeFillsBehindTheText) {
     const RECT r{0, 0, 200, 40};
     const Ink opaque = Draw(u"Hi", r, 0x24, -16, OPAQUE);
