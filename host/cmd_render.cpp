@@ -7,9 +7,14 @@
 
 namespace {
 OptionRegistration optDpi({"--dpi", "N", "render: the surface's resolution in dots per inch (default 96)"});
-OptionRegistration optRect({"--rect", "L,T,R,B", "render: the rectangle passed to Draw (default 0,0,W,H; may be inverted or offset)"});
-OptionRegistration optTrace({"--trace", nullptr, "render: print the drawing calls as JSON lines on standard output"});
-OptionRegistration optBackground({"--background", "#RRGGBB", "render: the canvas colour around the element, or \"none\" (default #FFFFFF)"});
+OptionRegistration
+    optRect({"--rect", "L,T,R,B",
+             "render: the rectangle passed to Draw (default 0,0,W,H; may be inverted or offset)"});
+OptionRegistration optTrace({"--trace", nullptr,
+                             "render: print the drawing calls as JSON lines on standard output"});
+OptionRegistration
+    optBackground({"--background", "#RRGGBB",
+                   "render: the canvas colour around the element, or \"none\" (default #FFFFFF)"});
 
 // Large enough for any canvas, small enough that a typo cannot ask for gigabytes.
 constexpr int kMaxSide = 16384;
@@ -61,7 +66,10 @@ bool ParseColor(const std::string& text, COLORREF& out) {
     unsigned v = 0;
     for (size_t i = 1; i < 7; ++i) {
         const char c = text[i];
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
         if (d < 0)
             return false;
         v = v * 16 + unsigned(d);
@@ -130,14 +138,16 @@ int RunRender(HostContext& ctx) {
         Surface rec(LvxCreateRecordingDC(dpi));
         e->Draw(rec.dc, &rect);
         for (const LvxRecordedCall& c : *LvxRecordedCalls(rec.dc))
-            std::printf("%s\n", CallToJson(c).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+            std::printf("%s\n",
+                        CallToJson(c).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         std::fflush(stdout);
     }
     if (o.args.size() == 2) {
         const std::string& out = o.args[1];
         Surface image(LvxCreateImageDC(w, h, dpi));
         if (!image.dc)
-            throw HostError("render: cannot make a " + std::to_string(w) + " x " + std::to_string(h) + " image");
+            throw HostError("render: cannot make a " + std::to_string(w) + " x " + std::to_string(h) +
+                            " image");
         if (paintCanvas) {
             const RECT all{0, 0, w, h};
             HBRUSH brush = CreateSolidBrush(canvas);
@@ -151,14 +161,16 @@ int RunRender(HostContext& ctx) {
     return 0;
 }
 
-CommandRegistration render({"render", "render WxH [OUT.png]", "draw the element's design-time picture into a PNG (--trace: list the calls)",
-                            "Creates an element (with --record and --breakpoint applied) and calls Draw on a\n"
-                            "W x H image, which is written to OUT.png. --rect gives the rectangle passed to\n"
-                            "Draw (default 0,0,W,H), --dpi the surface's resolution, --background the canvas\n"
-                            "colour around the element. --trace prints every drawing call as one JSON object\n"
-                            "per line (op, rect, fill, edge, corner; for text: text, face, height, weight,\n"
-                            "color, format); OUT.png may then be left out.\n\n"
-                            "Examples:\n  lumivox-host render 1000x200 player.png\n"
-                            "  lumivox-host render 600x400 --trace --rect 600,400,0,0",
-                            RunRender});
+CommandRegistration
+    render({"render", "render WxH [OUT.png]",
+            "draw the element's design-time picture into a PNG (--trace: list the calls)",
+            "Creates an element (with --record and --breakpoint applied) and calls Draw on a\n"
+            "W x H image, which is written to OUT.png. --rect gives the rectangle passed to\n"
+            "Draw (default 0,0,W,H), --dpi the surface's resolution, --background the canvas\n"
+            "colour around the element. --trace prints every drawing call as one JSON object\n"
+            "per line (op, rect, fill, edge, corner; for text: text, face, height, weight,\n"
+            "color, format); OUT.png may then be left out.\n\n"
+            "Examples:\n  lumivox-host render 1000x200 player.png\n"
+            "  lumivox-host render 600x400 --trace --rect 600,400,0,0",
+            RunRender});
 } // namespace

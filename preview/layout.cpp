@@ -8,11 +8,19 @@
 namespace {
 // Divisions below truncate toward zero, as C++ does; the layout relies on it
 // (half of an odd or negative size).
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-RECT Shrunk(const RECT& r, int by) { return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+int Width(const RECT& r) {
+    return r.right - r.left;
+}
+int Height(const RECT& r) {
+    return r.bottom - r.top;
+}
+RECT Shrunk(const RECT& r, int by) {
+    return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
 
 constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kBlack = RGB(0x00, 0x00, 0x00);
@@ -62,19 +70,20 @@ Texts TextsOf(const CBrixelExtension& e) {
 }
 
 class Painter {
-public:
+  public:
     Painter(const CBrixelExtension& e, CDC* dc) : e(e), dc(dc), pal(PaletteOf(e)), fs(e.m_fontSize) {}
 
     void Paint(RECT rc);
 
-private:
+  private:
     // A text of size p min q: drawn at max(p, q) points.
     void Label(const CString& text, const RECT& r, int size, int minimum, COLORREF color, UINT format) {
         DrawTextLabel(dc, text, r, e.m_fontName, std::max(size, minimum), kBold, color, format);
     }
     void Button(const RECT& r, const char16_t* glyph, int size, bool play) {
         if (play)
-            DrawGlyphButton(dc, r, glyph, e.m_fontName, size, e.m_accentColor, e.m_accent2Color, pal.playGlyph);
+            DrawGlyphButton(dc, r, glyph, e.m_fontName, size, e.m_accentColor, e.m_accent2Color,
+                            pal.playGlyph);
         else
             DrawGlyphButton(dc, r, glyph, e.m_fontName, size, pal.raisedFill, pal.raisedEdge, e.m_textColor);
     }
@@ -136,7 +145,8 @@ void Painter::Paint(RECT rc) {
     } else {
         const int row = std::max(Height(inner) / 3, 52);
         nowPlaying = RECT{inner.left, inner.top, inner.right, std::min(inner.top + row, inner.bottom)};
-        centre = RECT{inner.left, nowPlaying.bottom + 2, inner.right, std::min(nowPlaying.bottom + 2 + row, inner.bottom)};
+        centre = RECT{inner.left, nowPlaying.bottom + 2, inner.right,
+                      std::min(nowPlaying.bottom + 2 + row, inner.bottom)};
         side = RECT{inner.left, centre.bottom + 2, inner.right, inner.bottom};
     }
 
@@ -206,7 +216,8 @@ void Painter::TextColumn(const RECT& nowPlaying, int columnStart, const Texts& t
         }
     }
 
-    const RECT titleLine{column.left, eyebrow.bottom, column.right, std::min(column.bottom, eyebrow.bottom + 24)};
+    const RECT titleLine{column.left, eyebrow.bottom, column.right,
+                         std::min(column.bottom, eyebrow.bottom + 24)};
     if (e.m_showTitle)
         Label(texts.title, titleLine, fs + 1, 9, e.m_textColor, kFormatLeftEllipsis);
 
@@ -253,10 +264,12 @@ void Painter::Transport(const RECT& centre, int& rowTop, int& playSize) {
 }
 
 void Painter::Progress(const RECT& centre, int rowTop, int playSize, const CString& duration) {
-    const RECT area{centre.left, std::min(rowTop + playSize + 5, centre.bottom - 14), centre.right, centre.bottom};
+    const RECT area{centre.left, std::min(rowTop + playSize + 5, centre.bottom - 14), centre.right,
+                    centre.bottom};
     const int timeWidth = Clamp(Width(area) / 8, 24, 40);
     if (e.m_showCurrent)
-        Label(u"0:06", RECT{area.left, area.top, area.left + timeWidth, area.bottom}, fs - 3, 6, pal.muted, kFormatLeft);
+        Label(u"0:06", RECT{area.left, area.top, area.left + timeWidth, area.bottom}, fs - 3, 6, pal.muted,
+              kFormatLeft);
     if (e.m_showDuration)
         Label(duration, RECT{area.right - timeWidth, area.top, area.right, area.bottom}, fs - 3, 6, pal.muted,
               kFormatRight);
@@ -272,8 +285,8 @@ void Painter::Progress(const RECT& centre, int rowTop, int playSize, const CStri
 
     const int k = Clamp(e.m_knobSize, 10, 16);
     const int cy = (rail.top + rail.bottom) / 2;
-    DrawOutlinedEllipse(dc, RECT{played.right - k / 2, cy - k / 2, played.right + k / 2, cy + k / 2}, kKnobWhite,
-                        e.m_accent2Color);
+    DrawOutlinedEllipse(dc, RECT{played.right - k / 2, cy - k / 2, played.right + k / 2, cy + k / 2},
+                        kKnobWhite, e.m_accent2Color);
 }
 
 // The mute button and the volume line in the upper half of the side area.
@@ -292,7 +305,8 @@ int Painter::Volume(const RECT& side) {
     const RECT level{track.left, track.top, track.left + Width(track) * 3 / 4, track.bottom};
     DrawOutlinedRoundRect(dc, level, 6, 6, e.m_accentColor, e.m_accentColor);
     const int cy = (track.top + track.bottom) / 2;
-    DrawOutlinedEllipse(dc, RECT{level.right - 6, cy - 6, level.right + 6, cy + 6}, kKnobWhite, e.m_accent2Color);
+    DrawOutlinedEllipse(dc, RECT{level.right - 6, cy - 6, level.right + 6, cy + 6}, kKnobWhite,
+                        e.m_accent2Color);
     return middle + 3;
 }
 

@@ -5,14 +5,15 @@
 COLORREF BlendColor(COLORREF a, COLORREF b, int weight) {
     const unsigned w = unsigned(std::clamp(weight, 0, 255));
     auto mix = [w](unsigned ca, unsigned cb) { return (ca * w + cb * (255 - w)) / 255; };
-    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
+               mix(GetBValue(a), GetBValue(b)));
 }
 
 namespace {
 // Selects a solid brush and a 1-pixel pen for one shape and puts the previous
 // ones back when it goes out of scope, before its own objects are released.
 class ShapeObjects {
-public:
+  public:
     ShapeObjects(CDC* dc, COLORREF fill, COLORREF edge) : m_dc(dc), m_brush(fill), m_pen(PS_SOLID, 1, edge) {
         m_oldBrush = dc->SelectObject(&m_brush);
         m_oldPen = dc->SelectObject(&m_pen);
@@ -26,7 +27,7 @@ public:
     ShapeObjects(const ShapeObjects&) = delete;
     ShapeObjects& operator=(const ShapeObjects&) = delete;
 
-private:
+  private:
     CDC* m_dc;
     CBrush m_brush;
     CPen m_pen;
@@ -50,8 +51,8 @@ void DrawGlyphButton(CDC* dc, const RECT& rc, const CString& text, const CString
     DrawTextLabel(dc, text, rc, face, pointSize, FW_BOLD, textColor, kFormatCentre);
 }
 
-void DrawTextLabel(CDC* dc, const CString& text, const RECT& rc, const CString& face, int pointSize, int weight,
-                   COLORREF color, UINT format) {
+void DrawTextLabel(CDC* dc, const CString& text, const RECT& rc, const CString& face, int pointSize,
+                   int weight, COLORREF color, UINT format) {
     LOGFONTW lf{};
     const int faceLength = std::min(face.GetLength(), LF_FACESIZE - 1);
     std::copy_n(face.GetString(), faceLength, lf.lfFaceName);
@@ -83,7 +84,8 @@ void DrawOutlinedEllipse(CDC* dc, const RECT& rc, COLORREF fill, COLORREF edge) 
     dc->Ellipse(&rc);
 }
 
-void DrawOutlinedRoundRect(CDC* dc, const RECT& rc, int cornerWidth, int cornerHeight, COLORREF fill, COLORREF edge) {
+void DrawOutlinedRoundRect(CDC* dc, const RECT& rc, int cornerWidth, int cornerHeight, COLORREF fill,
+                           COLORREF edge) {
     ShapeObjects objects(dc, fill, edge);
     dc->RoundRect(rc.left, rc.top, rc.right, rc.bottom, cornerWidth, cornerHeight);
 }

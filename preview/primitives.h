@@ -6,11 +6,11 @@
 #include "platform/gdi/gdi.h"
 
 // Text formats the preview draws with; DrawTextLabel adds DT_NOPREFIX.
-constexpr UINT kFormatLeft = DT_SINGLELINE | DT_VCENTER;                            // 36
-constexpr UINT kFormatCentre = DT_SINGLELINE | DT_VCENTER | DT_CENTER;              // 37
-constexpr UINT kFormatRight = DT_SINGLELINE | DT_VCENTER | DT_RIGHT;                // 38
-constexpr UINT kFormatLeftEllipsis = kFormatLeft | DT_END_ELLIPSIS;                 // 32804
-constexpr UINT kFormatCentreEllipsis = kFormatCentre | DT_END_ELLIPSIS;             // 32805
+constexpr UINT kFormatLeft = DT_SINGLELINE | DT_VCENTER;                // 36
+constexpr UINT kFormatCentre = DT_SINGLELINE | DT_VCENTER | DT_CENTER;  // 37
+constexpr UINT kFormatRight = DT_SINGLELINE | DT_VCENTER | DT_RIGHT;    // 38
+constexpr UINT kFormatLeftEllipsis = kFormatLeft | DT_END_ELLIPSIS;     // 32804
+constexpr UINT kFormatCentreEllipsis = kFormatCentre | DT_END_ELLIPSIS; // 32805
 
 // weight/255 of a and the rest of b, per channel, rounded down; the weight is
 // clamped to 0..255.
@@ -24,10 +24,11 @@ void DrawGlyphButton(CDC* dc, const RECT& rc, const CString& text, const CString
 // One line of text in the rectangle. The point size (at least 6) becomes a
 // character height for a 96-dpi surface whatever the surface's resolution,
 // so that the picture keeps its proportions on the host's canvas.
-void DrawTextLabel(CDC* dc, const CString& text, const RECT& rc, const CString& face, int pointSize, int weight,
-                   COLORREF color, UINT format);
+void DrawTextLabel(CDC* dc, const CString& text, const RECT& rc, const CString& face, int pointSize,
+                   int weight, COLORREF color, UINT format);
 
 void DrawOutlinedEllipse(CDC* dc, const RECT& rc, COLORREF fill, COLORREF edge);
-void DrawOutlinedRoundRect(CDC* dc, const RECT& rc, int cornerWidth, int cornerHeight, COLORREF fill, COLORREF edge);
+void DrawOutlinedRoundRect(CDC* dc, const RECT& rc, int cornerWidth, int cornerHeight, COLORREF fill,
+                           COLORREF edge);
 // A filled rectangle without outline.
 void DrawBar(CDC* dc, const RECT& rc, COLORREF fill);

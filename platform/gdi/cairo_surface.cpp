@@ -26,7 +26,8 @@ void EllipseArc(cairo_t* cr, double cx, double cy, double rx, double ry, double 
 }
 } // namespace
 
-CairoSurface::CairoSurface(cairo_t* cr, cairo_surface_t* image, int dpi) : HDC__(dpi), m_cr(cr), m_image(image) {
+CairoSurface::CairoSurface(cairo_t* cr, cairo_surface_t* image, int dpi)
+    : HDC__(dpi), m_cr(cr), m_image(image) {
     m_text = std::make_unique<CairoText>(cr);
 }
 
@@ -56,8 +57,13 @@ int CairoSurface::Height() {
 CairoSurface::Scope::Scope(cairo_t* c, bool keepPath) : cr(c) {
     // cairo_save keeps everything but the path; a caller's half-built path is
     // kept aside so that drawing here does not consume it.
-    if (keepPath && cairo_has_current_point(cr))
+    if (keepPath) {
         path = cairo_copy_path(cr);
+        if (path->status != CAIRO_STATUS_SUCCESS || path->num_data == 0) {
+            cairo_path_destroy(path);
+            path = nullptr;
+        }
+    }
     cairo_save(cr);
     cairo_new_path(cr);
 }
@@ -76,8 +82,7 @@ CairoSurface::Scope::~Scope() {
 // Without a pen the platform fills one pixel less to the right and bottom,
 // and so do we. Both are filled shapes: cairo fills far faster than it
 // strokes, and the band's inner edge is the shape inset by the pen width.
-template <class Path>
-void CairoSurface::Outline(const RECT& given, Path&& path) {
+template <class Path> void CairoSurface::Outline(const RECT& given, Path&& path) {
     const RECT rc = Normalized(given);
     const bool pen = m_pen->style != PS_NULL;
     const bool brush = m_brush->style != BS_NULL;
@@ -201,7 +206,9 @@ int CairoSurface::DrawTextRun(const char16_t* text, int count, RECT* rc, UINT fo
     return m_text->Draw(state, text, count, rc, format, shown);
 }
 
-SIZE CairoSurface::TextExtent(const char16_t* text, int count) { return m_text->Extent(m_font->font, text, count); }
+SIZE CairoSurface::TextExtent(const char16_t* text, int count) {
+    return m_text->Extent(m_font->font, text, count);
+}
 
 bool CairoSurface::WritePng(const std::string& path) {
     if (!m_image)

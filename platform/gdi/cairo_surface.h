@@ -3,14 +3,14 @@
 #include "platform/gdi/surface.h"
 #include <cairo.h>
 #include <memory>
+#include <pango/pangocairo.h>
 #include <string>
 #include <vector>
-#include <pango/pangocairo.h>
 
 // Single-line and multi-line text with Pango, fonts chosen by fontconfig from
 // the LOGFONT's face name, weight and height.
 class CairoText {
-public:
+  public:
     struct State {
         const LOGFONTW& font;
         COLORREF color;
@@ -22,10 +22,11 @@ public:
     CairoText(const CairoText&) = delete;
     CairoText& operator=(const CairoText&) = delete;
 
-    int Draw(const State& state, const char16_t* text, int count, RECT* rc, UINT format, std::u16string* shown);
+    int Draw(const State& state, const char16_t* text, int count, RECT* rc, UINT format,
+             std::u16string* shown);
     SIZE Extent(const LOGFONTW& font, const char16_t* text, int count);
 
-private:
+  private:
     struct FontEntry {
         LOGFONTW font;
         PangoFontDescription* desc;
@@ -48,7 +49,7 @@ private:
     const Run& Lay(const LOGFONTW& font, const char16_t* text, int count, UINT format, int boxWidth);
 
     cairo_t* m_cr;
-    PangoLayout* m_scratch; // for measuring
+    PangoLayout* m_scratch;         // for measuring
     std::vector<FontEntry> m_fonts; // small: a drawing uses a handful of fonts
     std::vector<Run> m_runs;        // at most kRuns, replaced in turn
     size_t m_nextRun = 0;
@@ -56,7 +57,7 @@ private:
 };
 
 class CairoSurface final : public HDC__ {
-public:
+  public:
     // Takes over one reference to cr and, when given, to the image.
     CairoSurface(cairo_t* cr, cairo_surface_t* image, int dpi);
     ~CairoSurface() override;
@@ -72,11 +73,11 @@ public:
     bool WritePng(const std::string& path) override;
     bool ImageBits(LvxImageBits* out) override;
 
-protected:
+  protected:
     int Width() override;
     int Height() override;
 
-private:
+  private:
     // Leaves the context's state as it was, the caller's path included.
     struct Scope {
         Scope(cairo_t* cr, bool keepPath);
@@ -84,8 +85,7 @@ private:
         cairo_t* cr;
         cairo_path_t* path = nullptr;
     };
-    template <class Path>
-    void Outline(const RECT& rc, Path&& path);
+    template <class Path> void Outline(const RECT& rc, Path&& path);
 
     cairo_t* m_cr;
     cairo_surface_t* m_image;

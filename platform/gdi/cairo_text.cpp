@@ -98,7 +98,8 @@ PangoFontDescription* CairoText::Describe(const LOGFONTW& font) {
         // A cell height: scale the em so that ascent + descent come out at it.
         pango_font_description_set_absolute_size(desc, 1000.0 * PANGO_SCALE);
         PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(m_scratch), desc, nullptr);
-        const double cell = double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE;
+        const double cell =
+            double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE;
         pango_font_metrics_unref(m);
         em = cell > 0 ? font.lfHeight * 1000.0 / cell : font.lfHeight;
     }
@@ -152,7 +153,8 @@ const CairoText::Run& CairoText::Lay(const LOGFONTW& font, const char16_t* text,
                                      int boxWidth) {
     constexpr size_t kRuns = 64;
     // Only these flags change the layout; placement is worked out per call.
-    format &= DT_CENTER | DT_RIGHT | DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_HIDEPREFIX;
+    format &=
+        DT_CENTER | DT_RIGHT | DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_HIDEPREFIX;
     const bool single = format & DT_SINGLELINE;
     const bool wrap = !single && (format & DT_WORDBREAK);
     if (!wrap && !(single && (format & DT_END_ELLIPSIS)))

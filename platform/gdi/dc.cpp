@@ -7,7 +7,8 @@
 
 HDC__::HDC__(int dpi)
     : m_dpi(dpi > 0 ? dpi : 96), m_brush(LvxGdiObject::From(GetStockObject(WHITE_BRUSH))),
-      m_pen(LvxGdiObject::From(GetStockObject(BLACK_PEN))), m_font(LvxGdiObject::From(GetStockObject(SYSTEM_FONT))) {
+      m_pen(LvxGdiObject::From(GetStockObject(BLACK_PEN))),
+      m_font(LvxGdiObject::From(GetStockObject(SYSTEM_FONT))) {
     ++m_brush->selections;
     ++m_pen->selections;
     ++m_font->selections;
@@ -20,7 +21,9 @@ HDC__::~HDC__() {
     --m_font->selections;
 }
 
-CDC* HDC__::Wrapper() { return &m_wrapper; }
+CDC* HDC__::Wrapper() {
+    return &m_wrapper;
+}
 
 HGDIOBJ HDC__::Select(HGDIOBJ object) {
     LvxGdiObject* o = LvxGdiObject::From(object);
@@ -36,21 +39,30 @@ HGDIOBJ HDC__::Select(HGDIOBJ object) {
 
 HGDIOBJ HDC__::Current(int type) {
     switch (type) {
-    case OBJ_BRUSH: return m_brush;
-    case OBJ_PEN: return m_pen;
-    case OBJ_FONT: return m_font;
-    default: return nullptr;
+    case OBJ_BRUSH:
+        return m_brush;
+    case OBJ_PEN:
+        return m_pen;
+    case OBJ_FONT:
+        return m_font;
+    default:
+        return nullptr;
     }
 }
 
 int HDC__::DeviceCaps(int index) {
     switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return m_dpi;
-    case HORZRES: return Width();
-    case VERTRES: return Height();
-    case BITSPIXEL: return 32;
-    default: return 0;
+    case LOGPIXELSY:
+        return m_dpi;
+    case HORZRES:
+        return Width();
+    case VERTRES:
+        return Height();
+    case BITSPIXEL:
+        return 32;
+    default:
+        return 0;
     }
 }
 
@@ -91,15 +103,33 @@ void HDC__::LineTo(POINT to) {
 
 // Win32 calls. A null handle fails as the platform's calls do.
 
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) { return dc ? dc->Select(object) : nullptr; }
-HGDIOBJ GetCurrentObject(HDC dc, int type) { return dc ? dc->Current(type) : nullptr; }
-int GetDeviceCaps(HDC dc, int index) { return dc ? dc->DeviceCaps(index) : 0; }
-COLORREF SetTextColor(HDC dc, COLORREF color) { return dc ? dc->TextColor(color, true) : CLR_INVALID; }
-COLORREF GetTextColor(HDC dc) { return dc ? dc->TextColor(0, false) : CLR_INVALID; }
-COLORREF SetBkColor(HDC dc, COLORREF color) { return dc ? dc->BkColor(color, true) : CLR_INVALID; }
-COLORREF GetBkColor(HDC dc) { return dc ? dc->BkColor(0, false) : CLR_INVALID; }
-int SetBkMode(HDC dc, int mode) { return dc ? dc->BkMode(mode, true) : 0; }
-int GetBkMode(HDC dc) { return dc ? dc->BkMode(0, false) : 0; }
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    return dc ? dc->Select(object) : nullptr;
+}
+HGDIOBJ GetCurrentObject(HDC dc, int type) {
+    return dc ? dc->Current(type) : nullptr;
+}
+int GetDeviceCaps(HDC dc, int index) {
+    return dc ? dc->DeviceCaps(index) : 0;
+}
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    return dc ? dc->TextColor(color, true) : CLR_INVALID;
+}
+COLORREF GetTextColor(HDC dc) {
+    return dc ? dc->TextColor(0, false) : CLR_INVALID;
+}
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+    return dc ? dc->BkColor(color, true) : CLR_INVALID;
+}
+COLORREF GetBkColor(HDC dc) {
+    return dc ? dc->BkColor(0, false) : CLR_INVALID;
+}
+int SetBkMode(HDC dc, int mode) {
+    return dc ? dc->BkMode(mode, true) : 0;
+}
+int GetBkMode(HDC dc) {
+    return dc ? dc->BkMode(0, false) : 0;
+}
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     if (!dc)
@@ -209,9 +239,15 @@ BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) 
 
 // Surfaces of every kind.
 
-void LvxDeleteDC(HDC dc) { delete dc; }
-bool LvxWritePng(HDC dc, const std::string& path) { return dc && dc->WritePng(path); }
-bool LvxGetImageBits(HDC dc, LvxImageBits* out) { return dc && out && dc->ImageBits(out); }
+void LvxDeleteDC(HDC dc) {
+    delete dc;
+}
+bool LvxWritePng(HDC dc, const std::string& path) {
+    return dc && dc->WritePng(path);
+}
+bool LvxGetImageBits(HDC dc, LvxImageBits* out) {
+    return dc && out && dc->ImageBits(out);
+}
 
 bool LvxGetImagePixels(HDC dc, LvxBitmap* out) {
     LvxImageBits bits;
@@ -239,7 +275,9 @@ bool LvxGetImagePixels(HDC dc, LvxBitmap* out) {
 
 // CDC.
 
-CDC* CDC::FromHandle(HDC dc) { return dc ? dc->Wrapper() : nullptr; }
+CDC* CDC::FromHandle(HDC dc) {
+    return dc ? dc->Wrapper() : nullptr;
+}
 
 BOOL CDC::Attach(HDC dc) {
     if (!dc || m_hDC)
@@ -257,10 +295,14 @@ HDC CDC::Detach() {
 CGdiObject* CDC::SelectStockObject(int index) {
     HGDIOBJ old = ::SelectObject(m_hDC, GetStockObject(index));
     switch (GetObjectType(old)) {
-    case OBJ_BRUSH: return CBrush::FromHandle(static_cast<HBRUSH>(old));
-    case OBJ_PEN: return CPen::FromHandle(static_cast<HPEN>(old));
-    case OBJ_FONT: return CFont::FromHandle(static_cast<HFONT>(old));
-    default: return nullptr;
+    case OBJ_BRUSH:
+        return CBrush::FromHandle(static_cast<HBRUSH>(old));
+    case OBJ_PEN:
+        return CPen::FromHandle(static_cast<HPEN>(old));
+    case OBJ_FONT:
+        return CFont::FromHandle(static_cast<HFONT>(old));
+    default:
+        return nullptr;
     }
 }
 
@@ -287,10 +329,14 @@ CGdiObject* CDC::SelectObject(CGdiObject* object) {
         return nullptr;
     HGDIOBJ old = ::SelectObject(m_hDC, object->m_hObject);
     switch (GetObjectType(old)) {
-    case OBJ_BRUSH: return CBrush::FromHandle(static_cast<HBRUSH>(old));
-    case OBJ_PEN: return CPen::FromHandle(static_cast<HPEN>(old));
-    case OBJ_FONT: return CFont::FromHandle(static_cast<HFONT>(old));
-    default: return nullptr;
+    case OBJ_BRUSH:
+        return CBrush::FromHandle(static_cast<HBRUSH>(old));
+    case OBJ_PEN:
+        return CPen::FromHandle(static_cast<HPEN>(old));
+    case OBJ_FONT:
+        return CFont::FromHandle(static_cast<HFONT>(old));
+    default:
+        return nullptr;
     }
 }
 

@@ -109,7 +109,7 @@ int DrawTextW(HDC dc, char16_t* text, int count, RECT* rect, UINT format);
 BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size);
 
 class CGdiObject {
-public:
+  public:
     CGdiObject() = default;
     virtual ~CGdiObject();
     CGdiObject(const CGdiObject&) = delete;
@@ -123,14 +123,14 @@ public:
 
     HGDIOBJ m_hObject = nullptr;
 
-protected:
+  protected:
     // Wrappers that FromHandle hands out own nothing.
     bool m_owned = true;
     friend struct LvxGdiObject;
 };
 
 class CBrush : public CGdiObject {
-public:
+  public:
     CBrush() = default;
     explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
     BOOL CreateSolidBrush(COLORREF color);
@@ -141,7 +141,7 @@ public:
 };
 
 class CPen : public CGdiObject {
-public:
+  public:
     CPen() = default;
     CPen(int style, int width, COLORREF color) { CreatePen(style, width, color); }
     BOOL CreatePen(int style, int width, COLORREF color);
@@ -151,7 +151,7 @@ public:
 };
 
 class CFont : public CGdiObject {
-public:
+  public:
     CFont() = default;
     BOOL CreateFontIndirect(const LOGFONTW* font);
     // Point size in tenths, converted with the surface's resolution (96 when none).
@@ -165,7 +165,7 @@ public:
 // A device context: a thin wrapper over an HDC; the surface behind the handle
 // does the drawing and keeps the selected objects and text settings.
 class CDC {
-public:
+  public:
     CDC() = default;
     virtual ~CDC() = default;
     CDC(const CDC&) = delete;
@@ -201,7 +201,9 @@ public:
     BOOL Rectangle(int l, int t, int r, int b) { return ::Rectangle(m_hDC, l, t, r, b); }
     BOOL Rectangle(const RECT* rc) { return ::Rectangle(m_hDC, rc->left, rc->top, rc->right, rc->bottom); }
     void FillRect(const RECT* rc, CBrush* brush) { ::FillRect(m_hDC, rc, brush ? HBRUSH(*brush) : nullptr); }
-    void FrameRect(const RECT* rc, CBrush* brush) { ::FrameRect(m_hDC, rc, brush ? HBRUSH(*brush) : nullptr); }
+    void FrameRect(const RECT* rc, CBrush* brush) {
+        ::FrameRect(m_hDC, rc, brush ? HBRUSH(*brush) : nullptr);
+    }
     void DrawFocusRect(const RECT* rc) { ::DrawFocusRect(m_hDC, rc); }
     void FillSolidRect(const RECT* rc, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
@@ -212,12 +214,16 @@ public:
         return ::DrawTextW(m_hDC, text, count, rc, format);
     }
     // For DT_MODIFYSTRING: the buffer receives the text as shown.
-    int DrawText(char16_t* text, int count, RECT* rc, UINT format) { return ::DrawTextW(m_hDC, text, count, rc, format); }
+    int DrawText(char16_t* text, int count, RECT* rc, UINT format) {
+        return ::DrawTextW(m_hDC, text, count, rc, format);
+    }
     int DrawText(const CString& text, RECT* rc, UINT format) {
         return ::DrawTextW(m_hDC, text.GetString(), text.GetLength(), rc, format);
     }
     SIZE GetTextExtent(const char16_t* text, int count) const;
-    SIZE GetTextExtent(const CString& text) const { return GetTextExtent(text.GetString(), text.GetLength()); }
+    SIZE GetTextExtent(const CString& text) const {
+        return GetTextExtent(text.GetString(), text.GetLength());
+    }
 
     HDC m_hDC = nullptr;
 };

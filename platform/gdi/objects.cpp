@@ -82,15 +82,24 @@ HGDIOBJ GetStockObject(int index) {
     static LvxGdiObject* const systemFont = MakeStockFont(FW_BOLD);
     static LvxGdiObject* const guiFont = MakeStockFont(FW_NORMAL);
     switch (index) {
-    case WHITE_BRUSH: return white;
-    case BLACK_BRUSH: return black;
-    case NULL_BRUSH: return hollow;
-    case WHITE_PEN: return whitePen;
-    case BLACK_PEN: return blackPen;
-    case NULL_PEN: return nullPen;
-    case SYSTEM_FONT: return systemFont;
-    case DEFAULT_GUI_FONT: return guiFont;
-    default: return nullptr;
+    case WHITE_BRUSH:
+        return white;
+    case BLACK_BRUSH:
+        return black;
+    case NULL_BRUSH:
+        return hollow;
+    case WHITE_PEN:
+        return whitePen;
+    case BLACK_PEN:
+        return blackPen;
+    case NULL_PEN:
+        return nullPen;
+    case SYSTEM_FONT:
+        return systemFont;
+    case DEFAULT_GUI_FONT:
+        return guiFont;
+    default:
+        return nullptr;
     }
 }
 
@@ -121,7 +130,9 @@ bool LvxGetLogFont(HFONT font, LOGFONTW* out) {
     return true;
 }
 
-int LvxLiveGdiObjects() { return g_live.load(); }
+int LvxLiveGdiObjects() {
+    return g_live.load();
+}
 
 CGdiObject::~CGdiObject() {
     if (m_owned)
@@ -149,22 +160,34 @@ BOOL CGdiObject::DeleteObject() {
     return ok;
 }
 
-BOOL CBrush::CreateSolidBrush(COLORREF color) { return Attach(::CreateSolidBrush(color)); }
-BOOL CBrush::CreateStockObject(int index) { return Attach(GetStockObject(index)); }
+BOOL CBrush::CreateSolidBrush(COLORREF color) {
+    return Attach(::CreateSolidBrush(color));
+}
+BOOL CBrush::CreateStockObject(int index) {
+    return Attach(GetStockObject(index));
+}
 CBrush* CBrush::FromHandle(HBRUSH brush) {
     LvxGdiObject* o = LvxGdiObject::From(brush);
     return o ? &o->brushWrapper : nullptr;
 }
 
-BOOL CPen::CreatePen(int style, int width, COLORREF color) { return Attach(::CreatePen(style, width, color)); }
-BOOL CPen::CreateStockObject(int index) { return Attach(GetStockObject(index)); }
+BOOL CPen::CreatePen(int style, int width, COLORREF color) {
+    return Attach(::CreatePen(style, width, color));
+}
+BOOL CPen::CreateStockObject(int index) {
+    return Attach(GetStockObject(index));
+}
 CPen* CPen::FromHandle(HPEN pen) {
     LvxGdiObject* o = LvxGdiObject::From(pen);
     return o ? &o->penWrapper : nullptr;
 }
 
-BOOL CFont::CreateFontIndirect(const LOGFONTW* font) { return Attach(::CreateFontIndirectW(font)); }
-BOOL CFont::CreateStockObject(int index) { return Attach(GetStockObject(index)); }
+BOOL CFont::CreateFontIndirect(const LOGFONTW* font) {
+    return Attach(::CreateFontIndirectW(font));
+}
+BOOL CFont::CreateStockObject(int index) {
+    return Attach(GetStockObject(index));
+}
 
 BOOL CFont::CreatePointFont(int pointSizeTenths, const char16_t* face, CDC* dc) {
     LOGFONTW lf{};

@@ -5,7 +5,7 @@
 
 namespace {
 class RecordingSurface final : public HDC__ {
-public:
+  public:
     explicit RecordingSurface(int dpi) : HDC__(dpi) {}
 
     void DrawEllipse(const RECT& rc) override { Push(LvxRecordedCall::kEllipse, rc); }
@@ -64,7 +64,7 @@ public:
 
     std::vector<LvxRecordedCall>* Recording() override { return &m_calls; }
 
-private:
+  private:
     int LineHeight() const {
         const LONG h = m_font->font.lfHeight;
         return h < 0 ? -h * 5 / 4 : h > 0 ? h : 15;
@@ -87,21 +87,32 @@ private:
 };
 } // namespace
 
-HDC LvxCreateRecordingDC(int dpi) { return new RecordingSurface(dpi); }
+HDC LvxCreateRecordingDC(int dpi) {
+    return new RecordingSurface(dpi);
+}
 const char* LvxRecordedOpName(LvxRecordedCall::Op op) {
     switch (op) {
-    case LvxRecordedCall::kEllipse: return "ellipse";
-    case LvxRecordedCall::kRoundRect: return "roundrect";
-    case LvxRecordedCall::kRectangle: return "rectangle";
-    case LvxRecordedCall::kFillRect: return "fillrect";
-    case LvxRecordedCall::kLine: return "line";
-    case LvxRecordedCall::kText: return "text";
-    case LvxRecordedCall::kFocusRect: return "focusrect";
+    case LvxRecordedCall::kEllipse:
+        return "ellipse";
+    case LvxRecordedCall::kRoundRect:
+        return "roundrect";
+    case LvxRecordedCall::kRectangle:
+        return "rectangle";
+    case LvxRecordedCall::kFillRect:
+        return "fillrect";
+    case LvxRecordedCall::kLine:
+        return "line";
+    case LvxRecordedCall::kText:
+        return "text";
+    case LvxRecordedCall::kFocusRect:
+        return "focusrect";
     }
     return "";
 }
 
-const std::vector<LvxRecordedCall>* LvxRecordedCalls(HDC dc) { return dc ? dc->Recording() : nullptr; }
+const std::vector<LvxRecordedCall>* LvxRecordedCalls(HDC dc) {
+    return dc ? dc->Recording() : nullptr;
+}
 
 void LvxClearRecording(HDC dc) {
     if (auto* calls = dc ? dc->Recording() : nullptr)

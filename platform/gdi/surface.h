@@ -16,13 +16,13 @@ struct LvxGdiObject {
     static LvxGdiObject* From(HGDIOBJ object);
 
     std::uint32_t magic = kMagic;
-    int type = 0;         // OBJ_BRUSH, OBJ_PEN, OBJ_FONT
-    bool stock = false;   // never deleted
-    int selections = 0;   // surfaces that have it selected
-    COLORREF color = 0;   // brush and pen
-    int style = 0;        // BS_* or PS_*
-    int width = 1;        // pen
-    LOGFONTW font{};      // font
+    int type = 0;       // OBJ_BRUSH, OBJ_PEN, OBJ_FONT
+    bool stock = false; // never deleted
+    int selections = 0; // surfaces that have it selected
+    COLORREF color = 0; // brush and pen
+    int style = 0;      // BS_* or PS_*
+    int width = 1;      // pen
+    LOGFONTW font{};    // font
     // The non-owning wrappers that CBrush/CPen/CFont::FromHandle return.
     CBrush brushWrapper;
     CPen penWrapper;
@@ -55,14 +55,15 @@ struct HDC__ {
     virtual void DrawLine(POINT from, POINT to) = 0;
     virtual void DrawFocus(const RECT& rc) = 0;
     // shown receives the text as drawn (after the ellipsis) when not null.
-    virtual int DrawTextRun(const char16_t* text, int count, RECT* rc, UINT format, std::u16string* shown) = 0;
+    virtual int DrawTextRun(const char16_t* text, int count, RECT* rc, UINT format,
+                            std::u16string* shown) = 0;
     virtual SIZE TextExtent(const char16_t* text, int count) = 0;
 
     virtual bool WritePng(const std::string&) { return false; }
     virtual bool ImageBits(LvxImageBits*) { return false; }
     virtual std::vector<LvxRecordedCall>* Recording() { return nullptr; }
 
-protected:
+  protected:
     virtual int Width() { return 0; }
     virtual int Height() { return 0; }
 

@@ -44,15 +44,15 @@ bool LvxGetImagePixels(HDC dc, LvxBitmap* out);
 struct LvxRecordedCall {
     enum Op { kEllipse, kRoundRect, kRectangle, kFillRect, kLine, kText, kFocusRect };
     Op op = kEllipse;
-    RECT rect{};            // as passed; for a line (x0, y0, x1, y1)
-    COLORREF fill = 0;      // brush colour, CLR_INVALID for a null brush
-    COLORREF edge = 0;      // pen colour, CLR_INVALID for a null pen or none
-    SIZE corner{};          // RoundRect's corner ellipse
-    std::u16string text;    // the characters passed (count applied)
-    LOGFONTW font{};        // the font selected when the text was drawn
+    RECT rect{};         // as passed; for a line (x0, y0, x1, y1)
+    COLORREF fill = 0;   // brush colour, CLR_INVALID for a null brush
+    COLORREF edge = 0;   // pen colour, CLR_INVALID for a null pen or none
+    SIZE corner{};       // RoundRect's corner ellipse
+    std::u16string text; // the characters passed (count applied)
+    LOGFONTW font{};     // the font selected when the text was drawn
     COLORREF textColor = 0;
     int bkMode = 0;
-    UINT format = 0;        // the flags exactly as passed to DrawText
+    UINT format = 0; // the flags exactly as passed to DrawText
 };
 // "ellipse", "roundrect", "rectangle", "fillrect", "line", "text", "focusrect".
 const char* LvxRecordedOpName(LvxRecordedCall::Op op);

@@ -12,18 +12,29 @@ struct MulDivCase {
 
 TEST(MulDiv, RoundsHalvesAwayFromZeroWithoutOverflow) {
     const MulDivCase cases[] = {
-        {12, 96, 72, 16},   {12, 120, 72, 20},  {-20, 96, 120, -16}, {5, 1, 2, 3},
-        {-5, 1, 2, -3},     {5, -1, 2, -3},     {-5, -1, -2, -3},    {7, 1, -2, -4},
-        {1, 1, 3, 0},       {2, 1, 3, 1},       {-2, 1, 3, -1},      {0, 5, -7, 0},
-        {2000000000, 2, 4, 1000000000},         {1 << 30, 1 << 30, 1 << 30, 1 << 30},
-        {3, 4, 0, -1},      {2000000000, 2, 1, -1},
+        {12, 96, 72, 16},
+        {12, 120, 72, 20},
+        {-20, 96, 120, -16},
+        {5, 1, 2, 3},
+        {-5, 1, 2, -3},
+        {5, -1, 2, -3},
+        {-5, -1, -2, -3},
+        {7, 1, -2, -4},
+        {1, 1, 3, 0},
+        {2, 1, 3, 1},
+        {-2, 1, 3, -1},
+        {0, 5, -7, 0},
+        {2000000000, 2, 4, 1000000000},
+        {1 << 30, 1 << 30, 1 << 30, 1 << 30},
+        {3, 4, 0, -1},
+        {2000000000, 2, 1, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
 }
 
 class RecordingTest : public ::testing::Test {
-protected:
+  protected:
     TestDC dc{LvxCreateRecordingDC(96)};
 };
 
@@ -115,7 +126,7 @@ TEST(Surfaces, ReportTheirResolution) {
 
 // Image surface: pixels as 0xAARRGGBB with straight alpha.
 class ImageTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kSize = 40;
     TestDC dc{LvxCreateImageDC(kSize, kSize)};
     LvxBitmap bits;

@@ -25,7 +25,8 @@ void ExpectShapes(const std::vector<LvxRecordedCall>& calls, const std::vector<S
     ASSERT_EQ(calls.size(), expected.size());
     for (size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].op, expected[i].op) << "call " << i;
-        EXPECT_EQ(calls[i].rect, expected[i].rect) << "call " << i << " (" << LvxRecordedOpName(calls[i].op) << ")";
+        EXPECT_EQ(calls[i].rect, expected[i].rect)
+            << "call " << i << " (" << LvxRecordedOpName(calls[i].op) << ")";
     }
 }
 
@@ -46,24 +47,27 @@ std::vector<LvxRecordedCall> Only(const std::vector<LvxRecordedCall>& calls, Op 
 
 // The default player at 1000 x 200, in drawing order.
 const std::vector<Shape> kWide = {
-    {RR, {0, 0, 1000, 126}},                                                        // shell
-    {E, {11, 21, 95, 105}},  {E, {19, 29, 87, 97}},  {E, {27, 37, 79, 89}},  {E, {36, 46, 70, 80}}, // disc
-    {E, {24, 34, 82, 92}},   {E, {43, 53, 63, 73}},                                 // label, hole
-    {T, {107, 32, 343, 50}},                                                        // eyebrow
-    {F, {318, 39, 321, 43}}, {F, {324, 35, 327, 47}}, {F, {330, 38, 333, 44}}, {F, {336, 35, 339, 47}},
-    {T, {107, 50, 343, 74}}, {T, {107, 74, 343, 94}},                               // title, artist
-    {E, {439, 19, 475, 55}}, {T, {439, 19, 475, 55}}, {E, {481, 19, 517, 55}}, {T, {481, 19, 517, 55}},
-    {E, {523, 11, 575, 63}}, {T, {523, 11, 575, 63}}, {E, {581, 19, 617, 55}}, {T, {581, 19, 617, 55}},
-    {E, {623, 19, 659, 55}}, {T, {623, 19, 659, 55}},                               // transport row
-    {T, {355, 68, 395, 115}}, {T, {703, 68, 743, 115}},                             // times
-    {RR, {400, 88, 698, 94}}, {RR, {400, 88, 449, 94}}, {E, {442, 84, 456, 98}},    // rail, played, knob
-    {E, {755, 20, 789, 54}}, {T, {755, 20, 789, 54}},                               // volume button
-    {RR, {801, 34, 989, 40}}, {RR, {801, 34, 942, 40}}, {E, {936, 31, 948, 43}},    // volume line
-    {RR, {755, 73, 869, 107}}, {T, {755, 73, 869, 107}}, {RR, {875, 73, 989, 107}}, {T, {875, 73, 989, 107}},
+    {RR, {0, 0, 1000, 126}}, // shell
+    {E, {11, 21, 95, 105}},    {E, {19, 29, 87, 97}},    {E, {27, 37, 79, 89}},
+    {E, {36, 46, 70, 80}},                            // disc
+    {E, {24, 34, 82, 92}},     {E, {43, 53, 63, 73}}, // label, hole
+    {T, {107, 32, 343, 50}},                          // eyebrow
+    {F, {318, 39, 321, 43}},   {F, {324, 35, 327, 47}},  {F, {330, 38, 333, 44}},
+    {F, {336, 35, 339, 47}},   {T, {107, 50, 343, 74}},  {T, {107, 74, 343, 94}}, // title, artist
+    {E, {439, 19, 475, 55}},   {T, {439, 19, 475, 55}},  {E, {481, 19, 517, 55}},
+    {T, {481, 19, 517, 55}},   {E, {523, 11, 575, 63}},  {T, {523, 11, 575, 63}},
+    {E, {581, 19, 617, 55}},   {T, {581, 19, 617, 55}},  {E, {623, 19, 659, 55}},
+    {T, {623, 19, 659, 55}},                                                      // transport row
+    {T, {355, 68, 395, 115}},  {T, {703, 68, 743, 115}},                          // times
+    {RR, {400, 88, 698, 94}},  {RR, {400, 88, 449, 94}}, {E, {442, 84, 456, 98}}, // rail, played, knob
+    {E, {755, 20, 789, 54}},   {T, {755, 20, 789, 54}},                           // volume button
+    {RR, {801, 34, 989, 40}},  {RR, {801, 34, 942, 40}}, {E, {936, 31, 948, 43}}, // volume line
+    {RR, {755, 73, 869, 107}}, {T, {755, 73, 869, 107}}, {RR, {875, 73, 989, 107}},
+    {T, {875, 73, 989, 107}},
 };
 
 class LayoutTest : public ::testing::Test {
-protected:
+  protected:
     CBrixelExtension e;
 };
 
@@ -80,19 +84,25 @@ TEST_F(LayoutTest, WideLayoutAtTheDefaults) {
 TEST_F(LayoutTest, DerivedColoursAtTheDefaults) {
     const auto c = Record(e, RECT{0, 0, 1000, 200});
     ASSERT_EQ(c.size(), kWide.size());
-    const COLORREF base = RGB(0x10, 0x13, 0x1B), raisedFill = RGB(0x24, 0x27, 0x2E), raisedEdge = RGB(0x40, 0x43, 0x49),
-                   muted = RGB(0x97, 0x9D, 0xA7), rail = RGB(0x34, 0x3B, 0x48), discFill = RGB(0xDD, 0x86, 0x1C),
-                   discEdge = RGB(0x42, 0x44, 0x4B), playGlyph = RGB(0x30, 0x27, 0x0F), knob = RGB(0xFA, 0xFA, 0xFC),
-                   accent = RGB(0xF9, 0xC7, 0x4F), accent2 = RGB(0xF8, 0x96, 0x1E), white = RGB(0xFF, 0xFF, 0xFF);
+    const COLORREF base = RGB(0x10, 0x13, 0x1B), raisedFill = RGB(0x24, 0x27, 0x2E),
+                   raisedEdge = RGB(0x40, 0x43, 0x49), muted = RGB(0x97, 0x9D, 0xA7),
+                   rail = RGB(0x34, 0x3B, 0x48), discFill = RGB(0xDD, 0x86, 0x1C),
+                   discEdge = RGB(0x42, 0x44, 0x4B), playGlyph = RGB(0x30, 0x27, 0x0F),
+                   knob = RGB(0xFA, 0xFA, 0xFC), accent = RGB(0xF9, 0xC7, 0x4F),
+                   accent2 = RGB(0xF8, 0x96, 0x1E), white = RGB(0xFF, 0xFF, 0xFF);
     struct Expect {
         size_t call;
         COLORREF fill, edge;
     };
     const Expect shapes[] = {
-        {0, base, raisedEdge},       {1, discFill, discEdge},  {4, discFill, discEdge},   {5, accent, discEdge},
-        {6, accent2, discEdge},      {14, raisedFill, raisedEdge}, {18, accent, accent2}, {26, rail, rail},
-        {27, accent, accent},        {28, knob, accent2},      {29, raisedFill, raisedEdge}, {31, rail, rail},
-        {32, accent, accent},        {33, knob, accent2},      {34, raisedFill, raisedEdge},
+        {0, base, raisedEdge},        {1, discFill, discEdge},
+        {4, discFill, discEdge},      {5, accent, discEdge},
+        {6, accent2, discEdge},       {14, raisedFill, raisedEdge},
+        {18, accent, accent2},        {26, rail, rail},
+        {27, accent, accent},         {28, knob, accent2},
+        {29, raisedFill, raisedEdge}, {31, rail, rail},
+        {32, accent, accent},         {33, knob, accent2},
+        {34, raisedFill, raisedEdge},
     };
     for (const Expect& x : shapes) {
         EXPECT_EQ(c[x.call].fill, x.fill) << "call " << x.call;
@@ -103,7 +113,8 @@ TEST_F(LayoutTest, DerivedColoursAtTheDefaults) {
     const struct {
         size_t call;
         COLORREF color;
-    } texts[] = {{7, accent}, {12, white}, {13, muted}, {15, white}, {19, playGlyph}, {24, muted}, {25, muted}, {30, white}, {35, white}, {37, white}};
+    } texts[] = {{7, accent}, {12, white}, {13, muted}, {15, white}, {19, playGlyph},
+                 {24, muted}, {25, muted}, {30, white}, {35, white}, {37, white}};
     for (const auto& t : texts)
         EXPECT_EQ(c[t.call].textColor, t.color) << "call " << t.call;
 }
@@ -115,9 +126,19 @@ TEST_F(LayoutTest, TextsSizesAndFormatsAtTheDefaults) {
         LONG height;
         UINT format;
     } cases[] = {
-        {"Now playing", -13, 32804},  {"Follow Me", -17, 32804}, {"Author Vivamus  /  Classic", -15, 32804},
-        {"S", -13, 37},  {"|<", -13, 37}, {">", -15, 37}, {">|", -13, 37}, {"R", -13, 37}, {"0:06", -12, 36},
-        {"3:18", -12, 38}, {"V", -13, 37}, {"Playlist", -13, 32805}, {"Mini", -13, 32805},
+        {"Now playing", -13, 32804},
+        {"Follow Me", -17, 32804},
+        {"Author Vivamus  /  Classic", -15, 32804},
+        {"S", -13, 37},
+        {"|<", -13, 37},
+        {">", -15, 37},
+        {">|", -13, 37},
+        {"R", -13, 37},
+        {"0:06", -12, 36},
+        {"3:18", -12, 38},
+        {"V", -13, 37},
+        {"Playlist", -13, 32805},
+        {"Mini", -13, 32805},
     };
     for (const auto& c : cases) {
         const LvxRecordedCall* t = Text(calls, c.text);
@@ -152,11 +173,14 @@ TEST_F(LayoutTest, StackedLayoutBelowTheBreakpoint) {
     // centred in the centre area (11, 103, 589, 193).
     std::vector<RECT> buttons;
     for (size_t i = 0; i + 1 < calls.size(); ++i)
-        if (calls[i].op == E && calls[i + 1].op == T && calls[i].rect == calls[i + 1].rect && calls[i].rect.top >= 103 &&
-            calls[i].rect.bottom <= 193)
+        if (calls[i].op == E && calls[i + 1].op == T && calls[i].rect == calls[i + 1].rect &&
+            calls[i].rect.top >= 103 && calls[i].rect.bottom <= 193)
             buttons.push_back(calls[i].rect);
-    const std::vector<RECT> row = {
-        {189, 111, 223, 145}, {232, 111, 266, 145}, {275, 103, 325, 153}, {334, 111, 368, 145}, {377, 111, 411, 145}};
+    const std::vector<RECT> row = {{189, 111, 223, 145},
+                                   {232, 111, 266, 145},
+                                   {275, 103, 325, 153},
+                                   {334, 111, 368, 145},
+                                   {377, 111, 411, 145}};
     EXPECT_EQ(buttons, row);
     EXPECT_EQ(Text(calls, "0:06")->rect, (RECT{11, 158, 51, 193})) << "progress (11, 158, 589, 193)";
     EXPECT_EQ(Text(calls, "3:18")->rect, (RECT{549, 158, 589, 193}));
@@ -274,7 +298,8 @@ TEST_F(LayoutTest, ButtonsAndPartsFollowTheirFlags) {
     EXPECT_EQ(Text(calls, "S"), nullptr);
     EXPECT_TRUE(Only(calls, F).empty());
     EXPECT_EQ(Text(calls, "Follow Me"), nullptr);
-    EXPECT_EQ(Text(calls, "Now playing")->rect, (RECT{11, 32, 343, 50})) << "the column starts at the area's left";
+    EXPECT_EQ(Text(calls, "Now playing")->rect, (RECT{11, 32, 343, 50}))
+        << "the column starts at the area's left";
     EXPECT_EQ(Text(calls, "Author Vivamus  /  Classic")->rect, (RECT{11, 74, 343, 94}));
     for (const auto& c : Only(calls, E))
         EXPECT_GE(c.rect.left, 355) << "no disc";
@@ -320,7 +345,7 @@ TEST_F(LayoutTest, LeavesTheSurfaceAsItFoundItAndReleasesEverything) {
 // The picture itself: what lies outside the dock stays the canvas's, and the
 // parts have their colours. The PNGs are left in the build folder to look at.
 class PictureTest : public LayoutTest {
-protected:
+  protected:
     LvxBitmap Render(int w, int h, const char* name) {
         TestDC dc(LvxCreateImageDC(w, h));
         RECT r{0, 0, w, h};

@@ -31,13 +31,14 @@ TEST(BlendColor, MixesEachChannelRoundingDown) {
         {RGB(0xFF, 0xFF, 0xFF), RGB(0x10, 0x13, 0x1B), 54, RGB(0x42, 0x44, 0x4B)},
     };
     for (const auto& t : cases)
-        EXPECT_EQ(BlendColor(t.a, t.b, t.weight), t.expected) << std::hex << t.a << " " << t.b << " " << std::dec << t.weight;
+        EXPECT_EQ(BlendColor(t.a, t.b, t.weight), t.expected)
+            << std::hex << t.a << " " << t.b << " " << std::dec << t.weight;
 }
 
 // Everything a primitive must leave behind: the surface's brush, pen, font,
 // text colour and background mode, and no graphics object alive.
 class PrimitiveTest : public ::testing::Test {
-protected:
+  protected:
     TestDC dc{LvxCreateRecordingDC(96)};
     HGDIOBJ brush = nullptr, pen = nullptr, font = nullptr;
     int live = 0;
@@ -65,9 +66,7 @@ protected:
 };
 
 TEST_F(PrimitiveTest, RoundPanelCornersAreTwiceTheRadiusAndNeverSquare) {
-    const struct {
-        int radius, corner;
-    } cases[] = {{17, 34}, {1, 2}, {0, 2}, {-3, 2}};
+    const struct { int radius, corner; } cases[] = {{17, 34}, {1, 2}, {0, 2}, {-3, 2}};
     for (const auto& c : cases) {
         LvxClearRecording(dc);
         DrawRoundPanel(dc.dc(), RECT{1, 2, 30, 40}, RGB(10, 20, 30), RGB(40, 50, 60), c.radius);
@@ -82,7 +81,8 @@ TEST_F(PrimitiveTest, RoundPanelCornersAreTwiceTheRadiusAndNeverSquare) {
 }
 
 TEST_F(PrimitiveTest, GlyphButtonIsAnEllipseWithBoldCentredText) {
-    DrawGlyphButton(dc.dc(), RECT{5, 5, 41, 41}, u"|<", u"Inter", 10, RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3));
+    DrawGlyphButton(dc.dc(), RECT{5, 5, 41, 41}, u"|<", u"Inter", 10, RGB(1, 1, 1), RGB(2, 2, 2),
+                    RGB(3, 3, 3));
     const auto& c = dc.calls();
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(c[0].op, LvxRecordedCall::kEllipse);
@@ -131,7 +131,7 @@ struct HeightCase {
 
 TEST(TextLabelHeight, IsForANinetySixDpiSurfaceAtAnyResolution) {
     const HeightCase cases[] = {
-        {12, 96, -16}, {12, 120, -16}, {12, 72, -16}, {4, 96, -8}, {6, 96, -8},
+        {12, 96, -16}, {12, 120, -16}, {12, 72, -16}, {4, 96, -8},   {6, 96, -8},
         {7, 96, -9},   {7, 120, -10},  {9, 144, -12}, {13, 96, -17}, {11, 120, -14},
     };
     for (const auto& c : cases) {

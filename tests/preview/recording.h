@@ -14,7 +14,7 @@ inline std::ostream& operator<<(std::ostream& os, const RECT& r) {
 
 // Owns a surface for one test.
 class TestDC {
-public:
+  public:
     explicit TestDC(HDC dc) : m_dc(dc) {}
     ~TestDC() { LvxDeleteDC(m_dc); }
     TestDC(const TestDC&) = delete;
@@ -24,11 +24,13 @@ public:
     CDC* dc() const { return CDC::FromHandle(m_dc); }
     const std::vector<LvxRecordedCall>& calls() const { return *LvxRecordedCalls(m_dc); }
 
-private:
+  private:
     HDC m_dc;
 };
 
-inline std::string Utf8(const std::u16string& s) { return CString(s).ToUtf8(); }
+inline std::string Utf8(const std::u16string& s) {
+    return CString(s).ToUtf8();
+}
 inline std::string FaceOf(const LOGFONTW& f) {
     std::u16string face;
     for (int i = 0; i < LF_FACESIZE && f.lfFaceName[i]; ++i)

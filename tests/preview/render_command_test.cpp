@@ -51,7 +51,9 @@ TEST(RenderCommand, TracePrintsOneJsonObjectPerCallInOrder) {
     const HostRun r = Host("render 1000x200 --trace");
     ASSERT_EQ(r.code, 0);
     const std::string first = r.out.substr(0, r.out.find('\n'));
-    EXPECT_EQ(first, R"({"op":"roundrect","rect":[0,0,1000,126],"fill":"#10131B","edge":"#404349","corner":[72,72]})");
+    EXPECT_EQ(
+        first,
+        R"({"op":"roundrect","rect":[0,0,1000,126],"fill":"#10131B","edge":"#404349","corner":[72,72]})");
     const auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 38u);
     using Keyset = std::vector<std::string>;
@@ -68,9 +70,11 @@ TEST(RenderCommand, TracePrintsOneJsonObjectPerCallInOrder) {
         else
             ADD_FAILURE() << "unexpected op " << op;
     }
-    EXPECT_EQ(lines[12], nlohmann::ordered_json::parse(R"({"op":"text","rect":[107,50,343,74],"text":"Follow Me","face":"Inter",
+    EXPECT_EQ(lines[12], nlohmann::ordered_json::parse(
+                             R"({"op":"text","rect":[107,50,343,74],"text":"Follow Me","face":"Inter",
         "height":-17,"weight":700,"color":"#FFFFFF","format":34852})"));
-    EXPECT_EQ(lines[8], nlohmann::ordered_json::parse(R"({"op":"fillrect","rect":[318,39,321,43],"fill":"#F8961E"})"));
+    EXPECT_EQ(lines[8],
+              nlohmann::ordered_json::parse(R"({"op":"fillrect","rect":[318,39,321,43],"fill":"#F8961E"})"));
 }
 
 TEST(RenderCommand, RectangleAndResolutionOptions) {
@@ -106,7 +110,9 @@ TEST(RenderCommand, WritesAPngOfTheGivenSize) {
     in.read(reinterpret_cast<char*>(head.data()), 24);
     ASSERT_EQ(in.gcount(), 24);
     EXPECT_EQ(std::string(head.begin() + 1, head.begin() + 4), "PNG");
-    auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    auto be32 = [&](int at) {
+        return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+    };
     EXPECT_EQ(be32(16), 600);
     EXPECT_EQ(be32(20), 400);
     std::filesystem::remove_all(dir);
@@ -114,8 +120,12 @@ TEST(RenderCommand, WritesAPngOfTheGivenSize) {
 
 TEST(RenderCommand, UsageErrors) {
     const char* const bad[] = {
-        "render 10y10 out.png", "render 100x100", "render 0x100 --trace", "render 100x100 --trace --rect 1,2,3",
-        "render 100x100 --trace --rect 1,2,3,4,5", "render 100x100 --trace --background red",
+        "render 10y10 out.png",
+        "render 100x100",
+        "render 0x100 --trace",
+        "render 100x100 --trace --rect 1,2,3",
+        "render 100x100 --trace --rect 1,2,3,4,5",
+        "render 100x100 --trace --background red",
         "render 100x100 --trace --dpi 0",
     };
     for (const char* args : bad)

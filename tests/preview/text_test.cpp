@@ -87,7 +87,8 @@ TEST(DrawText, EndEllipsisShortensTheTextToFit) {
         int width;
         bool shortened;
     };
-    const Case cases[] = {{kLong, 160, true}, {u"Follow Me", 160, false}, {u"Ab  cd  ef  gh  ij  kl", 60, true}};
+    const Case cases[] = {
+        {kLong, 160, true}, {u"Follow Me", 160, false}, {u"Ab  cd  ef  gh  ij  kl", 60, true}};
     for (const Case& c : cases) {
         std::u16string buffer(c.text);
         const size_t original = buffer.size();
@@ -196,8 +197,8 @@ TEST(DrawText, ASurfaceNeverShowsAnEarlierText) {
             font.CreateFontIndirect(&lf);
             CFont* old = dc->SelectObject(&font);
             const std::string number = std::to_string(i);
-            const std::u16string text =
-                u"Track " + std::u16string(number.begin(), number.end()) + std::u16string(size_t(i % 9 + 1), u'x');
+            const std::u16string text = u"Track " + std::u16string(number.begin(), number.end()) +
+                                        std::u16string(size_t(i % 9 + 1), u'x');
             std::u16string buffer = text + std::u16string(5, u'\0');
             RECT r{0, 0, 60 + i % 5 * 40, 20};
             dc->DrawText(buffer.data(), int(text.size()), &r, 0x8024 | DT_NOPREFIX | DT_MODIFYSTRING);
@@ -208,7 +209,8 @@ TEST(DrawText, ASurfaceNeverShowsAnEarlierText) {
             else
                 EXPECT_EQ(text.rfind(shown.substr(0, shown.size() - 1), 0), 0u) << round << "/" << i;
             RECT measured{0, 0, 0, 0};
-            dc->DrawText(text.c_str(), int(text.size()), &measured, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+            dc->DrawText(text.c_str(), int(text.size()), &measured,
+                         DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
             EXPECT_EQ(measured.right, fullWidth);
             dc->SelectObject(old);
         }
