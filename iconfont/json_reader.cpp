@@ -31,6 +31,10 @@ int Tokenize(const char16_t* s, int n, std::vector<CJsonToken>& toks) {
     // Without it, text like "[[[[...]]]]" would cost quadratic time.
     std::vector<int> jump;
     std::vector<int> path;
+    // Maps run at roughly one token per ten characters; reserving that much
+    // spares most of the regrowth copies on large files.
+    toks.reserve(size_t(n) / 10 + 16);
+    jump.reserve(size_t(n) / 10 + 16);
     auto add = [&](int type, int start, int end) {
         CJsonToken t;
         t.m_type = type;
