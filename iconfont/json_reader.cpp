@@ -1,6 +1,7 @@
 // The icon map reader: a jsmn-style tokenizer over UTF-16 text, then an
 // iterative walk that turns the tokens into the element tree.
 #include "iconfont/json_reader.h"
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -33,8 +34,10 @@ int Tokenize(const char16_t* s, int n, std::vector<CJsonToken>& toks) {
     std::vector<int> path;
     // Maps run at roughly one token per ten characters; reserving that much
     // spares most of the regrowth copies on large files.
-    toks.reserve(size_t(n) / 10 + 16);
-    jump.reserve(size_t(n) / 10 + 16);
+    // (Capped: a huge file of white space should not cost memory up front.)
+    const size_t expected = std::min<size_t>(size_t(n) / 10 + 16, size_t(1) << 22);
+    toks.reserve(expected);
+    jump.reserve(expected);
     auto add = [&](int type, int start, int end) {
         CJsonToken t;
         t.m_type = type;
