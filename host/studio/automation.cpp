@@ -87,6 +87,24 @@ void Send(wxWindow* w, wxEventType type, int intValue = 0) {
     w->GetEventHandler()->ProcessEvent(e);
 }
 
+// The real screen, as a person sees it: imagemagick's import.
+void Screenshot(const std::string& path) {
+    wxYield();
+    pid_t pid;
+    const char* argv[] = {"import", "-window", "root", path.c_str(), nullptr};
+    if (posix_spawnp(&pid, "import", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        throw std::runtime_error("cannot start import (imagemagick) for the screenshot");
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+        throw std::runtime_error("import failed for " + path);
+}
+
+// Steps that may run while the sheet is open.
+bool InSheet(const ScriptStep& s) {
+    return s.words[0] == "sheet" || s.words[0] == "wait" || s.words[0] == "screenshot";
+}
+
 // Applies one "sheet ..." command to the open modal dialog.
 void SheetAction(const ScriptStep& s) {
     wxDialog* d = ModalDialog();
@@ -200,10 +218,16 @@ private:
             return Finish(1);
         }
         const ScriptStep step = m_sheet[m_sheetNext++];
+        int delay = 150;
         try {
             std::printf("studio script %d: %s\n", step.line, Join(step.words).c_str());
             std::fflush(stdout);
-            SheetAction(step);
+            if (step.words[0] == "wait")
+                delay = ToInt(step.words[1], step.line);
+            else if (step.words[0] == "screenshot")
+                Screenshot(step.words[1]);
+            else
+                SheetAction(step);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "studio script line %d failed: %s\n", step.line, e.what());
             m_failed = true;
@@ -212,7 +236,7 @@ private:
                 ModalDialog()->EndModal(wxID_CANCEL);
             return;
         }
-        StartOnce(150);
+        StartOnce(delay);
     }
 
     bool Run(const ScriptStep& s) {
@@ -246,7 +270,7 @@ private:
             m_sheet.clear();
             m_sheetNext = 0;
             m_waits = 0;
-            while (m_next < m_steps.size() && m_steps[m_next].words[0] == "sheet")
+            while (m_next < m_steps.size() && InSheet(m_steps[m_next]))
                 m_sheet.push_back(m_steps[m_next++]);
             m_inSheet = true;
             m_failed = false;
@@ -271,16 +295,7 @@ private:
         } else if (c == "screenshot") {
             m_frame->Refresh();
             m_frame->Update();
-            wxYield();
-            // The real screen, as a person sees it: imagemagick's import.
-            pid_t pid;
-            const char* argv[] = {"import", "-window", "root", w[1].c_str(), nullptr};
-            if (posix_spawnp(&pid, "import", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-                throw std::runtime_error("cannot start import (imagemagick) for the screenshot");
-            int st = 0;
-            waitpid(pid, &st, 0);
-            if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
-                throw std::runtime_error("import failed for " + w[1]);
+            Screenshot(w[1]);
         } else if (c == "wait") {
             m_delay = ToInt(w[1], s.line);
         } else if (c == "expect-players") {

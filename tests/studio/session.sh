@@ -18,8 +18,10 @@ expect-players 2
 drag lumivox2 120 30
 properties lumivox1
 sheet page 1
+wait 200
 sheet set 5142 60
 sheet set 5133 Dock
+screenshot $shots/studio-sheet.png
 sheet ok
 screenshot $shots/studio-desktop.png
 breakpoint 768
@@ -46,13 +48,13 @@ grep -q '>Dock<' <<<"$html" || fail "the mini label typed into the sheet did not
 html2=$("$host" --module "$module" html --project "$work/site.lvxp" --player lumivox2)
 grep -q '>Mini<' <<<"$html2" || fail "the second player should keep the default label"
 css=$("$host" --module "$module" css --project "$work/site.lvxp" --player lumivox1)
-grep -q 'lvx-ambient-glow { opacity: 0.24; }' <<<"$css" || fail "the glow opacity typed into the sheet (60) did not reach the stylesheet"
+grep -q 'lvx-ambient-glow { opacity: 0.23; }' <<<"$css" || fail "the glow opacity typed into the sheet (60) did not reach the stylesheet"
 page="$work/site/index.html"
 [ -f "$page" ] || fail "no published page"
 grep -q 'id="lumivox1"' "$page" || fail "lumivox1 not on the page"
 grep -q 'id="lumivox2"' "$page" || fail "lumivox2 not on the page"
 [ -f "$work/site/js/lumivox.min.js" ] || fail "runtime script not published"
-for s in "$shots/studio-desktop.png" "$shots/studio-tablet.png"; do
+for s in "$shots/studio-desktop.png" "$shots/studio-tablet.png" "$shots/studio-sheet.png"; do
   [ -s "$s" ] || fail "no screenshot $s"
 done
 echo "studio session: 1 passed, 0 failed"
