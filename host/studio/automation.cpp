@@ -270,8 +270,13 @@ private:
             m_sheet.clear();
             m_sheetNext = 0;
             m_waits = 0;
-            while (m_next < m_steps.size() && InSheet(m_steps[m_next]))
-                m_sheet.push_back(m_steps[m_next++]);
+            // The sheet's own steps run up to the one that closes it.
+            while (m_next < m_steps.size() && InSheet(m_steps[m_next])) {
+                const ScriptStep& st = m_steps[m_next++];
+                m_sheet.push_back(st);
+                if (st.words[0] == "sheet" && (st.words[1] == "ok" || st.words[1] == "cancel"))
+                    break;
+            }
             m_inSheet = true;
             m_failed = false;
             StartOnce(200);
