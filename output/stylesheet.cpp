@@ -4,6 +4,7 @@
 #include "output/escape.h"
 #include "output/format.h"
 #include <algorithm>
+#include <climits>
 
 namespace {
 // The artwork rules that both stylesheets carry, for one set of sizes.
@@ -101,7 +102,8 @@ CString CBrixelExtension::GetBreakPointCSS(int, int, int breakpoint, int) {
         }
     }
     const LvxArtSizes sizes = ArtSizesFor(cover);
-    const int button = std::max(34, icon + 4);
+    // A stored icon size near the integer limit must not wrap to a negative width.
+    const int button = std::max(34, icon > INT_MAX - 4 ? INT_MAX : icon + 4);
 
     CString out;
     out.Preallocate(2048);

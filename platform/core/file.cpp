@@ -227,7 +227,9 @@ BOOL CreateDirectoryW(const char16_t* path, void*) {
 
 BOOL CopyFileW(const char16_t* from, const char16_t* to, BOOL failIfExists) {
     std::string src = CString(from).ToUtf8(), dst = CString(to).ToUtf8();
-    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a path naming a pipe fails below instead of
+    // waiting for a writer forever; reads of a regular file are unaffected.
+    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return FALSE;
     struct stat st;

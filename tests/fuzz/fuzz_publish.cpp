@@ -2,7 +2,7 @@
 // the track paths say, every file and folder that publishing creates lies
 // inside the site root, and folder lookups never name a way out of it.
 // Each run publishes into a fresh root inside a private sandbox:
-//   sandbox/src/   a few media files that tracks may name (the working folder)
+//   sandbox/src/   a few media files that tracks may name
 //   sandbox/site/root/   the published folder and site root
 // and afterwards the whole sandbox is checked: src unchanged, nothing beside root.
 #include "extension/BrixelExtension.h"
@@ -31,8 +31,6 @@ struct Sandbox {
             std::ofstream(src / name) << name;
             sources.insert(name);
         }
-        // Relative track paths are resolved from here, inside the sandbox.
-        fs::current_path(src);
     }
     ~Sandbox() {
         std::error_code ec;

@@ -1,6 +1,7 @@
 // libFuzzer target for project record loading: any bytes must either load or
-// raise the archive exception, and whatever loads must store and load again
-// to the very same bytes.
+// raise the archive exception, whatever loads must store and load again to the
+// very same bytes, and every text output must cope with the loaded values
+// (extreme sizes, colours and breakpoint records).
 #include "extension/BrixelExtension.h"
 #include <cstddef>
 #include <cstdint>
@@ -35,5 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     if (!(again.m_tracks == o.m_tracks) || !(again.m_breakpointData == o.m_breakpointData))
         __builtin_trap();
+
+    o.GetHtml(u"");
+    o.GetCSS();
+    o.GetHeaderHtml();
+    POSITION pos = o.m_breakpointData.GetStartPosition();
+    while (pos) {
+        CString key, value;
+        o.m_breakpointData.GetNextAssoc(pos, key, value);
+        o.GetBreakPointCSS(0, 0, LvxToInt(key), 0);
+        o.LoadBreakpointData(LvxToInt(key), 0);
+        o.GetCSS();
+    }
     return 0;
 }

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.tracks = in.Texts(6);
     t.labels = in.Texts(7);
     t.shared = in.Text();
-    const CString name = in.Text();
+    // The host hands names over as C strings, so a name ends at its first NUL.
+    const CString name(in.Text().GetString());
 
     CBrixelExtension o, plain;
     for (CBrixelExtension* e : {&o, &plain}) {

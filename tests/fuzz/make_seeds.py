@@ -56,9 +56,9 @@ assert len(LAYOUT) == 70
 TRACK = "https://x.test/a.mp3|Title|Artist|cover.jpg|rgba(1,2,3,.4), rgba(5,6,7,.8)|Rock|120|3:18"
 
 
-def record(string=wide, tracks=(TRACK,), bps=(("-1", "15|16|12|8|40|84"),), cover=84, glow=200):
+def record(string=wide, tracks=(TRACK,), bps=(("-1", "15|16|12|8|40|84"),), cover=84, glow=200, ints=None):
     out = b""
-    ints = iter([100, 7, 15, 0x141414, 0xFFFFFF, 0x202020, 0xAAAAAA, 0, 24, 62, cover] + [10] * 200)
+    ints = iter(ints or [100, 7, 15, 0x141414, 0xFFFFFF, 0x202020, 0xAAAAAA, 0, 24, 62, cover] + [10] * 200)
     strings = iter(["Inter", "FontAwesome", "play", "pause", "prev", "next"] + ["Label"] * 20)
     for kind, n in zip(LAYOUT, range(1, 71)):
         if kind == "i":
@@ -81,6 +81,11 @@ def record_seeds():
         "many_tracks": record(tracks=[TRACK] * 40, bps=[(str(b), "1|2|3|4|5|6") for b in range(-1, 6)]),
         "long_string": record(tracks=("x" * 300, "y" * 1000)),
         "corrections": record(cover=600, glow=-7),
+        "extremes": record(
+            ints=[0x7FFFFFFF, -0x80000000] * 100,
+            glow=0x7FFFFFFF,
+            bps=(("-1", "2147483647|-2147483648|2147483647|-1|2147483647|2147483647"), ("2147483647", "0|0|0|0|0|0")),
+        ),
         "cut": full[: len(full) // 2],
         "huge_count": full[:120] + b"\xff\xff\xff\xff\xff\xff",
     }
