@@ -8,7 +8,18 @@ const fs = require('node:fs');
 const LAYOUT = 'iis' + 'i'.repeat(19) + 'sssss' + 'iiiii' + 'a' + 'i'.repeat(22) + 's'.repeat(9) + 'iiiii' + 'm';
 
 // Item numbers (1-based, as the record table counts them) that callers change.
-const ITEM = { tracks: 33, layout: 36, theme: 37, playlistMode: 55, rotateCover: 69 };
+const ITEM = {
+  backgroundColor: 5, textColor: 6, panelColor: 7, altTextColor: 8,
+  railColor: 18, railFillColor: 19, railFill2Color: 20, tracks: 33,
+  layout: 36, theme: 37, playlistMode: 55, accentColor: 65, accent2Color: 66, mutedColor: 67, rotateCover: 69,
+};
+
+// Colours are stored as 0x00BBGGRR; callers may give them as "#RRGGBB".
+function colorValue(value) {
+  const m = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(String(value));
+  if (!m) return Number(value);
+  return parseInt(m[1], 16) | (parseInt(m[2], 16) << 8) | (parseInt(m[3], 16) << 16);
+}
 
 class Reader {
   constructor(buf) { this.buf = buf; this.pos = 0; }
@@ -110,17 +121,18 @@ function trackRecord(t) {
 
 /**
  * A record file made from the host's saved defaults with some settings changed.
- * changes: { tracks: [{src,title,artist,cover,genre,duration}], theme, layout, playlistMode, rotateCover }.
+ * changes: { tracks: [{src,title,artist,cover,genre,duration}], theme, layout, playlistMode, rotateCover,
+ * and the colours of ITEM as numbers or "#RRGGBB" }.
  */
 function recordWith(defaultsFile, changes, outFile) {
   const items = parseRecord(fs.readFileSync(defaultsFile));
   for (const [name, value] of Object.entries(changes)) {
     const no = ITEM[name];
     if (!no) throw new Error('no record item for ' + name);
-    items[no - 1] = name === 'tracks' ? value.map(trackRecord) : Number(value);
+    items[no - 1] = name === 'tracks' ? value.map(trackRecord) : colorValue(value);
   }
   fs.writeFileSync(outFile, writeRecord(items));
   return outFile;
 }
 
-module.exports = { parseRecord, writeRecord, recordWith, trackRecord, ITEM };
+module.exports = { parseRecord, writeRecord, recordWith, trackRecord, colorValue, ITEM };
