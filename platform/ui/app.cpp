@@ -38,6 +38,7 @@ const char* kCss = R"(
 .lvx-dialog checkbutton check { min-width: 11px; min-height: 11px; margin: 0 4px 0 0; }
 .lvx-dialog notebook tab { min-height: 0; padding: 3px 10px; }
 .lvx-dialog frame > border { border-radius: 0; }
+.lvx-dialog frame > label { margin: 0 3px 0 5px; }
 )";
 
 void InstallCss() {

@@ -143,6 +143,12 @@ std::vector<CString> LvxEnumOutlineFontFamilies() {
 std::vector<CString> LvxEnumOutlineFontFamiliesIn(const char* folder) {
     FcConfig* config = FcConfigCreate();
     std::vector<CString> out;
+    // The user's usual cache folder, so that fontconfig has somewhere to keep
+    // what it learns about these files.
+    if (config)
+        FcConfigParseAndLoadFromMemory(
+            config, reinterpret_cast<const FcChar8*>("<fontconfig><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>"),
+            FcFalse);
     if (config && FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder)))
         out = EnumFamilies(config);
     if (config)

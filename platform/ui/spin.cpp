@@ -104,15 +104,16 @@ private:
     }
     void DrawHalf(LvxUiDC& s, const RECT& r, bool up, bool pushed) {
         const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW);
-        const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
+        const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_3DDKSHADOW);
         s.FillSolidRect(r, face);
-        s.FrameRect(r, shadow);
+        s.FrameRect(r, pushed ? dark : shadow);
         if (!pushed) {
             s.Line(r.left + 1, r.top + 1, r.right - 1, r.top + 1, light);
             s.Line(r.left + 1, r.top + 1, r.left + 1, r.bottom - 1, light);
         }
         const int w = r.right - r.left, h = r.bottom - r.top;
-        const int half = std::max(2, std::min((w - 4) / 2, h - 3));
+        // A small arrow like the platform's: about a quarter of the width high.
+        const int half = std::max(2, std::min(w / 4, h / 2 - 1));
         const int cx = r.left + w / 2 + (pushed ? 1 : 0);
         const int top = r.top + (h - half) / 2 + (pushed ? 1 : 0);
         const COLORREF ink = IsEnabled() ? RGB(0, 0, 0) : shadow;

@@ -38,6 +38,7 @@ TEST(HostProperties, NeedsARecord) {
 TEST(HostProperties, AcceptWritesTheClampedRecordBackAndCancelDoesNot) {
     if (!std::getenv("DISPLAY") || std::system("command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "needs a display and xdotool";
+    alarm(150);
     const fs::path dir = fs::temp_directory_path() / ("lvx-host-props-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path record = dir / "player.lvxr";
@@ -58,12 +59,18 @@ TEST(HostProperties, AcceptWritesTheClampedRecordBackAndCancelDoesNot) {
     };
     const std::string original = bytes();
     for (const char* key : {"Escape", "Return"}) {
-        // Wait for the sheet's window, give it the keyboard, press the key.
-        const std::string press = "for i in $(seq 1 100); do w=$(xdotool search --onlyvisible --name '^Lumivox$' | head -1); "
-                                  "[ -n \"$w\" ] && break; sleep 0.1; done; xdotool windowfocus --sync $w key " +
-                                  std::string(key);
-        const std::string cmd = "(" + press + ") & " + LVX_HOST_PATH + " --module " + LVX_MODULE_PATH +
-                                " properties --record " + record.string() + "; wait";
+        // Start the host, then keep giving its own sheet (found by the host's
+        // process id: other tests may show sheets on the same display) the
+        // keyboard and the key until the host has ended. The host is limited
+        // in time so that a lost key fails the test instead of hanging it.
+        const std::string cmd = "timeout 60 " + std::string(LVX_HOST_PATH) + " --module " + LVX_MODULE_PATH +
+                                " properties --record '" + record.string() +
+                                "' & hp=$!; "
+                                "while kill -0 $hp 2>/dev/null; do "
+                                "p=$(pgrep -P $hp | head -1); "
+                                "w=$(xdotool search --onlyvisible --pid ${p:-$hp} --name '^Lumivox$' 2>/dev/null | head -1); "
+                                "[ -n \"$w\" ] && xdotool windowfocus --sync $w key " +
+                                std::string(key) + " 2>/dev/null; sleep 0.3; done; wait $hp";
         int status = 0;
         std::string out = RunCommand(cmd, status);
         EXPECT_EQ(WEXITSTATUS(status), 0) << out;
@@ -85,5 +92,6 @@ TEST(HostProperties, AcceptWritesTheClampedRecordBackAndCancelDoesNot) {
         EXPECT_EQ(e.m_stackWidth, 240);
     }
     fs::remove_all(dir);
+    alarm(0);
 }
 } // namespace
