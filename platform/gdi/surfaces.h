@@ -2,6 +2,15 @@
 // read as pixels), an existing cairo context (a window's paint context), and
 // a recording that keeps every drawing call for tests and traces.
 // This header does not include cairo: callers pass a cairo_t* as void*.
+//
+// Painting an element in a wxWidgets window (GTK 3):
+//     wxPaintDC paint(this);
+//     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(paint));
+//     HDC dc = LvxCreateCairoDC(gc->GetNativeContext(), 96);
+//     element->Draw(dc, &rect);   // or CDC::FromHandle(dc) for owner drawing
+//     LvxDeleteDC(dc);
+// An off-screen picture: LvxCreateImageDC, draw, then LvxGetImagePixels gives
+// RGB and alpha for a wxImage.
 #pragma once
 #include "platform/core/bitmap.h"
 #include "platform/gdi/gdi.h"
