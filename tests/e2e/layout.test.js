@@ -6,11 +6,12 @@
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { publishSite, serve, findChromium, launch, watchFaults } = require('./site');
+const { TRACKS, publishSite, serve, findChromium, launch, watchFaults } = require('./site');
 
 const chromiumPath = findChromium();
 
-const VIEWPORTS = [[1280, 800], [1024, 768], [901, 800], [900, 800], [700, 800], [561, 800], [520, 800], [390, 844]];
+const VIEWPORTS = [[1280, 800], [1024, 768], [901, 800], [900, 800], [700, 800], [700, 600], [561, 800], [520, 800],
+  [390, 844], [390, 667], [360, 640]];
 // Record settings: layout 1 is compact, playlist mode 2 cards.
 const SITES = { full: {}, compact: { layout: 1 }, cards: { playlistMode: 2 } };
 
@@ -58,6 +59,9 @@ function layoutFaults() {
     if (drawer.top < 0) faults.push('drawer leaves the top of the view');
     const grid = q('.lvx-track-grid');
     if (grid.scrollWidth > grid.clientWidth + 1) faults.push('track grid overflows sideways');
+    if (box(grid).bottom > drawer.bottom + 0.5) faults.push('track grid cut off by the drawer');
+    const search = q('.lvx-search');
+    if (search && box(search).top < 0) faults.push('search field out of view');
   }
   return faults;
 }
@@ -73,8 +77,10 @@ if (!chromiumPath) {
     let faults;
 
     before(async () => {
+      // Enough tracks to fill the grid up to its scrolling height.
+      const tracks = [0, 1, 2].flatMap((k) => TRACKS.map((t) => ({ ...t, title: t.title + ' ' + (k + 1) })));
       for (const [name, settings] of Object.entries(SITES)) {
-        sites[name] = publishSite({ settings });
+        sites[name] = publishSite({ settings, tracks });
         const server = await serve(sites[name].site);
         servers.push(server);
         sites[name].url = server.url;
