@@ -29,6 +29,11 @@ inline bool AddScreenCss(const char* css) {
     unref(provider);
     return true;
 }
+// The widget that has (or will have, once its window is active) the focus.
+inline void* WindowFocus(void* window) {
+    static auto f = Symbol<void* (*)(void*)>("gtk_window_get_focus");
+    return f && window ? f(window) : nullptr;
+}
 inline void AddStyleClass(void* widget, const char* name) {
     static auto context = Symbol<void* (*)(void*)>("gtk_widget_get_style_context");
     static auto add = Symbol<void (*)(void*, const char*)>("gtk_style_context_add_class");

@@ -1,6 +1,7 @@
 // Drivers for tests: each one changes the real control and sends the event the
 // toolkit sends when a user does the same, so the dialog's own handlers run.
 #include "platform/ui/internal.h"
+#include "platform/ui/gtkshim.h"
 #include <wx/listctrl.h>
 
 using namespace lvxui;
@@ -118,7 +119,28 @@ void LvxPumpEvents() {
     }
 }
 
+namespace {
+wxWindow* FindByWidget(wxWindow* w, void* widget) {
+    if (w->GetHandle() == widget)
+        return w;
+    for (wxWindow* c : w->GetChildren())
+        if (wxWindow* hit = FindByWidget(c, widget))
+            return hit;
+    return nullptr;
+}
+} // namespace
+
+// The focus inside the newest of our windows, whether or not the display has
+// given that window the keyboard (other programs may share a test display).
 int LvxFocusedControlId() {
+    for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it) {
+        wxWindow* top = *it;
+        if (!top->IsShown())
+            continue;
+        if (void* widget = gtk::WindowFocus(top->GetHandle()))
+            if (wxWindow* w = FindByWidget(top, widget))
+                return w->GetId();
+    }
     wxWindow* w = wxWindow::FindFocus();
     return w ? w->GetId() : 0;
 }

@@ -36,8 +36,8 @@ TEST(HostProperties, NeedsARecord) {
 // The host opens the sheet; a key press on the display accepts it (Return)
 // or cancels it (Escape), as a user would.
 TEST(HostProperties, AcceptWritesTheClampedRecordBackAndCancelDoesNot) {
-    if (!std::getenv("DISPLAY") || std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs a display and xdotool";
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs xvfb-run and xdotool";
     alarm(150);
     const fs::path dir = fs::temp_directory_path() / ("lvx-host-props-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -59,11 +59,11 @@ TEST(HostProperties, AcceptWritesTheClampedRecordBackAndCancelDoesNot) {
     };
     const std::string original = bytes();
     for (const char* key : {"Escape", "Return"}) {
-        // Start the host, then keep giving its own sheet (found by the host's
-        // process id: other tests may show sheets on the same display) the
-        // keyboard and the key until the host has ended. The host is limited
-        // in time so that a lost key fails the test instead of hanging it.
-        const std::string cmd = "timeout 60 " + std::string(LVX_HOST_PATH) + " --module " + LVX_MODULE_PATH +
+        // On a display of its own (keys pressed here must not reach the
+        // dialogs of tests running beside it), start the host, then keep giving
+        // its sheet the keyboard and the key until the host has ended. The host
+        // is limited in time so that a lost key fails the test, not hangs it.
+        const std::string script = "timeout 60 " + std::string(LVX_HOST_PATH) + " --module " + LVX_MODULE_PATH +
                                 " properties --record '" + record.string() +
                                 "' & hp=$!; "
                                 "while kill -0 $hp 2>/dev/null; do "
@@ -71,6 +71,9 @@ TEST(HostProperties, AcceptWritesTheClampedRecordBackAndCancelDoesNot) {
                                 "w=$(xdotool search --onlyvisible --pid ${p:-$hp} --name '^Lumivox$' 2>/dev/null | head -1); "
                                 "[ -n \"$w\" ] && xdotool windowfocus --sync $w key " +
                                 std::string(key) + " 2>/dev/null; sleep 0.3; done; wait $hp";
+        const fs::path file = dir / "press.sh";
+        std::ofstream(file) << script << "\n";
+        const std::string cmd = "xvfb-run -a -s '-screen 0 1024x768x24' sh '" + file.string() + "'";
         int status = 0;
         std::string out = RunCommand(cmd, status);
         EXPECT_EQ(WEXITSTATUS(status), 0) << out;
