@@ -32,6 +32,7 @@ CairoSurface::CairoSurface(cairo_t* cr, cairo_surface_t* image, int dpi)
 }
 
 CairoSurface::~CairoSurface() {
+    Clip(nullptr);
     m_text.reset();
     cairo_destroy(m_cr);
     if (m_image)
@@ -198,6 +199,49 @@ void CairoSurface::DrawFocus(const RECT& rc) {
             dot(rc.right - 1, y);
     }
     cairo_fill(m_cr);
+}
+
+// Each clip is one cairo_save level, so that taking it away restores the
+// caller's own clip and nothing else of theirs is touched in between.
+int CairoSurface::Clip(const RECT* rc) {
+    if (!rc) {
+        for (; m_clipSaves > 0; --m_clipSaves)
+            cairo_restore(m_cr);
+        return SIMPLEREGION;
+    }
+    const RECT r = Normalized(*rc);
+    cairo_save(m_cr);
+    ++m_clipSaves;
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_clip(m_cr);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(m_cr, &x0, &y0, &x1, &y1);
+    return x1 > x0 && y1 > y0 ? SIMPLEREGION : NULLREGION;
+}
+
+bool CairoSurface::Blit(const RECT& to, HDC__& src, POINT from) {
+    LvxImageBits bits;
+    if (!src.ImageBits(&bits))
+        return false;
+    // A copy within one image reads from a snapshot, so overlapping parts
+    // move as a whole.
+    std::vector<unsigned char> snapshot;
+    if (&src == this) {
+        snapshot.assign(bits.data, bits.data + size_t(bits.stride) * size_t(bits.height));
+        bits.data = snapshot.data();
+    }
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(bits.data), CAIRO_FORMAT_ARGB32, bits.width, bits.height, bits.stride);
+    {
+        Scope scope(m_cr, !m_image);
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(m_cr, image, to.left - from.x, to.top - from.y);
+        cairo_rectangle(m_cr, to.left, to.top, to.right - to.left, to.bottom - to.top);
+        cairo_fill(m_cr);
+    }
+    cairo_surface_destroy(image);
+    return true;
 }
 
 int CairoSurface::DrawTextRun(const char16_t* text, int count, RECT* rc, UINT format, std::u16string* shown) {

@@ -68,6 +68,8 @@ class CairoSurface final : public HDC__ {
     void DrawFill(const RECT& rc, const LvxGdiObject& brush) override;
     void DrawLine(POINT from, POINT to) override;
     void DrawFocus(const RECT& rc) override;
+    int Clip(const RECT* rc) override;
+    bool Blit(const RECT& to, HDC__& src, POINT from) override;
     int DrawTextRun(const char16_t* text, int count, RECT* rc, UINT format, std::u16string* shown) override;
     SIZE TextExtent(const char16_t* text, int count) override;
     bool WritePng(const std::string& path) override;
@@ -90,4 +92,5 @@ class CairoSurface final : public HDC__ {
     cairo_t* m_cr;
     cairo_surface_t* m_image;
     std::unique_ptr<CairoText> m_text;
+    int m_clipSaves = 0; // cairo_save levels that hold our clip
 };

@@ -181,6 +181,26 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect) {
     return TRUE;
 }
 
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+    if (!dc)
+        return 0;
+    const RECT rc{left, top, right, bottom};
+    return dc->Clip(&rc);
+}
+
+int SelectClipRgn(HDC dc, HRGN region) {
+    // Only the null region exists here; anything else is not one of ours.
+    if (!dc || region)
+        return 0;
+    return dc->Clip(nullptr);
+}
+
+BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop) {
+    if (!dst || !src || rop != SRCCOPY || cx <= 0 || cy <= 0)
+        return FALSE;
+    return dst->Blit(RECT{x, y, x + cx, y + cy}, *src, POINT{sx, sy});
+}
+
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
     if (!dc)
         return FALSE;

@@ -26,6 +26,8 @@ struct HFONT__;
 using HBRUSH = HBRUSH__*;
 using HPEN = HPEN__*;
 using HFONT = HFONT__*;
+struct HRGN__;
+using HRGN = HRGN__*; // regions exist only as "no clip" (null) here
 
 // DrawText formats.
 enum : UINT {
@@ -50,7 +52,10 @@ enum : UINT {
 enum : int { PS_SOLID = 0, PS_NULL = 5 };
 enum : int { BS_SOLID = 0, BS_NULL = 1 };
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
-enum : int { HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, LOGPIXELSX = 88, LOGPIXELSY = 90 };
+enum : int { HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, RASTERCAPS = 38, LOGPIXELSX = 88, LOGPIXELSY = 90 };
+enum : int { RC_PALETTE = 0x100 }; // never set: no surface here is a palette device
+enum : int { NULLREGION = 1, SIMPLEREGION = 2 };
+constexpr DWORD SRCCOPY = 0x00CC0020;
 enum : int { FW_DONTCARE = 0, FW_NORMAL = 400, FW_BOLD = 700 };
 enum : int { OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_FONT = 6 };
 enum : int {
@@ -97,6 +102,13 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 // The dotted focus frame, drawn so that a second call takes it away again.
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
+// Narrows all later drawing to the rectangle, within the clip already set.
+// Returns NULLREGION when nothing is left to draw on, SIMPLEREGION otherwise.
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+// With a null region: takes every clip of IntersectClipRect away again.
+int SelectClipRgn(HDC dc, HRGN region);
+// Copies pixels from an image surface (SRCCOPY only); FALSE for any other source.
+BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop);
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
 BOOL LineTo(HDC dc, int x, int y);
 // Draws count characters (-1: up to the terminator). Returns the height of the
@@ -207,6 +219,14 @@ class CDC {
     void DrawFocusRect(const RECT* rc) { ::DrawFocusRect(m_hDC, rc); }
     void FillSolidRect(const RECT* rc, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
+    int IntersectClipRect(int l, int t, int r, int b) { return ::IntersectClipRect(m_hDC, l, t, r, b); }
+    int IntersectClipRect(const RECT* rc) {
+        return ::IntersectClipRect(m_hDC, rc->left, rc->top, rc->right, rc->bottom);
+    }
+    int SelectClipRgn(HRGN region) { return ::SelectClipRgn(m_hDC, region); }
+    BOOL BitBlt(int x, int y, int cx, int cy, CDC* src, int sx, int sy, DWORD rop) {
+        return ::BitBlt(m_hDC, x, y, cx, cy, src ? src->m_hDC : nullptr, sx, sy, rop);
+    }
     POINT MoveTo(int x, int y);
     BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
 

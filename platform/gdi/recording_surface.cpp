@@ -28,6 +28,14 @@ class RecordingSurface final : public HDC__ {
         c.fill = c.edge = CLR_INVALID;
     }
 
+    // Nothing is drawn here, so a clip changes nothing that is recorded.
+    int Clip(const RECT*) override { return SIMPLEREGION; }
+    bool Blit(const RECT& to, HDC__&, POINT) override {
+        LvxRecordedCall& c = Push(LvxRecordedCall::kBitBlt, to);
+        c.fill = c.edge = CLR_INVALID;
+        return true;
+    }
+
     int DrawTextRun(const char16_t* text, int count, RECT* rc, UINT format, std::u16string* shown) override {
         const int lineHeight = LineHeight();
         if (format & DT_CALCRECT) {
@@ -106,6 +114,8 @@ const char* LvxRecordedOpName(LvxRecordedCall::Op op) {
         return "text";
     case LvxRecordedCall::kFocusRect:
         return "focusrect";
+    case LvxRecordedCall::kBitBlt:
+        return "bitblt";
     }
     return "";
 }

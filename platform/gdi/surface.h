@@ -54,6 +54,9 @@ struct HDC__ {
     virtual void DrawFill(const RECT& rc, const LvxGdiObject& brush) = 0;
     virtual void DrawLine(POINT from, POINT to) = 0;
     virtual void DrawFocus(const RECT& rc) = 0;
+    // rc null: every clip taken away.
+    virtual int Clip(const RECT* rc) = 0;
+    virtual bool Blit(const RECT& to, HDC__& src, POINT from) = 0;
     // shown receives the text as drawn (after the ellipsis) when not null.
     virtual int DrawTextRun(const char16_t* text, int count, RECT* rc, UINT format,
                             std::u16string* shown) = 0;

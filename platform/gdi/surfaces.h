@@ -51,7 +51,7 @@ bool LvxGetImagePixels(HDC dc, LvxBitmap* out);
 
 // Recording surfaces only.
 struct LvxRecordedCall {
-    enum Op { kEllipse, kRoundRect, kRectangle, kFillRect, kLine, kText, kFocusRect };
+    enum Op { kEllipse, kRoundRect, kRectangle, kFillRect, kLine, kText, kFocusRect, kBitBlt };
     Op op = kEllipse;
     RECT rect{};         // as passed; for a line (x0, y0, x1, y1)
     COLORREF fill = 0;   // brush colour, CLR_INVALID for a null brush
@@ -63,7 +63,8 @@ struct LvxRecordedCall {
     int bkMode = 0;
     UINT format = 0; // the flags exactly as passed to DrawText
 };
-// "ellipse", "roundrect", "rectangle", "fillrect", "line", "text", "focusrect".
+// "ellipse", "roundrect", "rectangle", "fillrect", "line", "text", "focusrect",
+// "bitblt".
 const char* LvxRecordedOpName(LvxRecordedCall::Op op);
 // Null when the handle is not a recording surface.
 const std::vector<LvxRecordedCall>* LvxRecordedCalls(HDC dc);

@@ -252,6 +252,46 @@ TEST_F(ImageTest, FrameAndFocusRectangles) {
     EXPECT_EQ(bits.pixels, before) << "a second focus frame takes the first away";
 }
 
+TEST_F(ImageTest, ClipsNestAndCanBeTakenAway) {
+    CBrush red(RGB(255, 0, 0)), blue(RGB(0, 0, 255));
+    const RECT all{0, 0, kSize, kSize};
+    EXPECT_EQ(dc->IntersectClipRect(10, 10, 30, 30), SIMPLEREGION);
+    EXPECT_EQ(dc->IntersectClipRect(20, 0, 40, 40), SIMPLEREGION);
+    dc->FillRect(&all, &red);
+    Grab();
+    ExpectInside(RECT{20, 10, 30, 30});
+    EXPECT_EQ(At(20, 10), 0xFFFF0000u);
+    EXPECT_EQ(dc->IntersectClipRect(0, 0, 5, 5), NULLREGION);
+    EXPECT_EQ(dc->SelectClipRgn(nullptr), SIMPLEREGION);
+    RECT corner{0, 0, 2, 2};
+    dc->FillRect(&corner, &blue);
+    Grab();
+    EXPECT_EQ(At(0, 0), 0xFF0000FFu) << "the clip is gone";
+}
+
+TEST_F(ImageTest, BitBltCopiesFromAnImage) {
+    TestDC source(LvxCreateImageDC(10, 10));
+    CBrush green(RGB(0, 255, 0));
+    RECT dot{2, 3, 4, 5};
+    source->FillRect(&dot, &green);
+    EXPECT_TRUE(dc->BitBlt(20, 20, 10, 10, source.dc(), 0, 0, SRCCOPY));
+    Grab();
+    EXPECT_EQ(At(22, 23), 0xFF00FF00u);
+    ExpectInside(RECT{22, 23, 24, 25});
+    // Within one image, overlapping: the copy reads the picture as it was.
+    EXPECT_TRUE(dc->BitBlt(21, 20, 10, 10, dc.dc(), 20, 20, SRCCOPY));
+    Grab();
+    EXPECT_EQ(At(22, 23), 0u) << "a copy, transparent pixels included";
+    EXPECT_EQ(At(23, 23), 0xFF00FF00u);
+    EXPECT_EQ(At(24, 23), 0xFF00FF00u);
+    EXPECT_EQ(At(25, 23), 0u);
+    TestDC rec(LvxCreateRecordingDC());
+    EXPECT_FALSE(dc->BitBlt(0, 0, 5, 5, rec.dc(), 0, 0, SRCCOPY)) << "nothing to copy from a recording";
+    EXPECT_TRUE(rec->BitBlt(1, 2, 3, 4, source.dc(), 0, 0, SRCCOPY));
+    ASSERT_EQ(rec.calls().size(), 1u);
+    EXPECT_EQ(rec.calls()[0].rect, (RECT{1, 2, 4, 6}));
+}
+
 TEST_F(ImageTest, PixelsAreStraightAlphaCopies) {
     CBrush brush(RGB(0x12, 0x34, 0x56));
     RECT r{0, 0, 2, 2};
