@@ -31,30 +31,38 @@ void CColorPicker::SizeToContent() {
 }
 
 void CColorPicker::DrawItem(LPDRAWITEMSTRUCT dis) {
-    LvxUiDC& dc = *dis->hDC;
+    CDC* dc = CDC::FromHandle(dis->hDC);
+    if (!dc)
+        return;
     const RECT item = dis->rcItem;
     const bool selected = (dis->itemState & ODS_SELECTED) || m_popupOpen;
     const bool disabled = (dis->itemState & ODS_DISABLED) != 0;
 
     if (m_themeBinding.IsAppThemed()) {
-        if (m_themeBinding.OpenThemeData(nullptr, u"COMBOBOX"))
-            m_themeBinding.DrawThemeBackground(reinterpret_cast<HDC>(&dc), 1, selected ? 3 : 1, &m_arrowRect,
-                                               &m_arrowRect);
+        if (m_themeBinding.OpenThemeData(nullptr, u"COMBOBOX")) {
+            dc->IntersectClipRect(&m_arrowRect);
+            m_themeBinding.DrawThemeBackground(dis->hDC, 1, selected ? 3 : 1, &m_arrowRect, &m_arrowRect);
+            dc->SelectClipRgn(nullptr);
+        }
     } else {
-        dc.DrawFrameControl(m_arrowRect, DFC_SCROLL,
-                            DFCS_SCROLLDOWN | (selected ? UINT(DFCS_PUSHED) : 0u) |
-                                (disabled ? UINT(DFCS_INACTIVE) : 0u));
+        RECT arrow = m_arrowRect;
+        DrawFrameControl(dis->hDC, &arrow, DFC_SCROLL,
+                         DFCS_SCROLLDOWN | (selected ? UINT(DFCS_PUSHED) : 0u) | (disabled ? UINT(DFCS_INACTIVE) : 0u));
     }
 
-    dc.FrameRect(item, GetSysColor(COLOR_BTNSHADOW));
+    CBrush frame(GetSysColor(COLOR_BTNSHADOW));
+    dc->FrameRect(&item, &frame);
 
     RECT swatch{item.left + 3, item.top + 3, item.right - 3, item.bottom - 3};
     swatch.right -= m_arrowRect.right - m_arrowRect.left;
     swatch.bottom += 1;
-    dc.FillSolidRect(swatch, disabled ? GetSysColor(COLOR_BTNFACE) : m_color);
+    CBrush fill(disabled ? GetSysColor(COLOR_BTNFACE) : m_color);
+    dc->FillRect(&swatch, &fill);
 
-    if (dis->itemState & ODS_FOCUS)
-        dc.DrawFocusRect(RECT{swatch.left + 1, swatch.top + 1, swatch.right - 1, swatch.bottom - 1});
+    if (dis->itemState & ODS_FOCUS) {
+        RECT focus{swatch.left + 1, swatch.top + 1, swatch.right - 1, swatch.bottom - 1};
+        dc->DrawFocusRect(&focus);
+    }
 }
 
 BOOL CColorPicker::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {

@@ -2,6 +2,7 @@
 // the order of its messages are what users of the picker rely on.
 #include "dialogs/color_popup.h"
 #include "dialogs/color_picker.h"
+#include "platform/gdi/surfaces.h"
 
 namespace {
 constexpr COLORREF kHighlightBack = RGB(0xFC, 0xF1, 0xC2);
@@ -76,9 +77,16 @@ RECT CColorPopup::CellRect(int index) const {
 }
 
 void CColorPopup::Layout() {
-    LvxMemoryDC measure(1, 1);
-    measure.SelectFont(m_font);
-    const SIZE text = measure.GetTextExtent(m_customText);
+    SIZE text{0, 0};
+    if (HDC measure = LvxCreateImageDC(1, 1, m_dpi)) {
+        CFont font;
+        font.CreateFontIndirect(&m_font);
+        CDC* dc = CDC::FromHandle(measure);
+        CFont* old = dc->SelectObject(&font);
+        text = dc->GetTextExtent(m_customText);
+        dc->SelectObject(old);
+        LvxDeleteDC(measure);
+    }
     const int textWidth = text.cx + 2 * m_margin;
     const int entryHeight = text.cy + 4 * m_margin + Scaled(2);
 
@@ -111,45 +119,77 @@ void CColorPopup::Layout() {
     MoveWindow(&m_windowRect, TRUE);
 }
 
-void CColorPopup::Paint(LvxUiDC& dc) {
+namespace {
+void Fill(CDC& dc, const RECT& r, COLORREF c) {
+    CBrush b(c);
+    dc.FillRect(&r, &b);
+}
+void Frame(CDC& dc, const RECT& r, COLORREF c) {
+    CBrush b(c);
+    dc.FrameRect(&r, &b);
+}
+void HorizontalLine(CDC& dc, int x, int y, int length, COLORREF c) {
+    CPen pen(PS_SOLID, 1, c);
+    CPen* old = dc.SelectObject(&pen);
+    dc.MoveTo(x, y);
+    dc.LineTo(x + length, y);
+    dc.SelectObject(old);
+}
+} // namespace
+
+void CColorPopup::Paint(HDC target) {
     RECT client;
     GetClientRect(&client);
-    LvxMemoryDC mem(client.right, client.bottom);
-    mem.FillSolidRect(client, GetSysColor(COLOR_WINDOW));
+    // One off-screen picture copied in one transfer: no flicker.
+    HDC image = LvxCreateImageDC(client.right, client.bottom, m_dpi);
+    if (!image)
+        return;
+    CDC& mem = *CDC::FromHandle(image);
+    Fill(mem, client, GetSysColor(COLOR_WINDOW));
     for (int i = 0; i < m_colorCount; ++i)
         DrawCell(mem, i);
     DrawCustom(mem);
-    mem.FrameRect(client, GetSysColor(COLOR_BTNSHADOW));
-    dc.BitBlt(0, 0, client.right, client.bottom, mem, 0, 0);
+    Frame(mem, client, GetSysColor(COLOR_BTNSHADOW));
+    BitBlt(target, 0, 0, client.right, client.bottom, image, 0, 0, SRCCOPY);
+    LvxDeleteDC(image);
 }
 
-void CColorPopup::DrawCell(LvxUiDC& dc, int index) {
+void CColorPopup::DrawCell(CDC& dc, int index) {
     const RECT cell = CellRect(index);
     const bool lit = IsHighlighted(index);
-    dc.FillSolidRect(cell, lit ? kHighlightBack : GetSysColor(COLOR_WINDOW));
+    Fill(dc, cell, lit ? kHighlightBack : GetSysColor(COLOR_WINDOW));
     if (lit)
-        dc.FrameRect(cell, kHighlightLine);
+        Frame(dc, cell, kHighlightLine);
+    // No palette device here: the swatch takes its colour directly.
     const int inset = m_margin + 1;
-    const RECT swatch{cell.left + inset, cell.top + inset, cell.right - inset, cell.bottom - inset};
-    dc.Rectangle(swatch, GetSysColor(COLOR_BTNSHADOW), kLvxColors[index].color);
+    CPen pen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    CBrush brush(kLvxColors[index].color);
+    CPen* oldPen = dc.SelectObject(&pen);
+    CBrush* oldBrush = dc.SelectObject(&brush);
+    dc.Rectangle(cell.left + inset, cell.top + inset, cell.right - inset, cell.bottom - inset);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
 }
 
-void CColorPopup::DrawCustom(LvxUiDC& dc) {
+void CColorPopup::DrawCustom(CDC& dc) {
     const RECT r = m_customRect;
-    RECT area{r.left, r.top + 2 * m_margin, r.right, r.bottom};
-    dc.FillSolidRect(area, GetSysColor(COLOR_WINDOW));
+    const RECT area{r.left, r.top + 2 * m_margin, r.right, r.bottom};
+    Fill(dc, area, GetSysColor(COLOR_WINDOW));
     const int x = r.left + 2 * m_margin, length = (r.right - r.left) - 4 * m_margin;
-    dc.Line(x, r.top, x + length, r.top, GetSysColor(COLOR_BTNSHADOW));
-    dc.Line(x, r.top + 1, x + length, r.top + 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-    const RECT inner{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
+    HorizontalLine(dc, x, r.top, length, GetSysColor(COLOR_BTNSHADOW));
+    HorizontalLine(dc, x, r.top + 1, length, GetSysColor(COLOR_BTNHIGHLIGHT));
+    RECT inner{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
     const bool lit = IsHighlighted(kCustom);
-    dc.FillSolidRect(inner, lit ? kHighlightBack : GetSysColor(COLOR_WINDOW));
+    Fill(dc, inner, lit ? kHighlightBack : GetSysColor(COLOR_WINDOW));
     if (lit)
-        dc.FrameRect(inner, kHighlightLine);
-    dc.SelectFont(m_font);
+        Frame(dc, inner, kHighlightLine);
+    CFont font;
+    font.CreateFontIndirect(&m_font);
+    CFont* old = dc.SelectObject(&font);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
-    dc.DrawText(m_customText, inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc.DrawText(m_customText, &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc.SelectObject(old);
 }
 
 void CColorPopup::RedrawCell(int index) {
@@ -258,7 +298,7 @@ LRESULT CColorPopup::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     switch (msg) {
     case WM_PAINT:
         if (w)
-            Paint(*reinterpret_cast<LvxUiDC*>(w));
+            Paint(reinterpret_cast<HDC>(w));
         return 0;
     case WM_MOUSEMOVE:
         OnMouseMove(GET_X_LPARAM(l), GET_Y_LPARAM(l));

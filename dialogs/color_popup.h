@@ -48,9 +48,9 @@ private:
     void Layout();
     void ChangeHot(int index);
     void RedrawCell(int index);
-    void Paint(LvxUiDC& dc);
-    void DrawCell(LvxUiDC& dc, int index);
-    void DrawCustom(LvxUiDC& dc);
+    void Paint(HDC target);
+    void DrawCell(CDC& dc, int index);
+    void DrawCustom(CDC& dc);
     bool IsHighlighted(int index) const { return index == m_hotIndex || index == m_chosenIndex; }
     void OnMouseMove(int x, int y);
     void OnKeyDown(UINT key);

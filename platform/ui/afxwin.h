@@ -4,5 +4,4 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/shell.h"
-#include "platform/ui/uidc.h"
 #include "platform/ui/window.h"

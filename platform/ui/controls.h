@@ -3,7 +3,6 @@
 // the file and colour dialogs.
 #pragma once
 #include "platform/ui/dialog.h"
-#include "platform/ui/uidc.h"
 
 enum : UINT { ODT_BUTTON = 4 };
 enum : UINT { ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4 };
@@ -17,11 +16,15 @@ struct DRAWITEMSTRUCT {
     UINT itemAction;
     UINT itemState;
     HWND hwndItem;
-    LvxUiDC* hDC; // the paint surface of the control
+    HDC hDC; // the control's paint surface, valid during DrawItem
     RECT rcItem;
     std::uintptr_t itemData;
 };
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
+
+enum : UINT { DFC_SCROLL = 3, DFCS_SCROLLUP = 0, DFCS_SCROLLDOWN = 1, DFCS_INACTIVE = 0x100, DFCS_PUSHED = 0x200 };
+// The classic frame controls; only the scroll-bar arrows are needed here.
+BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state);
 
 class CButton : public CWnd {
 public:

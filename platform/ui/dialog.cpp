@@ -301,8 +301,9 @@ INT_PTR CDialog::DoModal() {
     dlg->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
     m_modalResult = IDCANCEL;
     if (OnInitDialog()) {
+        // dynamic_cast: wxDynamicCast static-casts first, undefined for other types.
         for (wxWindow* c : dlg->GetChildren())
-            if (c->IsShown() && c->IsEnabled() && c->CanAcceptFocus() && !wxDynamicCast(c, wxStaticText)) {
+            if (c->IsShown() && c->IsEnabled() && c->CanAcceptFocus() && !dynamic_cast<wxStaticText*>(c)) {
                 c->SetFocus();
                 break;
             }

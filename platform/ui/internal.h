@@ -36,6 +36,22 @@ void ArmModalScript(wxWindow* dialog, CWnd* object);
 wxFont TemplateFont(const LvxDialogTemplate& t);
 wxSize BaseUnits(wxWindow* w, const wxFont& font);
 
+// The paint surface of a window during its paint event: a cairo-context HDC
+// over the toolkit's paint context.
+class PaintSurface {
+public:
+    explicit PaintSurface(wxWindow* w);
+    ~PaintSurface();
+    PaintSurface(const PaintSurface&) = delete;
+    PaintSurface& operator=(const PaintSurface&) = delete;
+    HDC dc() const { return m_dc; }
+
+private:
+    struct Impl;
+    Impl* m_impl;
+    HDC m_dc = nullptr;
+};
+
 // Marks a top-level window so that the layer's compact control style applies.
 void StyleTopLevel(wxWindow* w);
 

@@ -75,8 +75,7 @@ public:
 
 private:
     void OnPaint(wxPaintEvent&) {
-        wxPaintDC dc(this);
-        LvxUiDC surface(&dc);
+        PaintSurface surface(this);
         wxSize s = GetClientSize();
         DRAWITEMSTRUCT dis{};
         dis.CtlType = ODT_BUTTON;
@@ -85,12 +84,14 @@ private:
         dis.itemState = (m_pressed ? UINT(ODS_SELECTED) : 0u) | (HasFocus() ? UINT(ODS_FOCUS) : 0u) |
                         (IsEnabled() ? 0u : UINT(ODS_DISABLED));
         dis.hwndItem = Hwnd(this);
-        dis.hDC = &surface;
+        dis.hDC = surface.dc();
         dis.rcItem = RECT{0, 0, s.x, s.y};
+        if (!dis.hDC)
+            return;
         if (auto* b = dynamic_cast<CButton*>(Lookup(this)))
             b->DrawItem(&dis);
         else
-            surface.FillSolidRect(dis.rcItem, GetSysColor(COLOR_BTNFACE));
+            CDC::FromHandle(dis.hDC)->FillSolidRect(&dis.rcItem, GetSysColor(COLOR_BTNFACE));
     }
     bool m_tracking = false;
     bool m_pressed = false;

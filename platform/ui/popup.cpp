@@ -2,7 +2,6 @@
 // messages. The popup never takes the keyboard focus from its dialog (a GTK
 // popup cannot), so the dialog's key presses are forwarded to it instead.
 #include "platform/ui/internal.h"
-#include <wx/dcbuffer.h>
 #include <wx/popupwin.h>
 
 namespace lvxui {
@@ -39,9 +38,9 @@ public:
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         SetBackgroundColour(ToWx(background));
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-            wxPaintDC dc(this);
-            LvxUiDC surface(&dc);
-            Dispatch(this, WM_PAINT, WPARAM(&surface), 0);
+            PaintSurface surface(this);
+            if (surface.dc())
+                Dispatch(this, WM_PAINT, WPARAM(surface.dc()), 0);
         });
         Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
             Dispatch(this, WM_MOUSEMOVE, 0, MAKELPARAM(e.GetX(), e.GetY()));

@@ -95,32 +95,16 @@ private:
             e.Skip();
     }
     void OnPaint(wxPaintEvent&) {
-        wxPaintDC dc(this);
-        LvxUiDC s(&dc);
+        PaintSurface surface(this);
+        if (!surface.dc())
+            return;
         wxSize sz = GetClientSize();
         const int mid = sz.y / 2;
-        DrawHalf(s, RECT{0, 0, sz.x, mid}, true, m_held == 1);
-        DrawHalf(s, RECT{0, mid, sz.x, sz.y}, false, m_held == -1);
-    }
-    void DrawHalf(LvxUiDC& s, const RECT& r, bool up, bool pushed) {
-        const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW);
-        const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_3DDKSHADOW);
-        s.FillSolidRect(r, face);
-        s.FrameRect(r, pushed ? dark : shadow);
-        if (!pushed) {
-            s.Line(r.left + 1, r.top + 1, r.right - 1, r.top + 1, light);
-            s.Line(r.left + 1, r.top + 1, r.left + 1, r.bottom - 1, light);
-        }
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        // A small arrow like the platform's: about a quarter of the width high.
-        const int half = std::max(2, std::min(w / 4, h / 2 - 1));
-        const int cx = r.left + w / 2 + (pushed ? 1 : 0);
-        const int top = r.top + (h - half) / 2 + (pushed ? 1 : 0);
-        const COLORREF ink = IsEnabled() ? RGB(0, 0, 0) : shadow;
-        for (int i = 0; i < half; ++i) {
-            int row = up ? top + i : top + half - 1 - i;
-            s.Line(cx - i - 1, row, cx + i, row, ink);
-        }
+        const UINT disabled = IsEnabled() ? 0u : UINT(DFCS_INACTIVE);
+        RECT up{0, 0, sz.x, mid}, down{0, mid, sz.x, sz.y};
+        DrawFrameControl(surface.dc(), &up, DFC_SCROLL, DFCS_SCROLLUP | disabled | (m_held == 1 ? UINT(DFCS_PUSHED) : 0u));
+        DrawFrameControl(surface.dc(), &down, DFC_SCROLL,
+                         DFCS_SCROLLDOWN | disabled | (m_held == -1 ? UINT(DFCS_PUSHED) : 0u));
     }
     int m_held = 0;
     wxTimer m_timer;

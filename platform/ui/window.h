@@ -3,6 +3,7 @@
 // HWND is the address of the toolkit window (a wxWindow*); see wxhandle.h.
 #pragma once
 #include "platform/core/afx.h"
+#include "platform/gdi/gdi.h"
 
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
@@ -132,7 +133,7 @@ public:
     // A borderless popup owned by owner's window, at rect in screen
     // coordinates, shown at once. Its mouse, key, paint and activation events
     // arrive as messages; keys typed into the owner's dialog go to it while it
-    // is open. WM_PAINT carries the paint surface (an LvxUiDC*) in wParam.
+    // is open. WM_PAINT carries the window's paint surface (an HDC) in wParam.
     BOOL CreatePopup(CWnd* owner, const RECT& rect, COLORREF background);
 };
 
@@ -168,8 +169,8 @@ enum : int {
 };
 COLORREF GetSysColor(int index);
 
-// Logical pixels per inch of the screen.
-enum : int { LOGPIXELSX = 88, LOGPIXELSY = 90 };
+// Logical pixels per inch of the screen (what LOGPIXELSX of a window's
+// surface reports).
 int LvxScreenDpi();
 
 // The message font of the system (non-client metrics), as a font request.
