@@ -210,11 +210,17 @@ int CairoSurface::Clip(const RECT* rc) {
         return SIMPLEREGION;
     }
     const RECT r = Normalized(*rc);
+    cairo_path_t* callers = m_image ? nullptr : cairo_copy_path(m_cr);
     cairo_save(m_cr);
     ++m_clipSaves;
     cairo_new_path(m_cr);
     cairo_rectangle(m_cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     cairo_clip(m_cr);
+    if (callers) {
+        if (callers->status == CAIRO_STATUS_SUCCESS)
+            cairo_append_path(m_cr, callers);
+        cairo_path_destroy(callers);
+    }
     double x0, y0, x1, y1;
     cairo_clip_extents(m_cr, &x0, &y0, &x1, &y1);
     return x1 > x0 && y1 > y0 ? SIMPLEREGION : NULLREGION;
