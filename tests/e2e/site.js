@@ -106,10 +106,16 @@ function publishSite({ settings = {}, players = 1, tracks = TRACKS } = {}) {
   return { dir, site };
 }
 
+// Runs the server under a small shell that stops it once our end of its standard input
+// closes, which also happens when this process dies without cleaning up (a crash, a closed
+// pipe, a kill): no test run leaves a server behind. The paths go in as arguments, not code.
+const SERVE_SCRIPT = 'exec 3<&0; "$0" serve "$1" --port 0 & server=$!; ' +
+  '( read -r _ <&3; kill "$server" 2>/dev/null ) & wait "$server"';
+
 /** Serves a folder with the host's own server; resolves to { url, stop }. */
 function serve(folder) {
   return new Promise((resolve, reject) => {
-    const child = spawn(HOST, ['serve', folder, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn('/bin/sh', ['-c', SERVE_SCRIPT, HOST, folder], { stdio: ['pipe', 'pipe', 'pipe'] });
     let out = '';
     let err = '';
     const fail = (why) => reject(new Error('lumivox-host serve ' + why + ': ' + (err || out).trim()));
@@ -123,7 +129,7 @@ function serve(folder) {
           stop: () => new Promise((done) => {
             if (child.exitCode !== null) return done();
             child.once('exit', done);
-            child.kill('SIGTERM');
+            child.stdin.end();
           }),
         });
       }
