@@ -39,9 +39,11 @@ int ToInt(const std::string& s, int line) {
     throw std::runtime_error("line " + std::to_string(line) + ": not a number: " + s);
 }
 
+// dynamic_cast rather than wxDynamicCast: the macro static-casts its argument
+// to the target type before checking it, which is undefined for other types.
 wxDialog* ModalDialog() {
     for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = wxDynamicCast(w, wxDialog); d && d->IsShown() && d->IsModal())
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsShown() && d->IsModal())
             return d;
     return nullptr;
 }
@@ -50,7 +52,7 @@ template <class T> T* FindChild(wxWindow* root, int id) {
     if (!root)
         return nullptr;
     if (root->GetId() == id)
-        if (T* t = wxDynamicCast(root, T))
+        if (T* t = dynamic_cast<T*>(root))
             return t;
     for (wxWindow* c : root->GetChildren())
         if (T* t = FindChild<T>(c, id))
@@ -61,7 +63,7 @@ template <class T> T* FindChild(wxWindow* root, int id) {
 template <class T> T* FindFirst(wxWindow* root) {
     if (!root)
         return nullptr;
-    if (T* t = wxDynamicCast(root, T))
+    if (T* t = dynamic_cast<T*>(root))
         return t;
     for (wxWindow* c : root->GetChildren())
         if (T* t = FindFirst<T>(c))
@@ -72,7 +74,7 @@ template <class T> T* FindFirst(wxWindow* root) {
 wxButton* FindButton(wxWindow* root, const wxString& label, int id) {
     if (!root)
         return nullptr;
-    if (auto* b = wxDynamicCast(root, wxButton); b && (b->GetId() == id || b->GetLabel() == label) && b->IsShown())
+    if (auto* b = dynamic_cast<wxButton*>(root); b && (b->GetId() == id || b->GetLabel() == label) && b->IsShown())
         return b;
     for (wxWindow* c : root->GetChildren())
         if (wxButton* b = FindButton(c, label, id))
