@@ -283,3 +283,89 @@ TEST_F(PickerTest, PopupStaysOnTheScreen) {
     });
 }
 } // namespace
+
+// Drawing, checked pixel by pixel on an image surface.
+#include "platform/gdi/surfaces.h"
+
+namespace {
+COLORREF PixelAt(const LvxBitmap& b, int x, int y) {
+    const std::uint32_t p = b.pixels.at(size_t(y) * size_t(b.width) + size_t(x));
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+TEST_F(PickerTest, PickerDrawsFrameSwatchAndArrow) {
+    Run([](PickerHost& h) {
+        RECT client;
+        h.picker.GetClientRect(&client);
+        struct Case {
+            UINT state;
+            COLORREF swatch;
+        };
+        const Case cases[] = {{0, kInitial}, {ODS_DISABLED, GetSysColor(COLOR_BTNFACE)}};
+        for (const Case& c : cases) {
+            HDC dc = LvxCreateImageDC(client.right, client.bottom);
+            ASSERT_NE(dc, nullptr);
+            DRAWITEMSTRUCT dis{};
+            dis.CtlType = ODT_BUTTON;
+            dis.itemState = c.state;
+            dis.hDC = dc;
+            dis.rcItem = client;
+            static_cast<CButton&>(h.picker).DrawItem(&dis);
+            LvxBitmap b;
+            ASSERT_TRUE(LvxGetImagePixels(dc, &b));
+            EXPECT_EQ(PixelAt(b, 0, 0), GetSysColor(COLOR_BTNSHADOW));
+            EXPECT_EQ(PixelAt(b, client.right - 1, client.bottom - 1), GetSysColor(COLOR_BTNSHADOW));
+            // The swatch: 3 pixels in, stopping before the arrow, one pixel lower at the bottom.
+            const int swatchRight = client.right - 3 - 16;
+            EXPECT_EQ(PixelAt(b, 3, 3), c.swatch);
+            EXPECT_EQ(PixelAt(b, swatchRight - 1, client.bottom - 3), c.swatch);
+            EXPECT_NE(PixelAt(b, swatchRight + 1, 10), c.swatch == kInitial ? kInitial : RGB(1, 2, 3));
+            // The arrow's triangle is black in the middle of the arrow box.
+            const RECT& a = h.picker.m_arrowRect;
+            const COLORREF ink = c.state & ODS_DISABLED ? GetSysColor(COLOR_BTNSHADOW) : RGB(0, 0, 0);
+            bool found = false;
+            for (int y = a.top; y < a.bottom && !found; ++y)
+                found = PixelAt(b, (a.left + a.right) / 2, y) == ink;
+            EXPECT_TRUE(found);
+            LvxDeleteDC(dc);
+        }
+    });
+}
+
+TEST_F(PickerTest, PopupPaintsChosenAndHotCellsHighlighted) {
+    Run([](PickerHost& h) {
+        h.picker.SetColor(RGB(0xFF, 0x00, 0xFF));
+        CColorPopup* p = h.Open();
+        ASSERT_NE(p, nullptr);
+        LvxKeyDown(p, VK_DOWN);
+        LvxKeyDown(p, VK_DOWN); // cell 0 hot
+        RECT client;
+        p->GetClientRect(&client);
+        HDC dc = LvxCreateImageDC(client.right, client.bottom);
+        ASSERT_NE(dc, nullptr);
+        static_cast<CWnd*>(p)->WindowProc(WM_PAINT, WPARAM(dc), 0);
+        LvxBitmap b;
+        ASSERT_TRUE(LvxGetImagePixels(dc, &b));
+        const COLORREF back = RGB(0xFC, 0xF1, 0xC2), line = RGB(0xF2, 0x95, 0x36);
+        for (int cell : {54, 0}) {
+            RECT r = p->CellRect(cell);
+            EXPECT_EQ(PixelAt(b, r.left, r.top), line) << cell;
+            EXPECT_EQ(PixelAt(b, r.left + 1, r.top + 1), back) << cell;
+            EXPECT_EQ(PixelAt(b, r.left + 3, r.top + 3), GetSysColor(COLOR_BTNSHADOW)) << cell;
+            EXPECT_EQ(PixelAt(b, r.left + 9, r.top + 9), kLvxColors[cell].color) << cell;
+        }
+        RECT plain = p->CellRect(1);
+        EXPECT_EQ(PixelAt(b, plain.left, plain.top), GetSysColor(COLOR_WINDOW));
+        EXPECT_EQ(PixelAt(b, plain.left + 9, plain.top + 9), kLvxColors[1].color);
+        // The etched separator above "More Colors...", and the outline.
+        const RECT& c = p->m_customRect;
+        const int mid = (c.left + c.right) / 2;
+        EXPECT_EQ(PixelAt(b, mid, c.top), GetSysColor(COLOR_BTNSHADOW));
+        EXPECT_EQ(PixelAt(b, mid, c.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+        EXPECT_EQ(PixelAt(b, mid, c.top + 2 * p->m_margin + 1), GetSysColor(COLOR_WINDOW)); // not highlighted
+        EXPECT_EQ(PixelAt(b, 0, 0), GetSysColor(COLOR_BTNSHADOW));
+        LvxDeleteDC(dc);
+        LvxKeyDown(p, VK_ESCAPE);
+    });
+}
+} // namespace
