@@ -34,6 +34,18 @@ inline void* WindowFocus(void* window) {
     static auto f = Symbol<void* (*)(void*)>("gtk_window_get_focus");
     return f && window ? f(window) : nullptr;
 }
+// A modal dialog's grab keeps pointer events from every other window of the
+// program; a popup opened from it takes the grab while it is up.
+inline void GrabAdd(void* widget) {
+    static auto f = Symbol<void (*)(void*)>("gtk_grab_add");
+    if (f && widget)
+        f(widget);
+}
+inline void GrabRemove(void* widget) {
+    static auto f = Symbol<void (*)(void*)>("gtk_grab_remove");
+    if (f && widget)
+        f(widget);
+}
 inline void AddStyleClass(void* widget, const char* name) {
     static auto context = Symbol<void* (*)(void*)>("gtk_widget_get_style_context");
     static auto add = Symbol<void (*)(void*, const char*)>("gtk_style_context_add_class");

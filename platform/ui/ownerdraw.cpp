@@ -9,7 +9,7 @@ namespace {
 class OwnerDrawButton : public wxControl {
 public:
     OwnerDrawButton(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-        : wxControl(parent, id, pos, size, wxBORDER_NONE | wxWANTS_CHARS) {
+        : wxControl(parent, id, pos, size, wxBORDER_NONE) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &OwnerDrawButton::OnPaint, this);
         Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {

@@ -1,6 +1,7 @@
 // Borderless popup windows: toolkit input turned into the platform's
-// messages. The popup never takes the keyboard focus from its dialog (a GTK
-// popup cannot), so the dialog's key presses are forwarded to it instead.
+// messages. Keys reach the popup itself while it holds the capture, or its
+// dialog when the display keeps the keyboard there; both are forwarded.
+#include "platform/ui/gtkshim.h"
 #include "platform/ui/internal.h"
 #include <wx/popupwin.h>
 
@@ -55,15 +56,36 @@ public:
             e.Skip();
             Dispatch(this, WM_KILLFOCUS, 0, 0);
         });
+        // With the capture GTK may hand the keyboard to the popup itself.
+        Bind(wxEVT_CHAR_HOOK, &PopupWindow::OnOwnerKey, this);
         m_top = wxGetTopLevelParent(owner);
         if (m_top)
             m_top->Bind(wxEVT_CHAR_HOOK, &PopupWindow::OnOwnerKey, this);
+        // While the capture is held GTK may give the keys straight to the
+        // focused control (the picker) without the dialog's key hook.
+        m_owner = owner;
+        m_owner->Bind(wxEVT_KEY_DOWN, &PopupWindow::OnOwnerKey, this);
         if (wxTheApp)
             wxTheApp->Bind(wxEVT_ACTIVATE_APP, &PopupWindow::OnActivateApp, this);
     }
+    bool Show(bool show = true) override {
+        bool changed = wxPopupWindow::Show(show);
+        if (show && !m_grabbed) {
+            gtk::GrabAdd(GetHandle());
+            m_grabbed = true;
+        } else if (!show && m_grabbed) {
+            gtk::GrabRemove(GetHandle());
+            m_grabbed = false;
+        }
+        return changed;
+    }
     ~PopupWindow() override {
+        if (m_grabbed)
+            gtk::GrabRemove(GetHandle());
         if (m_top)
             m_top->Unbind(wxEVT_CHAR_HOOK, &PopupWindow::OnOwnerKey, this);
+        if (m_owner)
+            m_owner->Unbind(wxEVT_KEY_DOWN, &PopupWindow::OnOwnerKey, this);
         if (wxTheApp)
             wxTheApp->Unbind(wxEVT_ACTIVATE_APP, &PopupWindow::OnActivateApp, this);
         if (HasCapture())
@@ -84,6 +106,8 @@ private:
             Dispatch(this, WM_ACTIVATEAPP, e.GetActive() ? 1 : 0, 0);
     }
     wxWindow* m_top = nullptr;
+    wxWindow* m_owner = nullptr;
+    bool m_grabbed = false;
 };
 } // namespace
 
