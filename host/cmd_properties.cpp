@@ -2,6 +2,7 @@
 // accepted sheet is written back into the record file.
 #include "host/session.h"
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 int RunProperties(HostContext& ctx) {
@@ -9,6 +10,9 @@ int RunProperties(HostContext& ctx) {
         throw UsageError("properties needs --record FILE: the record the sheet edits and writes back");
     if (!ctx.options.args.empty())
         throw UsageError("properties takes no arguments");
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        throw HostError("properties needs a display: set DISPLAY (or run under xvfb-run)");
     const std::string path = ctx.options.Get("--record");
     auto e = PrepareElement(ctx);
     const std::vector<BYTE> before = StoreRecordBytes(*e);

@@ -26,11 +26,16 @@ std::string RunCommand(const std::string& command, int& status) {
     return out;
 }
 
-TEST(HostProperties, NeedsARecord) {
+TEST(HostProperties, NeedsARecordAndADisplay) {
     int status = 0;
     std::string out = RunCommand(std::string(LVX_HOST_PATH) + " --module " + LVX_MODULE_PATH + " properties", status);
     EXPECT_EQ(WEXITSTATUS(status), 2) << out;
     EXPECT_NE(out.find("--record"), std::string::npos) << out;
+    out = RunCommand("env -u DISPLAY " + std::string(LVX_HOST_PATH) + " --module " + LVX_MODULE_PATH +
+                         " properties --record /nonexistent.lvxr",
+                     status);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(out.find("display"), std::string::npos) << out;
 }
 
 // The host opens the sheet; a key press on the display accepts it (Return)
