@@ -2,6 +2,7 @@
 // compact control style that lets controls take their template sizes.
 #include "platform/ui/internal.h"
 #include <cstdio>
+#include <cstdlib>
 #include "platform/ui/gtkshim.h"
 #include <wx/evtloop.h>
 
@@ -59,6 +60,11 @@ bool LvxUiStartup() {
         InstallCss();
         return true;
     }
+    // Overlay scroll bars stay hidden until the pointer passes over them; in
+    // the track list the wide columns would then seem unreachable. A host that
+    // starts the toolkit itself keeps its own choice, as does the user's
+    // environment.
+    setenv("GTK_OVERLAY_SCROLLING", "0", 0);
     static int argc = 1;
     static char arg0[] = "lumivox";
     static char* argv[] = {arg0, nullptr};

@@ -260,7 +260,7 @@ bool CDialog::CreateControls(const LvxDialogTemplate& t) {
             c->SetName(it.Has(u"SORT") ? "lvx-sorted" : "lvx-combo");
             w = c;
         } else if (it.kind == u"LISTVIEW") {
-            long style = wxLC_REPORT | (it.Has(u"BORDER") ? wxBORDER_SUNKEN : wxBORDER_NONE);
+            long style = wxLC_REPORT | (it.Has(u"BORDER") ? wxBORDER_SIMPLE : wxBORDER_NONE);
             if (it.Has(u"SINGLESEL"))
                 style |= wxLC_SINGLE_SEL;
             w = new wxListCtrl(parent, id, r.GetPosition(), r.GetSize(), style);
