@@ -128,8 +128,14 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     out = sys.argv[1]
+    # The preview target takes six bytes of bounds before the record.
+    bounds = {"wide": b"\x00\x00\x00\x00\xa0\x23", "small": b"\x10\x00\x10\x00\x60\x10",
+              "inverted": b"\xff\xff\x00\x80\x00\x00"}
+    preview = {b + "_" + r: bounds[b] + data for b in bounds for r, data in record_seeds().items()
+               if r in ("default", "extremes", "cut", "no_tracks")}
     for target, seeds in (
         ("fuzz_record", record_seeds()),
+        ("fuzz_preview", preview),
         ("fuzz_tracks", track_seeds()),
         ("fuzz_publish", publish_seeds()),
     ):
