@@ -1,6 +1,5 @@
 // Borderless popup windows: toolkit input turned into the platform's
-// messages. Keys reach the popup itself while it holds the capture, or its
-// dialog when the display keeps the keyboard there; both are forwarded.
+// messages, with the pointer and the keyboard kept for the popup while it is up.
 #include "platform/ui/gtkshim.h"
 #include "platform/ui/internal.h"
 #include <wx/popupwin.h>
@@ -33,6 +32,33 @@ UINT VirtualKey(int code) {
     }
 }
 
+// GDK key symbols of the keys the popup acts on.
+UINT VirtualKeyOfKeyval(unsigned keyval) {
+    switch (keyval) {
+    case 0xff51:
+    case 0xff96:
+        return VK_LEFT;
+    case 0xff52:
+    case 0xff97:
+        return VK_UP;
+    case 0xff53:
+    case 0xff98:
+        return VK_RIGHT;
+    case 0xff54:
+    case 0xff99:
+        return VK_DOWN;
+    case 0xff0d:
+    case 0xff8d:
+        return VK_RETURN;
+    case 0xff1b:
+        return VK_ESCAPE;
+    case 0x20:
+        return VK_SPACE;
+    default:
+        return keyval < 0x100 ? UINT(keyval >= 'a' && keyval <= 'z' ? keyval - 32 : keyval) : 0;
+    }
+}
+
 class PopupWindow : public wxPopupWindow {
 public:
     PopupWindow(wxWindow* owner, COLORREF background) : wxPopupWindow(owner, wxBORDER_NONE) {
@@ -56,15 +82,10 @@ public:
             e.Skip();
             Dispatch(this, WM_KILLFOCUS, 0, 0);
         });
-        // With the capture GTK may hand the keyboard to the popup itself.
-        Bind(wxEVT_CHAR_HOOK, &PopupWindow::OnOwnerKey, this);
-        m_top = wxGetTopLevelParent(owner);
-        if (m_top)
-            m_top->Bind(wxEVT_CHAR_HOOK, &PopupWindow::OnOwnerKey, this);
-        // While the capture is held GTK may give the keys straight to the
-        // focused control (the picker) without the dialog's key hook.
-        m_owner = owner;
-        m_owner->Bind(wxEVT_KEY_DOWN, &PopupWindow::OnOwnerKey, this);
+        wxEvtHandler::AddFilter(&m_keys);
+        // Under the popup's grab GTK hands key presses to the popup's own
+        // window, where the toolkit would drop them for want of a focus.
+        gtk::ConnectKeyPress(GetHandle(), &PopupWindow::OnGtkKey, this);
         if (wxTheApp)
             wxTheApp->Bind(wxEVT_ACTIVATE_APP, &PopupWindow::OnActivateApp, this);
     }
@@ -82,10 +103,7 @@ public:
     ~PopupWindow() override {
         if (m_grabbed)
             gtk::GrabRemove(GetHandle());
-        if (m_top)
-            m_top->Unbind(wxEVT_CHAR_HOOK, &PopupWindow::OnOwnerKey, this);
-        if (m_owner)
-            m_owner->Unbind(wxEVT_KEY_DOWN, &PopupWindow::OnOwnerKey, this);
+        wxEvtHandler::RemoveFilter(&m_keys);
         if (wxTheApp)
             wxTheApp->Unbind(wxEVT_ACTIVATE_APP, &PopupWindow::OnActivateApp, this);
         if (HasCapture())
@@ -93,20 +111,34 @@ public:
     }
 
 private:
-    void OnOwnerKey(wxKeyEvent& e) {
-        if (!IsShown() || !Lookup(this)) {
-            e.Skip();
-            return;
-        }
-        Dispatch(this, WM_KEYDOWN, WPARAM(VirtualKey(e.GetKeyCode())), 0);
+    static int OnGtkKey(void*, void* event, void* data) {
+        auto* self = static_cast<PopupWindow*>(data);
+        if (!self->IsShown() || !Lookup(self))
+            return 0;
+        Dispatch(self, WM_KEYDOWN, WPARAM(VirtualKeyOfKeyval(gtk::KeyvalOf(event))), 0);
+        return 1;
     }
+    // Every key pressed in the program while the popup is up is its own: the
+    // platform's popup has the keyboard focus, and whichever window GTK hands
+    // a key to (the dialog, the picker, the popup under its grab) the key
+    // must reach the popup and nothing else.
+    struct KeyFilter : wxEventFilter {
+        explicit KeyFilter(PopupWindow* p) : popup(p) {}
+        int FilterEvent(wxEvent& e) override {
+            const wxEventType t = e.GetEventType();
+            if ((t != wxEVT_CHAR_HOOK && t != wxEVT_KEY_DOWN) || !popup->IsShown() || !Lookup(popup))
+                return Event_Skip;
+            Dispatch(popup, WM_KEYDOWN, WPARAM(VirtualKey(static_cast<wxKeyEvent&>(e).GetKeyCode())), 0);
+            return Event_Processed;
+        }
+        PopupWindow* popup;
+    };
     void OnActivateApp(wxActivateEvent& e) {
         e.Skip();
         if (IsShown())
             Dispatch(this, WM_ACTIVATEAPP, e.GetActive() ? 1 : 0, 0);
     }
-    wxWindow* m_top = nullptr;
-    wxWindow* m_owner = nullptr;
+    KeyFilter m_keys{this};
     bool m_grabbed = false;
 };
 } // namespace
