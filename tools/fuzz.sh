@@ -29,7 +29,7 @@ fi
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVOX_FUZZ=ON \
   -DLUMIVOX_SANITIZE=ON -DLUMIVOX_TESTS=OFF -DLUMIVOX_BENCH=OFF > "$dir.configure.log" 2>&1 \
   || { cat "$dir.configure.log"; exit 1; }
-default="fuzz_record fuzz_tracks fuzz_publish"
+default="fuzz_record fuzz_tracks fuzz_publish fuzz_project"
 [ -f tests/fuzz/fuzz_json.cpp ] && default+=" fuzz_json"
 # fuzz_preview is left out by default until the preview copes with extreme
 # stored sizes (it stops at once on a font size of 2147483647).

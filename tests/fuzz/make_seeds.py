@@ -124,6 +124,26 @@ def publish_seeds():
     }
 
 
+# --- host project files ----------------------------------------------------
+def project(players, breakpoint=-1, version=1):
+    out = b"LVXP" + i32(version) + i32(breakpoint) + count(len(players))
+    for pid, bounds, rec in players:
+        out += wide(pid) + b"".join(i32(v) for v in bounds) + struct.pack("<I", len(rec)) + rec
+    return out
+
+
+def project_seeds():
+    one = record()
+    return {
+        "empty": project([]),
+        "two": project([("lumivox1", (0, 0, 900, 160), one), ("lumivox2", (-5, 7, 0, 0), b"")], breakpoint=768),
+        "duplicate": project([("a", (0, 0, 1, 1), b""), ("a", (0, 0, 1, 1), b"")]),
+        "newer": project([], version=2),
+        "truncated": project([("p", (0, 0, 1, 1), one)])[:-20],
+        "trailing": project([]) + b"\0\0",
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -138,6 +158,7 @@ def main():
         ("fuzz_preview", preview),
         ("fuzz_tracks", track_seeds()),
         ("fuzz_publish", publish_seeds()),
+        ("fuzz_project", project_seeds()),
     ):
         folder = os.path.join(out, target)
         os.makedirs(folder, exist_ok=True)
