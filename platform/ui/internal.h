@@ -24,7 +24,8 @@ CWnd* Lookup(wxWindow* w);
 // Drops the binding of an object that is being destroyed.
 void ForgetObject(CWnd* object);
 
-// Sends a message to the object of w: PreTranslateMessage, then WindowProc.
+// Sends a message to the object of w: PreTranslateMessage (for mouse and key
+// messages, which the platform's message loop would see), then WindowProc.
 LRESULT Dispatch(wxWindow* w, UINT msg, WPARAM wp, LPARAM lp);
 // A control's WM_COMMAND: reflected to the control first, then to the parent.
 void Notify(wxWindow* control, int code);
@@ -71,5 +72,7 @@ void SpinStep(wxWindow* spin, int delta);
 bool IsSpin(wxWindow* w);
 bool IsOwnerDraw(wxWindow* w);
 UINT VirtualKeyOf(int wxKey);
+// The toolkit grab of a layer popup, which follows its mouse capture.
+void PopupGrab(wxWindow* w, bool on);
 
 } // namespace lvxui

@@ -89,16 +89,22 @@ public:
         if (wxTheApp)
             wxTheApp->Bind(wxEVT_ACTIVATE_APP, &PopupWindow::OnActivateApp, this);
     }
-    bool Show(bool show = true) override {
-        bool changed = wxPopupWindow::Show(show);
-        if (show && !m_grabbed) {
+    // The toolkit's grab goes with the capture: while it is held the popup
+    // gets the pointer and the keys, even inside a modal dialog; without it
+    // (the colour dialog is up) it gets neither.
+    void Grab(bool on) {
+        if (on == m_grabbed)
+            return;
+        if (on)
             gtk::GrabAdd(GetHandle());
-            m_grabbed = true;
-        } else if (!show && m_grabbed) {
+        else
             gtk::GrabRemove(GetHandle());
-            m_grabbed = false;
-        }
-        return changed;
+        m_grabbed = on;
+    }
+    bool Show(bool show = true) override {
+        if (!show)
+            Grab(false);
+        return wxPopupWindow::Show(show);
     }
     ~PopupWindow() override {
         if (m_grabbed)
@@ -113,7 +119,7 @@ public:
 private:
     static int OnGtkKey(void*, void* event, void* data) {
         auto* self = static_cast<PopupWindow*>(data);
-        if (!self->IsShown() || !Lookup(self))
+        if (!self->m_grabbed || !Lookup(self))
             return 0;
         Dispatch(self, WM_KEYDOWN, WPARAM(VirtualKeyOfKeyval(gtk::KeyvalOf(event))), 0);
         return 1;
@@ -126,7 +132,7 @@ private:
         explicit KeyFilter(PopupWindow* p) : popup(p) {}
         int FilterEvent(wxEvent& e) override {
             const wxEventType t = e.GetEventType();
-            if ((t != wxEVT_CHAR_HOOK && t != wxEVT_KEY_DOWN) || !popup->IsShown() || !Lookup(popup))
+            if ((t != wxEVT_CHAR_HOOK && t != wxEVT_KEY_DOWN) || !popup->m_grabbed || !Lookup(popup))
                 return Event_Skip;
             Dispatch(popup, WM_KEYDOWN, WPARAM(VirtualKey(static_cast<wxKeyEvent&>(e).GetKeyCode())), 0);
             return Event_Processed;
@@ -144,6 +150,11 @@ private:
 } // namespace
 
 UINT VirtualKeyOf(int wxKey) { return VirtualKey(wxKey); }
+
+void PopupGrab(wxWindow* w, bool on) {
+    if (auto* p = dynamic_cast<PopupWindow*>(w))
+        p->Grab(on);
+}
 } // namespace lvxui
 
 using namespace lvxui;

@@ -70,8 +70,9 @@ LRESULT Dispatch(wxWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
     CWnd* o = Lookup(w);
     if (!o)
         return 0;
+    const bool input = (msg >= WM_KEYDOWN && msg <= 0x0109) || (msg >= WM_MOUSEMOVE && msg <= 0x020E);
     MSG m{Hwnd(w), msg, wp, lp};
-    if (o->PreTranslateMessage(&m))
+    if (input && o->PreTranslateMessage(&m))
         return 0;
     return o->WindowProc(msg, wp, lp);
 }
@@ -307,6 +308,7 @@ BOOL CWnd::DestroyWindow() {
     wxWindow* w = Wx(m_hWnd);
     if (wxWindow::GetCapture() == w)
         w->ReleaseMouse();
+    PopupGrab(w, false);
     if (w->IsTopLevel()) {
         // A top-level window may be ending from inside its own event handler;
         // the toolkit deletes it once that handler has returned, while the
@@ -376,14 +378,17 @@ CWnd* CWnd::SetCapture() {
         w->Bind(wxEVT_MOUSE_CAPTURE_LOST, &IgnoreCaptureLost);
         w->CaptureMouse();
     }
+    PopupGrab(w, true);
     return old;
 }
 
 CWnd* CWnd::GetCapture() { return FromHandle(Hwnd(wxWindow::GetCapture())); }
 
 BOOL ReleaseCapture() {
-    while (wxWindow* w = wxWindow::GetCapture())
+    while (wxWindow* w = wxWindow::GetCapture()) {
+        PopupGrab(w, false);
         w->ReleaseMouse();
+    }
     return TRUE;
 }
 
