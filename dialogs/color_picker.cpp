@@ -19,7 +19,8 @@ void CColorPicker::PreSubclassWindow() {
 
 void CColorPicker::SizeToContent() {
     const int edgeX = GetSystemMetrics(SM_CXEDGE), edgeY = GetSystemMetrics(SM_CYEDGE);
-    const int arrow = std::max({5 * edgeX, GetSystemMetrics(SM_CXHTHUMB), 5 * edgeY, GetSystemMetrics(SM_CYVTHUMB)});
+    const int arrow =
+        std::max({5 * edgeX, GetSystemMetrics(SM_CXHTHUMB), 5 * edgeY, GetSystemMetrics(SM_CYVTHUMB)});
     RECT r;
     GetWindowRect(&r);
     if (CWnd* parent = GetParent())
@@ -47,7 +48,8 @@ void CColorPicker::DrawItem(LPDRAWITEMSTRUCT dis) {
     } else {
         RECT arrow = m_arrowRect;
         DrawFrameControl(dis->hDC, &arrow, DFC_SCROLL,
-                         DFCS_SCROLLDOWN | (selected ? UINT(DFCS_PUSHED) : 0u) | (disabled ? UINT(DFCS_INACTIVE) : 0u));
+                         DFCS_SCROLLDOWN | (selected ? UINT(DFCS_PUSHED) : 0u) |
+                             (disabled ? UINT(DFCS_INACTIVE) : 0u));
     }
 
     CBrush frame(GetSysColor(COLOR_BTNSHADOW));

@@ -14,7 +14,7 @@ enum : UINT {
 };
 
 class CColorPicker : public CButton {
-public:
+  public:
     CColorPicker();
     ~CColorPicker() override;
 
@@ -27,13 +27,13 @@ public:
     CString m_customText = u"More Colors...";
     CThemeBinding m_themeBinding;
 
-protected:
+  protected:
     void PreSubclassWindow() override;
     void DrawItem(LPDRAWITEMSTRUCT dis) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
 
-private:
+  private:
     void SizeToContent();
     void OnClicked();
     void ToParent(UINT msg, COLORREF color);

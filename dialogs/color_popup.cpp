@@ -10,7 +10,9 @@ constexpr COLORREF kHighlightLine = RGB(0xF2, 0x95, 0x36);
 constexpr int kCustom = -2;
 constexpr int kNone = -1;
 
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool Inside(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 } // namespace
 
 void CColorPopup::ComputeMetrics(int dpi, int edge, int& boxSize, int& margin) {
@@ -50,7 +52,9 @@ CColorPopup::CColorPopup(POINT where, COLORREF color, CColorPicker* picker, cons
 
 CColorPopup::~CColorPopup() = default;
 
-void CColorPopup::PostNcDestroy() { delete this; }
+void CColorPopup::PostNcDestroy() {
+    delete this;
+}
 
 void CColorPopup::Create(POINT where) {
     if (m_picker && m_picker->m_hWnd) {
@@ -58,7 +62,8 @@ void CColorPopup::Create(POINT where) {
         m_picker->GetWindowRect(&pr);
         m_pickerHeight = pr.bottom - pr.top;
     }
-    if (!CreatePopup(m_picker, RECT{where.x, where.y, where.x + 100, where.y + 100}, GetSysColor(COLOR_WINDOW)))
+    if (!CreatePopup(m_picker, RECT{where.x, where.y, where.x + 100, where.y + 100},
+                     GetSysColor(COLOR_WINDOW)))
         return; // the picker stays drawn pressed; no end message follows
     Layout();
     if (m_toolTip.Create(this))
@@ -96,7 +101,8 @@ void CColorPopup::Layout() {
     RECT now;
     GetWindowRect(&now);
     const int x = now.left, y = now.top;
-    m_windowRect = RECT{x, y, x + m_columns * m_boxSize + 2 * m_margin, y + m_rows * m_boxSize + 2 * m_margin};
+    m_windowRect =
+        RECT{x, y, x + m_columns * m_boxSize + 2 * m_margin, y + m_rows * m_boxSize + 2 * m_margin};
     if (textWidth > m_windowRect.right - m_windowRect.left)
         m_windowRect.right = m_windowRect.left + textWidth;
     const int w = m_windowRect.right - m_windowRect.left, h = m_windowRect.bottom - m_windowRect.top;

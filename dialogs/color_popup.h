@@ -8,7 +8,7 @@
 class CColorPicker;
 
 class CColorPopup : public CWnd {
-public:
+  public:
     // Creates and shows the popup below the point (screen coordinates).
     CColorPopup(POINT where, COLORREF color, CColorPicker* picker, const CString& customText);
     ~CColorPopup() override;
@@ -37,12 +37,12 @@ public:
     CColorPicker* m_picker;
     BOOL m_dialogOpen = FALSE;
 
-protected:
+  protected:
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void PostNcDestroy() override;
 
-private:
+  private:
     int Scaled(int v) const;
     void Create(POINT where);
     void Layout();

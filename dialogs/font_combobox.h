@@ -4,6 +4,6 @@
 #include "platform/ui/afxwin.h"
 
 class CFontCombobox : public CComboBox {
-protected:
+  protected:
     void PreSubclassWindow() override;
 };

@@ -4,7 +4,8 @@
 
 namespace {
 const char16_t* const kThemes[] = {u"Gold", u"Berry", u"Mono", u"Mint", u"Cobalt", u"Apple", u"Iris"};
-const int kFontSizes[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20, 22, 24, 26, 28, 32, 36, 40, 48, 56, 64, 72, 80, 96};
+const int kFontSizes[] = {6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 18, 20,
+                          22, 24, 26, 28, 32, 36, 40, 48, 56, 64, 72, 80, 96};
 
 struct Accents {
     COLORREF accent, accent2;
@@ -44,7 +45,7 @@ void CSettingsPage::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, 5108, m_stackWidth);
     DDX_Text(dx, 5142, m_glowOpacity);
 
-    int* const shows1[] = {&m_showPlay,   &m_showProgress,  &m_showCurrent, &m_showDuration,
+    int* const shows1[] = {&m_showPlay,    &m_showProgress,  &m_showCurrent, &m_showDuration,
                            &m_showArtwork, &m_showEqualizer, &m_showVolume,  &m_showSearch};
     for (int i = 0; i < 8; ++i)
         DDX_Check(dx, 5100 + i, *shows1[i]);

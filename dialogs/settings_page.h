@@ -5,7 +5,7 @@
 #include "dialogs/font_combobox.h"
 
 class CSettingsPage : public CPropertyPage {
-public:
+  public:
     enum { IDD = 31927 };
     CSettingsPage();
     ~CSettingsPage() override;
@@ -35,7 +35,8 @@ public:
     // Carried without a control (the first five are set by the theme).
     COLORREF m_textColor = 0, m_altTextColor = 0, m_railColor = 0, m_railFillColor = 0, m_railFill2Color = 0;
     COLORREF m_fillColor = 0;
-    int m_railThickness = 0, m_styleIndex = 0, m_iconSize = 0, m_iconSpacing = 0, m_gapSize = 0, m_gapSmall = 0;
+    int m_railThickness = 0, m_styleIndex = 0, m_iconSize = 0, m_iconSpacing = 0, m_gapSize = 0,
+        m_gapSmall = 0;
     int m_shadowX = 0, m_shadowY = 0, m_shadowBlur = 0, m_shadowAlpha = 0, m_displayMode = 0;
 
     CSpinButtonCtrl m_spinBorderRadius, m_spinPadding, m_spinCoverSize, m_spinStackWidth, m_spinGlowOpacity;
@@ -49,7 +50,7 @@ public:
     void OnSelChangeLayout();
     void OnSelChangeTheme();
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM w, LPARAM l) override;

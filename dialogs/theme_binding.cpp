@@ -21,7 +21,9 @@ CThemeBinding::~CThemeBinding() {
         FreeLibrary(m_library);
 }
 
-BOOL CThemeBinding::IsAppThemed() const { return m_isAppThemed ? m_isAppThemed() : FALSE; }
+BOOL CThemeBinding::IsAppThemed() const {
+    return m_isAppThemed ? m_isAppThemed() : FALSE;
+}
 
 HTHEME CThemeBinding::OpenThemeData(HWND window, const char16_t* classList) {
     if (!m_open)

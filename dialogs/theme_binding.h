@@ -7,7 +7,7 @@
 using HTHEME = void*;
 
 class CThemeBinding {
-public:
+  public:
     CThemeBinding();
     ~CThemeBinding();
     CThemeBinding(const CThemeBinding&) = delete;
@@ -21,7 +21,7 @@ public:
     void CloseThemeData();
     bool IsBound() const { return m_open != nullptr; }
 
-private:
+  private:
     using IsAppThemedFn = BOOL (*)();
     using OpenFn = HTHEME (*)(HWND, const char16_t*);
     using CloseFn = long (*)(HTHEME);

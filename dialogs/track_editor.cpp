@@ -3,7 +3,8 @@
 // shift every later field of the record.
 #include "dialogs/track_editor.h"
 
-const char16_t* const CAddMediaDlg::kAudioFilter = u"Audio Files (*.mp3, *.m4a)|*.mp3;*.m4a|All Files (*.*)|*.*||";
+const char16_t* const CAddMediaDlg::kAudioFilter =
+    u"Audio Files (*.mp3, *.m4a)|*.mp3;*.m4a|All Files (*.*)|*.*||";
 const char16_t* const CAddMediaDlg::kImageFilter =
     u"Images (*.jpg, *.gif, *.png)|*.jpg;*.gif;*.png|All Files (*.*)|*.*||";
 

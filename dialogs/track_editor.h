@@ -4,7 +4,7 @@
 #include "platform/ui/afxwin.h"
 
 class CAddMediaDlg : public CDialog {
-public:
+  public:
     enum { IDD = 31928 };
     CAddMediaDlg();
     ~CAddMediaDlg() override;
@@ -21,12 +21,12 @@ public:
     static const char16_t* const kAudioFilter;
     static const char16_t* const kImageFilter;
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM w, LPARAM l) override;
     void OnOK() override;
 
-private:
+  private:
     void Browse(CString& target, const char16_t* filter);
 };

@@ -44,8 +44,9 @@ BOOL CLumivoxDlg::OnInitDialog() {
         const char16_t* heading;
         int width;
     };
-    const Column columns[kTrackFieldCount] = {{u"Filename", w}, {u"Title", w},  {u"Artist", w}, {u"Image", 0},
-                                              {u"Mood", 70},    {u"Genre", 70}, {u"BPM", 44},   {u"Duration", 60}};
+    const Column columns[kTrackFieldCount] = {{u"Filename", w}, {u"Title", w},    {u"Artist", w},
+                                              {u"Image", 0},    {u"Mood", 70},    {u"Genre", 70},
+                                              {u"BPM", 44},     {u"Duration", 60}};
     for (int c = 0; c < kTrackFieldCount; ++c)
         m_list.InsertColumn(c, columns[c].heading, LVCFMT_LEFT, columns[c].width);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -102,7 +103,9 @@ BOOL CLumivoxDlg::OnNotify(WPARAM w, LPARAM l, LRESULT* result) {
     return CPropertyPage::OnNotify(w, l, result);
 }
 
-int CLumivoxDlg::SelectedRow() const { return m_list.GetNextItem(-1, LVNI_SELECTED); }
+int CLumivoxDlg::SelectedRow() const {
+    return m_list.GetNextItem(-1, LVNI_SELECTED);
+}
 
 void CLumivoxDlg::OnAdd() {
     CAddMediaDlg dlg;
@@ -110,7 +113,7 @@ void CLumivoxDlg::OnAdd() {
         return;
     const int row = m_list.GetItemCount();
     m_list.InsertItem(row, dlg.m_source);
-    const CString* values[] = {&dlg.m_title, &dlg.m_artist, &dlg.m_cover, &dlg.m_glow,
+    const CString* values[] = {&dlg.m_title, &dlg.m_artist, &dlg.m_cover,   &dlg.m_glow,
                                &dlg.m_genre, &dlg.m_bpm,    &dlg.m_duration};
     for (int c = 1; c < kTrackFieldCount; ++c)
         m_list.SetItemText(row, c, *values[c - 1]);
@@ -136,7 +139,9 @@ void CLumivoxDlg::OnRemove() {
         m_list.DeleteItem(row);
 }
 
-void CLumivoxDlg::OnRemoveAll() { m_list.DeleteAllItems(); }
+void CLumivoxDlg::OnRemoveAll() {
+    m_list.DeleteAllItems();
+}
 
 void CLumivoxDlg::MoveRow(int from, int to) {
     CString texts[kTrackFieldCount];

@@ -5,7 +5,7 @@
 #include "platform/ui/afxwin.h"
 
 class CLumivoxDlg : public CPropertyPage {
-public:
+  public:
     enum { IDD = 31926 };
     CLumivoxDlg();
     ~CLumivoxDlg() override;
@@ -20,14 +20,14 @@ public:
     void OnMoveUp();
     void OnMoveDown();
 
-protected:
+  protected:
     BOOL OnNotify(WPARAM w, LPARAM l, LRESULT* result) override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
     BOOL OnCommand(WPARAM w, LPARAM l) override;
 
-private:
+  private:
     int SelectedRow() const;
     void MoveRow(int from, int to);
 };

@@ -31,11 +31,11 @@ int RunProperties(HostContext& ctx) {
     return 0;
 }
 
-CommandRegistration properties({"properties", "properties --record FILE",
-                                "open the property sheet and write the record back on OK",
-                                "Loads the record from FILE, opens the element's property sheet (Tracks and\n"
-                                "Settings pages) and, when it is closed with OK and something changed, writes\n"
-                                "the record back to FILE atomically. Needs a display (X11).\n\n"
-                                "Example:\n  lumivox-host save player.lvxr\n  lumivox-host properties --record player.lvxr",
-                                RunProperties});
+CommandRegistration properties(
+    {"properties", "properties --record FILE", "open the property sheet and write the record back on OK",
+     "Loads the record from FILE, opens the element's property sheet (Tracks and\n"
+     "Settings pages) and, when it is closed with OK and something changed, writes\n"
+     "the record back to FILE atomically. Needs a display (X11).\n\n"
+     "Example:\n  lumivox-host save player.lvxr\n  lumivox-host properties --record player.lvxr",
+     RunProperties});
 } // namespace

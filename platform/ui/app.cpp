@@ -1,16 +1,16 @@
 // Starting the toolkit for a host that is not a wxWidgets program, and the
 // compact control style that lets controls take their template sizes.
+#include "platform/ui/gtkshim.h"
 #include "platform/ui/internal.h"
 #include <cstdio>
 #include <cstdlib>
-#include "platform/ui/gtkshim.h"
 #include <wx/evtloop.h>
 
 using namespace lvxui;
 
 namespace {
 class LvxApp : public wxApp {
-public:
+  public:
     bool OnInit() override { return true; }
 };
 
@@ -48,7 +48,8 @@ void InstallCss() {
     g_css = gtk::AddScreenCss(kCss);
 }
 
-void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                 const wxString& msg) {
     std::fprintf(stderr, "wx assertion %s:%d %s: %s %s\n", static_cast<const char*>(file.utf8_str()), line,
                  static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
                  static_cast<const char*>(msg.utf8_str()));

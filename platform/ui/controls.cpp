@@ -15,9 +15,15 @@ std::function<std::optional<COLORREF>(COLORREF, DWORD)> g_colorHook;
 std::function<int(const CString&, UINT)> g_messageHook;
 } // namespace lvxui
 
-void LvxSetFileDialogHook(std::function<std::optional<CString>(const CFileDialog&)> hook) { g_fileHook = std::move(hook); }
-void LvxSetColorDialogHook(std::function<std::optional<COLORREF>(COLORREF, DWORD)> hook) { g_colorHook = std::move(hook); }
-void LvxSetMessageBoxHook(std::function<int(const CString&, UINT)> hook) { g_messageHook = std::move(hook); }
+void LvxSetFileDialogHook(std::function<std::optional<CString>(const CFileDialog&)> hook) {
+    g_fileHook = std::move(hook);
+}
+void LvxSetColorDialogHook(std::function<std::optional<COLORREF>(COLORREF, DWORD)> hook) {
+    g_colorHook = std::move(hook);
+}
+void LvxSetMessageBoxHook(std::function<int(const CString&, UINT)> hook) {
+    g_messageHook = std::move(hook);
+}
 
 // Buttons -----------------------------------------------------------------------
 
@@ -42,7 +48,9 @@ DWORD CButton::GetButtonStyle() const {
 // Drop-down lists -----------------------------------------------------------------
 
 namespace {
-wxChoice* Choice(HWND h) { return h ? dynamic_cast<wxChoice*>(Wx(h)) : nullptr; }
+wxChoice* Choice(HWND h) {
+    return h ? dynamic_cast<wxChoice*>(Wx(h)) : nullptr;
+}
 bool StartsWithNoCase(const CString& text, const CString& prefix) {
     return text.GetLength() >= prefix.GetLength() && text.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
 }
@@ -77,8 +85,12 @@ int CComboBox::AddString(const char16_t* text) {
     return c->Insert(ToWx(s), at);
 }
 
-int CComboBox::GetCount() const { return Choice(m_hWnd) ? int(Choice(m_hWnd)->GetCount()) : 0; }
-int CComboBox::GetCurSel() const { return Choice(m_hWnd) ? Choice(m_hWnd)->GetSelection() : CB_ERR; }
+int CComboBox::GetCount() const {
+    return Choice(m_hWnd) ? int(Choice(m_hWnd)->GetCount()) : 0;
+}
+int CComboBox::GetCurSel() const {
+    return Choice(m_hWnd) ? Choice(m_hWnd)->GetSelection() : CB_ERR;
+}
 
 int CComboBox::SetCurSel(int index) {
     wxChoice* c = Choice(m_hWnd);
@@ -113,7 +125,9 @@ int CComboBox::SelectString(int startAfter, const char16_t* prefix) {
     return i;
 }
 
-void CComboBox::GetLBText(int index, CString& out) const { out = GetLBText(index); }
+void CComboBox::GetLBText(int index, CString& out) const {
+    out = GetLBText(index);
+}
 CString CComboBox::GetLBText(int index) const {
     wxChoice* c = Choice(m_hWnd);
     return c && index >= 0 && index < int(c->GetCount()) ? FromWx(c->GetString(unsigned(index))) : CString();
@@ -126,15 +140,21 @@ void CComboBox::ResetContent() {
 // List view --------------------------------------------------------------------
 
 namespace {
-wxListCtrl* List(HWND h) { return h ? dynamic_cast<wxListCtrl*>(Wx(h)) : nullptr; }
+wxListCtrl* List(HWND h) {
+    return h ? dynamic_cast<wxListCtrl*>(Wx(h)) : nullptr;
+}
 } // namespace
 
 int CListCtrl::InsertColumn(int col, const char16_t* heading, int, int width) {
     wxListCtrl* l = List(m_hWnd);
     return l ? int(l->InsertColumn(col, ToWx(CString(heading)), wxLIST_FORMAT_LEFT, width)) : -1;
 }
-int CListCtrl::GetColumnWidth(int col) const { return List(m_hWnd) ? List(m_hWnd)->GetColumnWidth(col) : 0; }
-int CListCtrl::GetColumnCount() const { return List(m_hWnd) ? List(m_hWnd)->GetColumnCount() : 0; }
+int CListCtrl::GetColumnWidth(int col) const {
+    return List(m_hWnd) ? List(m_hWnd)->GetColumnWidth(col) : 0;
+}
+int CListCtrl::GetColumnCount() const {
+    return List(m_hWnd) ? List(m_hWnd)->GetColumnCount() : 0;
+}
 CString CListCtrl::GetColumnHeading(int col) const {
     wxListItem item;
     item.SetMask(wxLIST_MASK_TEXT);
@@ -163,8 +183,12 @@ BOOL CListCtrl::DeleteItem(int index) {
     wxListCtrl* l = List(m_hWnd);
     return l && index >= 0 && index < l->GetItemCount() && l->DeleteItem(index);
 }
-BOOL CListCtrl::DeleteAllItems() { return List(m_hWnd) && List(m_hWnd)->DeleteAllItems(); }
-int CListCtrl::GetItemCount() const { return List(m_hWnd) ? List(m_hWnd)->GetItemCount() : 0; }
+BOOL CListCtrl::DeleteAllItems() {
+    return List(m_hWnd) && List(m_hWnd)->DeleteAllItems();
+}
+int CListCtrl::GetItemCount() const {
+    return List(m_hWnd) ? List(m_hWnd)->GetItemCount() : 0;
+}
 int CListCtrl::GetNextItem(int start, UINT flags) const {
     wxListCtrl* l = List(m_hWnd);
     if (!l)
@@ -201,7 +225,8 @@ UINT CListCtrl::GetItemState(int index, UINT mask) const {
     if (!l)
         return 0;
     long s = l->GetItemState(index, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    UINT out = ((s & wxLIST_STATE_SELECTED) ? UINT(LVIS_SELECTED) : 0u) | ((s & wxLIST_STATE_FOCUSED) ? UINT(LVIS_FOCUSED) : 0u);
+    UINT out = ((s & wxLIST_STATE_SELECTED) ? UINT(LVIS_SELECTED) : 0u) |
+               ((s & wxLIST_STATE_FOCUSED) ? UINT(LVIS_FOCUSED) : 0u);
     return out & mask;
 }
 // A report view of the toolkit always selects whole rows; the flag is kept so
@@ -232,8 +257,12 @@ int CSpinButtonCtrl::SetPos32(int pos) {
         SpinSetPos(Wx(m_hWnd), pos);
     return old;
 }
-int CSpinButtonCtrl::GetPos32() const { return m_hWnd ? SpinGetPos(Wx(m_hWnd)) : 0; }
-CWnd* CSpinButtonCtrl::GetBuddy() const { return m_hWnd ? FromHandle(Hwnd(SpinBuddy(Wx(m_hWnd)))) : nullptr; }
+int CSpinButtonCtrl::GetPos32() const {
+    return m_hWnd ? SpinGetPos(Wx(m_hWnd)) : 0;
+}
+CWnd* CSpinButtonCtrl::GetBuddy() const {
+    return m_hWnd ? FromHandle(Hwnd(SpinBuddy(Wx(m_hWnd)))) : nullptr;
+}
 
 // Tooltips -----------------------------------------------------------------------
 
@@ -277,8 +306,8 @@ void CToolTipCtrl::RelayEvent(MSG* msg) {
 
 // File and colour dialogs ----------------------------------------------------------
 
-CFileDialog::CFileDialog(BOOL open, const char16_t*, const char16_t*, DWORD, const char16_t* filter, CWnd* parent,
-                         DWORD, BOOL)
+CFileDialog::CFileDialog(BOOL open, const char16_t*, const char16_t*, DWORD, const char16_t* filter,
+                         CWnd* parent, DWORD, BOOL)
     : m_open(open), m_filter(filter), m_parent(parent) {}
 
 std::vector<std::pair<CString, CString>> CFileDialog::FilterPairs() const {

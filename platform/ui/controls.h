@@ -22,12 +22,18 @@ struct DRAWITEMSTRUCT {
 };
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
-enum : UINT { DFC_SCROLL = 3, DFCS_SCROLLUP = 0, DFCS_SCROLLDOWN = 1, DFCS_INACTIVE = 0x100, DFCS_PUSHED = 0x200 };
+enum : UINT {
+    DFC_SCROLL = 3,
+    DFCS_SCROLLUP = 0,
+    DFCS_SCROLLDOWN = 1,
+    DFCS_INACTIVE = 0x100,
+    DFCS_PUSHED = 0x200
+};
 // The classic frame controls; only the scroll-bar arrows are needed here.
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state);
 
 class CButton : public CWnd {
-public:
+  public:
     // BS_OWNERDRAW turns the control into one that calls DrawItem to paint
     // itself and sends BN_CLICKED like a push button.
     void SetButtonStyle(DWORD style, BOOL redraw = TRUE);
@@ -38,7 +44,7 @@ public:
 enum : int { CB_ERR = -1 };
 
 class CComboBox : public CWnd {
-public:
+  public:
     // Inserts at the sorted position when the control sorts (not case-sensitive).
     int AddString(const char16_t* text);
     int GetCount() const;
@@ -60,7 +66,7 @@ enum : UINT { LVNI_ALL = 0, LVNI_FOCUSED = 1, LVNI_SELECTED = 2 };
 enum : DWORD { LVS_EX_FULLROWSELECT = 0x20 };
 
 class CListCtrl : public CWnd {
-public:
+  public:
     int InsertColumn(int col, const char16_t* heading, int format = LVCFMT_LEFT, int width = -1);
     int GetColumnWidth(int col) const;
     CString GetColumnHeading(int col) const;
@@ -79,7 +85,7 @@ public:
 };
 
 class CSpinButtonCtrl : public CWnd {
-public:
+  public:
     void SetRange32(int lower, int upper);
     void SetRange(int lower, int upper) { SetRange32(lower, upper); }
     void GetRange32(int& lower, int& upper) const;
@@ -91,7 +97,7 @@ public:
 // Tools are rectangles of one window, each with its text; the layer shows the
 // text of the tool under the pointer.
 class CToolTipCtrl : public CWnd {
-public:
+  public:
     BOOL Create(CWnd* owner);
     BOOL AddTool(CWnd* window, const char16_t* text, const RECT* rect, UINT_PTR id);
     void RelayEvent(MSG* msg);
@@ -99,7 +105,7 @@ public:
     CString GetToolText(int i) const { return m_tools.at(size_t(i)).text; }
     RECT GetToolRect(int i) const { return m_tools.at(size_t(i)).rect; }
 
-private:
+  private:
     struct Tool {
         RECT rect;
         CString text;
@@ -112,17 +118,18 @@ private:
 enum : DWORD { OFN_HIDEREADONLY = 0x4, OFN_NOVALIDATE = 0x100, OFN_FILEMUSTEXIST = 0x1000 };
 
 class CFileDialog {
-public:
+  public:
     // filter: "description|patterns|description|patterns||".
-    CFileDialog(BOOL open, const char16_t* defExt = nullptr, const char16_t* fileName = nullptr, DWORD flags = 0,
-                const char16_t* filter = nullptr, CWnd* parent = nullptr, DWORD size = 0, BOOL vistaStyle = TRUE);
+    CFileDialog(BOOL open, const char16_t* defExt = nullptr, const char16_t* fileName = nullptr,
+                DWORD flags = 0, const char16_t* filter = nullptr, CWnd* parent = nullptr, DWORD size = 0,
+                BOOL vistaStyle = TRUE);
     INT_PTR DoModal();
     CString GetPathName() const { return m_path; }
     CString GetFilter() const { return m_filter; }
     // The filter as pairs of description and pattern list.
     std::vector<std::pair<CString, CString>> FilterPairs() const;
 
-private:
+  private:
     BOOL m_open;
     CString m_filter;
     CWnd* m_parent;
@@ -132,12 +139,12 @@ private:
 enum : DWORD { CC_RGBINIT = 1, CC_FULLOPEN = 2, CC_ANYCOLOR = 0x100 };
 
 class CColorDialog {
-public:
+  public:
     CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
     INT_PTR DoModal();
     COLORREF GetColor() const { return m_color; }
 
-private:
+  private:
     COLORREF m_color;
     DWORD m_flags;
     CWnd* m_parent;

@@ -78,9 +78,15 @@ wxSize BaseUnits(wxWindow* w, const wxFont& font) {
 
 using namespace lvxui;
 
-void LvxPushModalScript(std::function<void(CWnd*)> script) { Scripts().push_back(std::move(script)); }
-void LvxClearModalScripts() { Scripts().clear(); }
-size_t LvxPendingModalScripts() { return Scripts().size(); }
+void LvxPushModalScript(std::function<void(CWnd*)> script) {
+    Scripts().push_back(std::move(script));
+}
+void LvxClearModalScripts() {
+    Scripts().clear();
+}
+size_t LvxPendingModalScripts() {
+    return Scripts().size();
+}
 
 // Data exchange -------------------------------------------------------------
 
@@ -90,7 +96,9 @@ HWND CDataExchange::PrepareCtrl(int id) {
     return m_hWndLastControl;
 }
 
-HWND CDataExchange::PrepareEditCtrl(int id) { return PrepareCtrl(id); }
+HWND CDataExchange::PrepareEditCtrl(int id) {
+    return PrepareCtrl(id);
+}
 
 void CDataExchange::Fail() {
     if (m_hWndLastControl) {
@@ -203,7 +211,9 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::EndDialog(int result) {
     m_modalResult = result;
@@ -212,7 +222,9 @@ void CDialog::EndDialog(int result) {
             d->EndModal(result);
 }
 
-BOOL CDialog::OnCommand(WPARAM, LPARAM) { return FALSE; }
+BOOL CDialog::OnCommand(WPARAM, LPARAM) {
+    return FALSE;
+}
 
 SIZE CDialog::TemplatePixelSize(const LvxDialogTemplate& t) const {
     wxSize base = BaseUnits(Wx(m_hWnd), TemplateFont(t));
@@ -320,7 +332,9 @@ INT_PTR CDialog::DoModal() {
 
 CPropertyPage::CPropertyPage(UINT templateId) : CDialog(templateId, nullptr) {}
 
-BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
+BOOL CPropertyPage::OnKillActive() {
+    return UpdateData(TRUE);
+}
 
 CString CPropertyPage::GetCaption() const {
     LvxDialogTemplate t;

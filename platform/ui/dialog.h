@@ -6,7 +6,8 @@
 
 // One control of a dialog template, in dialog units.
 struct LvxDialogItem {
-    CString kind; // LTEXT, GROUPBOX, EDITTEXT, PUSHBUTTON, DEFPUSHBUTTON, CHECKBOX, COMBOBOX, LISTVIEW, UPDOWN
+    CString
+        kind; // LTEXT, GROUPBOX, EDITTEXT, PUSHBUTTON, DEFPUSHBUTTON, CHECKBOX, COMBOBOX, LISTVIEW, UPDOWN
     int id = -1;
     int x = 0, y = 0, cx = 0, cy = 0;
     std::vector<CString> flags; // TABSTOP, BORDER, AUTOHSCROLL, HIDDEN, DISABLED, SORT, ...
@@ -31,7 +32,7 @@ bool LvxLoadDialogTemplate(UINT id, LvxDialogTemplate& out);
 class CDialog;
 
 class CDataExchange {
-public:
+  public:
     CDataExchange(CDialog* dlg, BOOL save) : m_bSaveAndValidate(save), m_pDlgWnd(dlg) {}
     BOOL m_bSaveAndValidate;
     CDialog* m_pDlgWnd;
@@ -54,7 +55,7 @@ void DDX_Check(CDataExchange* dx, int id, int& value);
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 
 class CDialog : public CWnd {
-public:
+  public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
@@ -75,7 +76,7 @@ public:
     // Template size in pixels at the template font.
     SIZE TemplatePixelSize(const LvxDialogTemplate& t) const;
 
-protected:
+  protected:
     UINT m_templateId;
     CWnd* m_parent;
     int m_modalResult = IDCANCEL;
@@ -97,7 +98,7 @@ struct PROPSHEETHEADER {
 class CPropertySheet;
 
 class CPropertyPage : public CDialog {
-public:
+  public:
     explicit CPropertyPage(UINT templateId);
     PROPSHEETPAGE& GetPSP() { return m_psp; }
     PROPSHEETPAGE m_psp;
@@ -112,13 +113,13 @@ public:
     CString GetCaption() const;
     bool IsCreated() const { return m_hWnd != nullptr; }
 
-private:
+  private:
     friend class CPropertySheet;
     CPropertySheet* m_sheet = nullptr;
 };
 
 class CPropertySheet : public CWnd {
-public:
+  public:
     CPropertySheet(const char16_t* caption, CWnd* parent = nullptr, UINT startPage = 0);
     ~CPropertySheet() override;
     void AddPage(CPropertyPage* page);
@@ -134,7 +135,7 @@ public:
     void PressHelp();
     PROPSHEETHEADER m_psh;
 
-private:
+  private:
     friend struct LvxSheetAccess;
     bool CreatePage(int index);
     CString m_caption;

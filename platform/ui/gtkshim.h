@@ -4,7 +4,9 @@
 #include <dlfcn.h>
 
 namespace lvxui::gtk {
-template <class F> F Symbol(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name)); }
+template <class F> F Symbol(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
 
 inline void* ScreenDefault() {
     static auto f = Symbol<void* (*)()>("gdk_screen_get_default");
@@ -50,7 +52,8 @@ inline void GrabRemove(void* widget) {
 // returns nonzero when it used the key. The key's symbol is GDK's keyval.
 using KeyHandler = int (*)(void* widget, void* event, void* data);
 inline unsigned long ConnectKeyPress(void* widget, KeyHandler handler, void* data) {
-    static auto f = Symbol<unsigned long (*)(void*, const char*, void*, void*, void*, int)>("g_signal_connect_data");
+    static auto f =
+        Symbol<unsigned long (*)(void*, const char*, void*, void*, void*, int)>("g_signal_connect_data");
     return f && widget ? f(widget, "key-press-event", reinterpret_cast<void*>(handler), data, nullptr, 0) : 0;
 }
 // The keyval of a GdkEventKey (GTK 3's public layout: type, window,
@@ -63,7 +66,9 @@ struct EventKey {
     unsigned state;
     unsigned keyval;
 };
-inline unsigned KeyvalOf(void* event) { return event ? static_cast<EventKey*>(event)->keyval : 0; }
+inline unsigned KeyvalOf(void* event) {
+    return event ? static_cast<EventKey*>(event)->keyval : 0;
+}
 inline void AddStyleClass(void* widget, const char* name) {
     static auto context = Symbol<void* (*)(void*)>("gtk_widget_get_style_context");
     static auto add = Symbol<void (*)(void*, const char*)>("gtk_style_context_add_class");

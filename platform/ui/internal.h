@@ -2,20 +2,36 @@
 // message dispatch and the test hooks.
 #pragma once
 #include "platform/ui/testing.h"
-#include <wx/wx.h>
 #include <deque>
+#include <wx/wx.h>
 
 namespace lvxui {
 
-inline wxWindow* Wx(HWND h) { return reinterpret_cast<wxWindow*>(h); }
-inline HWND Hwnd(const wxWindow* w) { return reinterpret_cast<HWND>(const_cast<wxWindow*>(w)); }
+inline wxWindow* Wx(HWND h) {
+    return reinterpret_cast<wxWindow*>(h);
+}
+inline HWND Hwnd(const wxWindow* w) {
+    return reinterpret_cast<HWND>(const_cast<wxWindow*>(w));
+}
 
-inline wxString ToWx(const CString& s) { return wxString::FromUTF8(s.ToUtf8().c_str()); }
-inline CString FromWx(const wxString& s) { return CString::FromUtf8(std::string(s.utf8_str())); }
-inline wxColour ToWx(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
-inline COLORREF FromWx(const wxColour& c) { return RGB(c.Red(), c.Green(), c.Blue()); }
-inline wxRect ToWx(const RECT& r) { return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-inline RECT FromWx(const wxRect& r) { return RECT{r.x, r.y, r.x + r.width, r.y + r.height}; }
+inline wxString ToWx(const CString& s) {
+    return wxString::FromUTF8(s.ToUtf8().c_str());
+}
+inline CString FromWx(const wxString& s) {
+    return CString::FromUtf8(std::string(s.utf8_str()));
+}
+inline wxColour ToWx(COLORREF c) {
+    return wxColour(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+inline COLORREF FromWx(const wxColour& c) {
+    return RGB(c.Red(), c.Green(), c.Blue());
+}
+inline wxRect ToWx(const RECT& r) {
+    return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+inline RECT FromWx(const wxRect& r) {
+    return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+}
 
 // Binds a window to its object; the binding goes when the window is destroyed.
 void Bind(wxWindow* w, CWnd* object);
@@ -40,14 +56,14 @@ wxSize BaseUnits(wxWindow* w, const wxFont& font);
 // The paint surface of a window during its paint event: a cairo-context HDC
 // over the toolkit's paint context.
 class PaintSurface {
-public:
+  public:
     explicit PaintSurface(wxWindow* w);
     ~PaintSurface();
     PaintSurface(const PaintSurface&) = delete;
     PaintSurface& operator=(const PaintSurface&) = delete;
     HDC dc() const { return m_dc; }
 
-private:
+  private:
     struct Impl;
     Impl* m_impl;
     HDC m_dc = nullptr;

@@ -1,13 +1,13 @@
 // The owner-drawn push button: the toolkit's buttons cannot be painted by
 // their owner, so BS_OWNERDRAW swaps the control for this one, which asks its
 // object to draw (DrawItem) and sends BN_CLICKED like a button.
-#include "platform/ui/internal.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/internal.h"
 
 namespace lvxui {
 namespace {
 class OwnerDrawButton : public wxControl {
-public:
+  public:
     OwnerDrawButton(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
         : wxControl(parent, id, pos, size, wxBORDER_NONE) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -73,7 +73,7 @@ public:
     bool AcceptsFocus() const override { return IsShown() && IsEnabled(); }
     wxSize DoGetBestSize() const override { return GetSize(); }
 
-private:
+  private:
     void OnPaint(wxPaintEvent&) {
         PaintSurface surface(this);
         wxSize s = GetClientSize();
@@ -112,5 +112,7 @@ wxWindow* MakeOwnerDrawButton(wxWindow* replaced) {
     return b;
 }
 
-bool IsOwnerDraw(wxWindow* w) { return dynamic_cast<OwnerDrawButton*>(w) != nullptr; }
+bool IsOwnerDraw(wxWindow* w) {
+    return dynamic_cast<OwnerDrawButton*>(w) != nullptr;
+}
 } // namespace lvxui

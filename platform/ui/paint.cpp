@@ -3,8 +3,8 @@
 // with the platform's shape calls.
 #include "platform/gdi/surfaces.h"
 #include "platform/ui/internal.h"
-#include <wx/graphics.h>
 #include <memory>
+#include <wx/graphics.h>
 
 namespace lvxui {
 struct PaintSurface::Impl {
@@ -31,8 +31,12 @@ void Fill(HDC dc, const RECT& r, COLORREF c) {
     FillRect(dc, &r, b);
     DeleteObject(b);
 }
-void HLine(HDC dc, int x1, int x2, int y, COLORREF c) { Fill(dc, RECT{x1, y, x2, y + 1}, c); }
-void VLine(HDC dc, int x, int y1, int y2, COLORREF c) { Fill(dc, RECT{x, y1, x + 1, y2}, c); }
+void HLine(HDC dc, int x1, int x2, int y, COLORREF c) {
+    Fill(dc, RECT{x1, y, x2, y + 1}, c);
+}
+void VLine(HDC dc, int x, int y1, int y2, COLORREF c) {
+    Fill(dc, RECT{x, y1, x + 1, y2}, c);
+}
 } // namespace
 
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {

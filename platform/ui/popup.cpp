@@ -60,7 +60,7 @@ UINT VirtualKeyOfKeyval(unsigned keyval) {
 }
 
 class PopupWindow : public wxPopupWindow {
-public:
+  public:
     PopupWindow(wxWindow* owner, COLORREF background) : wxPopupWindow(owner, wxBORDER_NONE) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         SetBackgroundColour(ToWx(background));
@@ -69,15 +69,12 @@ public:
             if (surface.dc())
                 Dispatch(this, WM_PAINT, WPARAM(surface.dc()), 0);
         });
-        Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
-            Dispatch(this, WM_MOUSEMOVE, 0, MAKELPARAM(e.GetX(), e.GetY()));
-        });
-        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-            Dispatch(this, WM_LBUTTONDOWN, 0, MAKELPARAM(e.GetX(), e.GetY()));
-        });
-        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
-            Dispatch(this, WM_LBUTTONUP, 0, MAKELPARAM(e.GetX(), e.GetY()));
-        });
+        Bind(wxEVT_MOTION,
+             [this](wxMouseEvent& e) { Dispatch(this, WM_MOUSEMOVE, 0, MAKELPARAM(e.GetX(), e.GetY())); });
+        Bind(wxEVT_LEFT_DOWN,
+             [this](wxMouseEvent& e) { Dispatch(this, WM_LBUTTONDOWN, 0, MAKELPARAM(e.GetX(), e.GetY())); });
+        Bind(wxEVT_LEFT_UP,
+             [this](wxMouseEvent& e) { Dispatch(this, WM_LBUTTONUP, 0, MAKELPARAM(e.GetX(), e.GetY())); });
         Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
             e.Skip();
             Dispatch(this, WM_KILLFOCUS, 0, 0);
@@ -116,7 +113,7 @@ public:
             ReleaseMouse();
     }
 
-private:
+  private:
     static int OnGtkKey(void*, void* event, void* data) {
         auto* self = static_cast<PopupWindow*>(data);
         if (!self->m_grabbed || !Lookup(self))
@@ -149,7 +146,9 @@ private:
 };
 } // namespace
 
-UINT VirtualKeyOf(int wxKey) { return VirtualKey(wxKey); }
+UINT VirtualKeyOf(int wxKey) {
+    return VirtualKey(wxKey);
+}
 
 void PopupGrab(wxWindow* w, bool on) {
     if (auto* p = dynamic_cast<PopupWindow*>(w))

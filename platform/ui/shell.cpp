@@ -21,7 +21,8 @@ DWORD GetModuleFileNameW(HMODULE module, char16_t* buffer, DWORD size) {
     Dl_info info{};
     // The module handle is an address inside the module (see exports.cpp);
     // without one, this layer's own code stands for the module.
-    const void* where = module ? static_cast<const void*>(module) : reinterpret_cast<const void*>(&GetModuleFileNameW);
+    const void* where =
+        module ? static_cast<const void*>(module) : reinterpret_cast<const void*>(&GetModuleFileNameW);
     if (!dladdr(where, &info) || !info.dli_fname || !*info.dli_fname) {
         buffer[0] = 0;
         return 0;
@@ -42,17 +43,20 @@ DWORD GetModuleFileNameW(HMODULE module, char16_t* buffer, DWORD size) {
 }
 
 namespace {
-void Reap(GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }
+void Reap(GPid pid, gint, gpointer) {
+    g_spawn_close_pid(pid);
+}
 } // namespace
 
-HINSTANCE ShellExecuteW(HWND, const char16_t* verb, const char16_t* file, const char16_t*, const char16_t*, int) {
+HINSTANCE ShellExecuteW(HWND, const char16_t* verb, const char16_t* file, const char16_t*, const char16_t*,
+                        int) {
     auto code = [](std::intptr_t v) { return reinterpret_cast<HINSTANCE>(v); };
     if (verb && CString(verb).CompareNoCase(u"open") != 0)
         return code(SE_ERR_NOASSOC);
     if (!file || !*file)
         return code(SE_ERR_FNF);
     const std::string path = CString(file).ToUtf8();
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0)
         return code(SE_ERR_FNF);
     // The path is one argument of xdg-open, never a command line: no shell
@@ -147,7 +151,9 @@ std::vector<CString> LvxEnumOutlineFontFamiliesIn(const char* folder) {
     // what it learns about these files.
     if (config)
         FcConfigParseAndLoadFromMemory(
-            config, reinterpret_cast<const FcChar8*>("<fontconfig><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>"),
+            config,
+            reinterpret_cast<const FcChar8*>(
+                "<fontconfig><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>"),
             FcFalse);
     if (config && FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder)))
         out = EnumFamilies(config);
@@ -168,6 +174,10 @@ HMODULE LoadLibraryW(const char16_t* name) {
     return reinterpret_cast<HMODULE>(dlopen(CString(name).ToUtf8().c_str(), RTLD_LAZY | RTLD_LOCAL));
 }
 
-void* GetProcAddress(HMODULE module, const char* name) { return module ? dlsym(module, name) : nullptr; }
+void* GetProcAddress(HMODULE module, const char* name) {
+    return module ? dlsym(module, name) : nullptr;
+}
 
-BOOL FreeLibrary(HMODULE module) { return module && dlclose(module) == 0; }
+BOOL FreeLibrary(HMODULE module) {
+    return module && dlclose(module) == 0;
+}

@@ -8,7 +8,7 @@
 namespace lvxui {
 namespace {
 class SpinButton : public wxControl {
-public:
+  public:
     SpinButton(wxWindow* parent, wxWindowID id, const wxRect& r, wxTextCtrl* buddy)
         : wxControl(parent, id, r.GetPosition(), r.GetSize(), wxBORDER_NONE), m_buddy(buddy), m_timer(this) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -73,7 +73,7 @@ public:
     int m_lo = 0, m_hi = 100, m_pos = 0;
     wxTextCtrl* m_buddy;
 
-private:
+  private:
     void Release() {
         m_held = 0;
         m_timer.Stop();
@@ -102,14 +102,17 @@ private:
         const int mid = sz.y / 2;
         const UINT disabled = IsEnabled() ? 0u : UINT(DFCS_INACTIVE);
         RECT up{0, 0, sz.x, mid}, down{0, mid, sz.x, sz.y};
-        DrawFrameControl(surface.dc(), &up, DFC_SCROLL, DFCS_SCROLLUP | disabled | (m_held == 1 ? UINT(DFCS_PUSHED) : 0u));
+        DrawFrameControl(surface.dc(), &up, DFC_SCROLL,
+                         DFCS_SCROLLUP | disabled | (m_held == 1 ? UINT(DFCS_PUSHED) : 0u));
         DrawFrameControl(surface.dc(), &down, DFC_SCROLL,
                          DFCS_SCROLLDOWN | disabled | (m_held == -1 ? UINT(DFCS_PUSHED) : 0u));
     }
     int m_held = 0;
     wxTimer m_timer;
 };
-SpinButton* AsSpin(wxWindow* w) { return dynamic_cast<SpinButton*>(w); }
+SpinButton* AsSpin(wxWindow* w) {
+    return dynamic_cast<SpinButton*>(w);
+}
 } // namespace
 
 wxWindow* MakeSpin(wxWindow* parent, int id, const wxRect& rect, bool alignRight, wxWindow* buddy) {
@@ -125,8 +128,12 @@ wxWindow* MakeSpin(wxWindow* parent, int id, const wxRect& rect, bool alignRight
     return new SpinButton(parent, id, r, edit);
 }
 
-wxWindow* SpinBuddy(wxWindow* spin) { return AsSpin(spin) ? AsSpin(spin)->m_buddy : nullptr; }
-bool IsSpin(wxWindow* w) { return AsSpin(w) != nullptr; }
+wxWindow* SpinBuddy(wxWindow* spin) {
+    return AsSpin(spin) ? AsSpin(spin)->m_buddy : nullptr;
+}
+bool IsSpin(wxWindow* w) {
+    return AsSpin(w) != nullptr;
+}
 void SpinSetRange(wxWindow* spin, int lo, int hi) {
     if (auto* s = AsSpin(spin)) {
         s->m_lo = lo;
@@ -139,7 +146,9 @@ void SpinGetRange(wxWindow* spin, int& lo, int& hi) {
         hi = s->m_hi;
     }
 }
-int SpinGetPos(wxWindow* spin) { return AsSpin(spin) ? AsSpin(spin)->Pos() : 0; }
+int SpinGetPos(wxWindow* spin) {
+    return AsSpin(spin) ? AsSpin(spin)->Pos() : 0;
+}
 void SpinSetPos(wxWindow* spin, int pos) {
     if (auto* s = AsSpin(spin))
         s->SetPos(pos);

@@ -1,7 +1,7 @@
 // Drivers for tests: each one changes the real control and sends the event the
 // toolkit sends when a user does the same, so the dialog's own handlers run.
-#include "platform/ui/internal.h"
 #include "platform/ui/gtkshim.h"
+#include "platform/ui/internal.h"
 #include <wx/listctrl.h>
 
 using namespace lvxui;
@@ -71,7 +71,8 @@ void LvxSelectListRows(CListCtrl& list, std::initializer_list<int> rows) {
     for (long i = 0; i < l->GetItemCount(); ++i)
         l->SetItemState(i, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     for (int r : rows)
-        l->SetItemState(r, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        l->SetItemState(r, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
 }
 
 void LvxDoubleClickList(CListCtrl& list) {

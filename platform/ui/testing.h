@@ -29,13 +29,13 @@ void LvxSelectComboItem(CWnd* dialog, int id, int index);
 void LvxSetCheck(CWnd* dialog, int id, bool on);
 bool LvxGetCheck(CWnd* dialog, int id);
 void LvxSelectListRows(CListCtrl& list, std::initializer_list<int> rows); // replaces the selection
-void LvxDoubleClickList(CListCtrl& list); // activates the focused row
+void LvxDoubleClickList(CListCtrl& list);                                 // activates the focused row
 void LvxKeyDown(CWnd* window, UINT vk);
 // A key pressed while control id of the dialog has the focus (arrow keys, Enter, Escape).
 void LvxKeyDownInControl(CWnd* dialog, int id, UINT vk);
-void LvxMouseMove(CWnd* window, int x, int y);   // client coordinates
-void LvxMouseUp(CWnd* window, int x, int y);     // client coordinates
-void LvxMouseClick(CWnd* window, int x, int y);  // press and release
+void LvxMouseMove(CWnd* window, int x, int y);  // client coordinates
+void LvxMouseUp(CWnd* window, int x, int y);    // client coordinates
+void LvxMouseClick(CWnd* window, int x, int y); // press and release
 void LvxActivateApp(CWnd* window, bool active);
 // Runs pending events and paints.
 void LvxPumpEvents();

@@ -1,7 +1,7 @@
 // CWnd over wxWindow: the handle mapping, synchronous message dispatch,
 // capture, focus, geometry, and the system metrics and colours.
-#include "platform/ui/internal.h"
 #include "platform/ui/gtkshim.h"
+#include "platform/ui/internal.h"
 #include <unordered_map>
 
 namespace lvxui {
@@ -98,7 +98,9 @@ void ReleaseBindingOf(CWnd* object) {
         }
 }
 } // namespace
-void ForgetObject(CWnd* object) { ReleaseBindingOf(object); }
+void ForgetObject(CWnd* object) {
+    ReleaseBindingOf(object);
+}
 } // namespace lvxui
 
 using namespace lvxui;
@@ -108,7 +110,9 @@ CWnd::~CWnd() {
         ForgetObject(this);
 }
 
-CWnd* CWnd::FromHandlePermanent(HWND h) { return h ? Lookup(Wx(h)) : nullptr; }
+CWnd* CWnd::FromHandlePermanent(HWND h) {
+    return h ? Lookup(Wx(h)) : nullptr;
+}
 
 CWnd* CWnd::FromHandle(HWND h) {
     if (!h)
@@ -158,9 +162,13 @@ CWnd* CWnd::GetDlgItem(int id) const {
     return nullptr;
 }
 
-int CWnd::GetDlgCtrlID() const { return m_hWnd ? Wx(m_hWnd)->GetId() : 0; }
+int CWnd::GetDlgCtrlID() const {
+    return m_hWnd ? Wx(m_hWnd)->GetId() : 0;
+}
 
-CWnd* CWnd::GetParent() const { return m_hWnd ? FromHandle(Hwnd(Wx(m_hWnd)->GetParent())) : nullptr; }
+CWnd* CWnd::GetParent() const {
+    return m_hWnd ? FromHandle(Hwnd(Wx(m_hWnd)->GetParent())) : nullptr;
+}
 
 void CWnd::SetWindowText(const char16_t* text) {
     if (!m_hWnd)
@@ -290,8 +298,12 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return m_hWnd && Wx(m_hWnd)->IsEnabled(); }
-BOOL CWnd::IsWindowVisible() const { return m_hWnd && Wx(m_hWnd)->IsShownOnScreen(); }
+BOOL CWnd::IsWindowEnabled() const {
+    return m_hWnd && Wx(m_hWnd)->IsEnabled();
+}
+BOOL CWnd::IsWindowVisible() const {
+    return m_hWnd && Wx(m_hWnd)->IsShownOnScreen();
+}
 
 CWnd* CWnd::SetFocus() {
     CWnd* old = GetFocus();
@@ -300,7 +312,9 @@ CWnd* CWnd::SetFocus() {
     return old;
 }
 
-CWnd* CWnd::GetFocus() { return FromHandle(Hwnd(wxWindow::FindFocus())); }
+CWnd* CWnd::GetFocus() {
+    return FromHandle(Hwnd(wxWindow::FindFocus()));
+}
 
 BOOL CWnd::DestroyWindow() {
     if (!m_hWnd)
@@ -326,10 +340,16 @@ BOOL CWnd::DestroyWindow() {
     return TRUE;
 }
 
-BOOL CWnd::IsWindow() const { return m_hWnd != nullptr; }
-BOOL IsWindow(HWND h) { return h && Lookup(Wx(h)) && Lookup(Wx(h))->m_hWnd == h; }
+BOOL CWnd::IsWindow() const {
+    return m_hWnd != nullptr;
+}
+BOOL IsWindow(HWND h) {
+    return h && Lookup(Wx(h)) && Lookup(Wx(h))->m_hWnd == h;
+}
 
-LRESULT CWnd::SendMessage(UINT msg, WPARAM w, LPARAM l) { return WindowProc(msg, w, l); }
+LRESULT CWnd::SendMessage(UINT msg, WPARAM w, LPARAM l) {
+    return WindowProc(msg, w, l);
+}
 
 LRESULT SendMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
     CWnd* o = h ? Lookup(Wx(h)) : nullptr;
@@ -358,11 +378,21 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     return DefWindowProc(msg, w, l);
 }
 
-LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM) { return 0; }
-BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
-BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM) {
+    return 0;
+}
+BOOL CWnd::OnCommand(WPARAM, LPARAM) {
+    return FALSE;
+}
+BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
 namespace {
 void IgnoreCaptureLost(wxMouseCaptureLostEvent&) {}
@@ -382,7 +412,9 @@ CWnd* CWnd::SetCapture() {
     return old;
 }
 
-CWnd* CWnd::GetCapture() { return FromHandle(Hwnd(wxWindow::GetCapture())); }
+CWnd* CWnd::GetCapture() {
+    return FromHandle(Hwnd(wxWindow::GetCapture()));
+}
 
 BOOL ReleaseCapture() {
     while (wxWindow* w = wxWindow::GetCapture()) {

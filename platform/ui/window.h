@@ -11,13 +11,25 @@ using LRESULT = std::intptr_t;
 using INT_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 
-constexpr WORD LOWORD(std::uintptr_t v) { return WORD(v & 0xFFFF); }
-constexpr WORD HIWORD(std::uintptr_t v) { return WORD((v >> 16) & 0xFFFF); }
-constexpr WPARAM MAKEWPARAM(unsigned lo, unsigned hi) { return WPARAM((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)); }
-constexpr LPARAM MAKELPARAM(int lo, int hi) { return LPARAM(DWORD((lo & 0xFFFF) | ((hi & 0xFFFF) << 16))); }
+constexpr WORD LOWORD(std::uintptr_t v) {
+    return WORD(v & 0xFFFF);
+}
+constexpr WORD HIWORD(std::uintptr_t v) {
+    return WORD((v >> 16) & 0xFFFF);
+}
+constexpr WPARAM MAKEWPARAM(unsigned lo, unsigned hi) {
+    return WPARAM((lo & 0xFFFF) | ((hi & 0xFFFF) << 16));
+}
+constexpr LPARAM MAKELPARAM(int lo, int hi) {
+    return LPARAM(DWORD((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)));
+}
 // Signed coordinates out of a mouse message's lParam.
-constexpr int GET_X_LPARAM(LPARAM l) { return short(l & 0xFFFF); }
-constexpr int GET_Y_LPARAM(LPARAM l) { return short((l >> 16) & 0xFFFF); }
+constexpr int GET_X_LPARAM(LPARAM l) {
+    return short(l & 0xFFFF);
+}
+constexpr int GET_Y_LPARAM(LPARAM l) {
+    return short((l >> 16) & 0xFFFF);
+}
 
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
@@ -39,7 +51,15 @@ enum : UINT {
     WM_USER = 0x0400,
 };
 
-enum : UINT { VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28 };
+enum : UINT {
+    VK_RETURN = 0x0D,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28
+};
 
 // Notification codes carried in WM_COMMAND and WM_NOTIFY.
 enum : int { BN_CLICKED = 0, CBN_SELCHANGE = 1, EN_CHANGE = 0x300 };
@@ -61,7 +81,7 @@ struct MSG {
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
 
 class CWnd {
-public:
+  public:
     CWnd() = default;
     virtual ~CWnd();
     CWnd(const CWnd&) = delete;
@@ -96,7 +116,9 @@ public:
     void ClientToScreen(RECT* r) const;
     void ClientToScreen(POINT* p) const;
     void MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE);
-    void MoveWindow(const RECT* r, BOOL repaint = TRUE) { MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, repaint); }
+    void MoveWindow(const RECT* r, BOOL repaint = TRUE) {
+        MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, repaint);
+    }
     void Invalidate(BOOL erase = TRUE);
     // Invalidates the rectangle (whole client when null) and paints it before
     // returning.

@@ -7,5 +7,9 @@
 
 class wxWindow;
 
-inline HWND LvxHwndFromWx(wxWindow* w) { return reinterpret_cast<HWND>(w); }
-inline wxWindow* LvxWxFromHwnd(HWND h) { return reinterpret_cast<wxWindow*>(h); }
+inline HWND LvxHwndFromWx(wxWindow* w) {
+    return reinterpret_cast<HWND>(w);
+}
+inline wxWindow* LvxWxFromHwnd(HWND h) {
+    return reinterpret_cast<wxWindow*>(h);
+}

@@ -31,7 +31,8 @@ TEST_F(EditorTest, BrowseKeepsTypedTextAndUsesEachFilter) {
     std::vector<std::vector<std::pair<CString, CString>>> filters;
     LvxSetFileDialogHook([&](const CFileDialog& d) -> std::optional<CString> {
         filters.push_back(d.FilterPairs());
-        return filters.size() == 1 ? CString(u"/home/ann/Music/My Song.mp3") : CString(u"/home/ann/cover.png");
+        return filters.size() == 1 ? CString(u"/home/ann/Music/My Song.mp3")
+                                   : CString(u"/home/ann/cover.png");
     });
     CAddMediaDlg dlg;
     LvxPushModalScript([](CWnd* w) {

@@ -16,8 +16,12 @@ std::vector<unsigned char> ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
-unsigned Be16(const std::vector<unsigned char>& b, size_t at) { return unsigned(b.at(at) << 8 | b.at(at + 1)); }
-unsigned Be32(const std::vector<unsigned char>& b, size_t at) { return Be16(b, at) << 16 | Be16(b, at + 2); }
+unsigned Be16(const std::vector<unsigned char>& b, size_t at) {
+    return unsigned(b.at(at) << 8 | b.at(at + 1));
+}
+unsigned Be32(const std::vector<unsigned char>& b, size_t at) {
+    return Be16(b, at) << 16 | Be16(b, at + 2);
+}
 
 // Rewrites every character map of a TrueType file as a Windows symbol map
 // (platform 3, encoding 0): what a symbol font carries, and nothing else.
@@ -41,7 +45,7 @@ std::vector<unsigned char> AsSymbolFont(std::vector<unsigned char> b) {
 }
 
 class FontCatalogue : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("lvx-fonts-" + std::to_string(getpid()));
         fs::create_directories(dir);
@@ -66,7 +70,8 @@ TEST_F(FontCatalogue, KeepsOutlineFamiliesOnceAndDropsSymbolBitmapAndType1) {
     Copy(mono, "c.ttf");
     {
         std::vector<unsigned char> sym = AsSymbolFont(ReadBytes(serif));
-        std::ofstream(dir / "symbol.ttf", std::ios::binary).write(reinterpret_cast<const char*>(sym.data()), long(sym.size()));
+        std::ofstream(dir / "symbol.ttf", std::ios::binary)
+            .write(reinterpret_cast<const char*>(sym.data()), long(sym.size()));
     }
     if (fs::exists(bitmap))
         Copy(bitmap, "fixed.pcf.gz");

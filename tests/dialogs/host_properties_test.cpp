@@ -28,7 +28,8 @@ std::string RunCommand(const std::string& command, int& status) {
 
 TEST(HostProperties, NeedsARecordAndADisplay) {
     int status = 0;
-    std::string out = RunCommand(std::string(LVX_HOST_PATH) + " --module " + LVX_MODULE_PATH + " properties", status);
+    std::string out =
+        RunCommand(std::string(LVX_HOST_PATH) + " --module " + LVX_MODULE_PATH + " properties", status);
     EXPECT_EQ(WEXITSTATUS(status), 2) << out;
     EXPECT_NE(out.find("--record"), std::string::npos) << out;
     out = RunCommand("env -u DISPLAY " + std::string(LVX_HOST_PATH) + " --module " + LVX_MODULE_PATH +
@@ -68,14 +69,15 @@ TEST(HostProperties, AcceptWritesTheClampedRecordBackAndCancelDoesNot) {
         // dialogs of tests running beside it), start the host, then keep giving
         // its sheet the keyboard and the key until the host has ended. The host
         // is limited in time so that a lost key fails the test, not hangs it.
-        const std::string script = "timeout 60 " + std::string(LVX_HOST_PATH) + " --module " + LVX_MODULE_PATH +
-                                " properties --record '" + record.string() +
-                                "' & hp=$!; "
-                                "while kill -0 $hp 2>/dev/null; do "
-                                "p=$(pgrep -P $hp | head -1); "
-                                "w=$(xdotool search --onlyvisible --pid ${p:-$hp} --name '^Lumivox$' 2>/dev/null | head -1); "
-                                "[ -n \"$w\" ] && xdotool windowfocus --sync $w key " +
-                                std::string(key) + " 2>/dev/null; sleep 0.3; done; wait $hp";
+        const std::string script =
+            "timeout 60 " + std::string(LVX_HOST_PATH) + " --module " + LVX_MODULE_PATH +
+            " properties --record '" + record.string() +
+            "' & hp=$!; "
+            "while kill -0 $hp 2>/dev/null; do "
+            "p=$(pgrep -P $hp | head -1); "
+            "w=$(xdotool search --onlyvisible --pid ${p:-$hp} --name '^Lumivox$' 2>/dev/null | head -1); "
+            "[ -n \"$w\" ] && xdotool windowfocus --sync $w key " +
+            std::string(key) + " 2>/dev/null; sleep 0.3; done; wait $hp";
         const fs::path file = dir / "press.sh";
         std::ofstream(file) << script << "\n";
         const std::string cmd = "xvfb-run -a -s '-screen 0 1024x768x24' sh '" + file.string() + "'";

@@ -9,7 +9,7 @@ namespace {
 // A dialog with one picker (on the Background button of the settings
 // template) that records every picker message it receives.
 class PickerHost : public CDialog {
-public:
+  public:
     PickerHost() : CDialog(31927) {}
     CColorPicker picker;
     std::vector<std::tuple<UINT, COLORREF, LPARAM>> log;
@@ -33,13 +33,15 @@ public:
 };
 
 using Message = std::tuple<UINT, COLORREF, LPARAM>;
-Message M(UINT msg, COLORREF c) { return Message{msg, c, 151}; }
+Message M(UINT msg, COLORREF c) {
+    return Message{msg, c, 151};
+}
 
 constexpr COLORREF kInitial = RGB(0x12, 0x34, 0x56);
 constexpr COLORREF kBrown = RGB(0xA5, 0x2A, 0x2A);
 
 class PickerTest : public DialogTest {
-protected:
+  protected:
     // Runs body inside the host dialog, with the picker set to kInitial.
     void Run(std::function<void(PickerHost&)> body) {
         LvxPushModalScript([&, body](CWnd*) {
@@ -108,9 +110,9 @@ TEST_F(PickerTest, ArrowKeysWalkTheGridAndTheCustomEntry) {
         UINT key;
         int hot;
     };
-    std::vector<Step> steps{{VK_RIGHT, -2}, {VK_DOWN, 0}, {VK_UP, -2}, {VK_LEFT, 139}, {VK_RIGHT, -2},
-                            {VK_RIGHT, 0},  {VK_LEFT, -2}, {VK_DOWN, 0}, {VK_DOWN, 14}, {VK_LEFT, 13},
-                            {VK_RIGHT, 14}, {VK_UP, 0},   {VK_UP, -2}, {VK_UP, 139}, {VK_DOWN, -2}};
+    std::vector<Step> steps{{VK_RIGHT, -2}, {VK_DOWN, 0},  {VK_UP, -2},  {VK_LEFT, 139}, {VK_RIGHT, -2},
+                            {VK_RIGHT, 0},  {VK_LEFT, -2}, {VK_DOWN, 0}, {VK_DOWN, 14},  {VK_LEFT, 13},
+                            {VK_RIGHT, 14}, {VK_UP, 0},    {VK_UP, -2},  {VK_UP, 139},   {VK_DOWN, -2}};
     Run([&](PickerHost& h) {
         CColorPopup* p = h.Open();
         ASSERT_NE(p, nullptr);
@@ -168,7 +170,8 @@ TEST_F(PickerTest, MoreColorsOpensTheColourDialog) {
         UINT end;
         COLORREF color;
     };
-    const Case cases[] = {{RGB(9, 8, 7), COLORPICK_SELENDOK, RGB(9, 8, 7)}, {std::nullopt, COLORPICK_SELENDCANCEL, kInitial}};
+    const Case cases[] = {{RGB(9, 8, 7), COLORPICK_SELENDOK, RGB(9, 8, 7)},
+                          {std::nullopt, COLORPICK_SELENDCANCEL, kInitial}};
     for (const Case& k : cases) {
         std::vector<std::pair<COLORREF, DWORD>> asked;
         LvxSetColorDialogHook([&](COLORREF initial, DWORD flags) {
@@ -228,7 +231,8 @@ TEST_F(PickerTest, ParentChangingTheColourGetsTheAcceptedOneAgain) {
         LvxKeyDown(p, VK_DOWN);
         LvxKeyDown(p, VK_DOWN); // Black
         LvxKeyDown(p, VK_SPACE);
-        const std::vector<Message> tail{M(COLORPICK_CLOSEUP, 0), M(COLORPICK_SELENDOK, 0), M(COLORPICK_SELCHANGE, 0)};
+        const std::vector<Message> tail{M(COLORPICK_CLOSEUP, 0), M(COLORPICK_SELENDOK, 0),
+                                        M(COLORPICK_SELCHANGE, 0)};
         ASSERT_GE(h.log.size(), 3u);
         EXPECT_EQ(std::vector<Message>(h.log.end() - 3, h.log.end()), tail);
     });

@@ -176,11 +176,12 @@ TEST(Help, ManualPathReplacesTheModuleExtension) {
         {u"/opt/ext/Player.BRX64", u"/opt/ext/Player.BRX64"},
     };
     for (const ManualCase& c : cases)
-        EXPECT_EQ(LvxManualPathFor(c.module).ToUtf8(), CString(c.manual).ToUtf8()) << CString(c.module).ToUtf8();
+        EXPECT_EQ(LvxManualPathFor(c.module).ToUtf8(), CString(c.manual).ToUtf8())
+            << CString(c.module).ToUtf8();
 }
 
 class HelpTest : public DialogTest {
-protected:
+  protected:
     void SetUp() override {
         DialogTest::SetUp();
         m_dir = std::filesystem::temp_directory_path() / ("lvx-help-" + std::to_string(getpid()));
@@ -201,14 +202,15 @@ TEST_F(HelpTest, OpensTheFileWithXdgOpenAsOneArgument) {
     const auto log = m_dir / "args.txt";
     {
         std::ofstream script(m_dir / "xdg-open");
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << ".tmp'\nmv '"
-               << log.string() << ".tmp' '" << log.string() << "'\n";
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string()
+               << ".tmp'\nmv '" << log.string() << ".tmp' '" << log.string() << "'\n";
     }
     std::filesystem::permissions(m_dir / "xdg-open", std::filesystem::perms::owner_all);
     setenv("PATH", (m_dir.string() + ":" + m_oldPath).c_str(), 1);
     const auto odd = m_dir / "my manual; rm -rf x $(id).pdf";
     std::ofstream(odd) << "%PDF";
-    HINSTANCE r = ShellExecuteW(nullptr, u"open", CString::FromUtf8(odd.string()), nullptr, nullptr, SW_SHOWNORMAL);
+    HINSTANCE r =
+        ShellExecuteW(nullptr, u"open", CString::FromUtf8(odd.string()), nullptr, nullptr, SW_SHOWNORMAL);
     EXPECT_GT(reinterpret_cast<std::intptr_t>(r), 32);
     for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -224,14 +226,14 @@ TEST_F(HelpTest, OpensTheFileWithXdgOpenAsOneArgument) {
 }
 
 TEST_F(HelpTest, MissingManualOrViewerIsReported) {
-    EXPECT_EQ(reinterpret_cast<std::intptr_t>(
-                  ShellExecuteW(nullptr, u"open", u"/nonexistent/manual.pdf", nullptr, nullptr, SW_SHOWNORMAL)),
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", u"/nonexistent/manual.pdf",
+                                                            nullptr, nullptr, SW_SHOWNORMAL)),
               SE_ERR_FNF);
     setenv("PATH", m_dir.string().c_str(), 1); // no xdg-open anywhere
     const auto manual = m_dir / "manual.pdf";
     std::ofstream(manual) << "%PDF";
-    EXPECT_EQ(reinterpret_cast<std::intptr_t>(
-                  ShellExecuteW(nullptr, u"open", CString::FromUtf8(manual.string()), nullptr, nullptr, SW_SHOWNORMAL)),
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(ShellExecuteW(
+                  nullptr, u"open", CString::FromUtf8(manual.string()), nullptr, nullptr, SW_SHOWNORMAL)),
               SE_ERR_NOASSOC);
     // The Help button of the sheet: the manual next to this test program
     // does not exist, and the user is told so; the sheet stays open.

@@ -25,7 +25,8 @@ TEST_F(SettingsTest, ThemeHandlerSetsTheThemeColours) {
             CSettingsPage& page = SettingsOf(s);
             LvxSelectComboItem(&page, 5097, c.index);
             const bool apple = c.index == 5;
-            EXPECT_EQ(page.m_backgroundPicker.GetColor(), apple ? RGB(0xFF, 0xFF, 0xFF) : RGB(0x0A, 0x0D, 0x14));
+            EXPECT_EQ(page.m_backgroundPicker.GetColor(),
+                      apple ? RGB(0xFF, 0xFF, 0xFF) : RGB(0x0A, 0x0D, 0x14));
             EXPECT_EQ(page.m_panelPicker.GetColor(), apple ? RGB(0xF2, 0xF2, 0xF7) : RGB(0x11, 0x14, 0x1D));
             EXPECT_EQ(page.m_mutedPicker.GetColor(), apple ? RGB(0x6E, 0x6E, 0x73) : RGB(0xB8, 0xBF, 0xCA));
             EXPECT_EQ(page.m_accentPicker.GetColor(), c.accent);
@@ -63,8 +64,8 @@ struct StoredCase {
     int CBrixelExtension::*field;
     int stored;
     int list;
-    int shown;     // selected index once the page is open, -1 for none
-    int accepted;  // value after OK with the page opened
+    int shown;    // selected index once the page is open, -1 for none
+    int accepted; // value after OK with the page opened
 };
 
 class StoredValues : public DialogTest, public ::testing::WithParamInterface<StoredCase> {};
@@ -76,7 +77,8 @@ TEST_P(StoredValues, ShowAndReturn) {
     int shown = -2;
     RunSheet(opened, [&](CPropertySheet& s) {
         CSettingsPage& page = SettingsOf(s);
-        CComboBox* list = dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(page.GetDlgItem(c.list)->m_hWnd));
+        CComboBox* list =
+            dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(page.GetDlgItem(c.list)->m_hWnd));
         shown = list ? list->GetCurSel() : -3;
         s.PressOK();
     });
@@ -159,13 +161,17 @@ TEST_F(SettingsTest, SpinRangesLimitTheArrowsNotTheTypedValues) {
     struct Spin {
         int spin, edit, lo, hi;
     };
-    const Spin spins[] = {{5032, 5030, 0, 999}, {5093, 5092, 40, 180}, {5109, 5108, 240, 2000},
-                          {5143, 5142, 0, 255}, {5065, 5062, 0, 99}};
+    const Spin spins[] = {{5032, 5030, 0, 999},
+                          {5093, 5092, 40, 180},
+                          {5109, 5108, 240, 2000},
+                          {5143, 5142, 0, 255},
+                          {5065, 5062, 0, 99}};
     CBrixelExtension e;
     RunSheet(e, [&](CPropertySheet& s) {
         CSettingsPage& page = SettingsOf(s);
         for (const Spin& sp : spins) {
-            auto* ctl = dynamic_cast<CSpinButtonCtrl*>(CWnd::FromHandlePermanent(page.GetDlgItem(sp.spin)->m_hWnd));
+            auto* ctl =
+                dynamic_cast<CSpinButtonCtrl*>(CWnd::FromHandlePermanent(page.GetDlgItem(sp.spin)->m_hWnd));
             ASSERT_NE(ctl, nullptr);
             int lo = -1, hi = -1;
             ctl->GetRange32(lo, hi);

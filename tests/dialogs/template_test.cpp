@@ -68,21 +68,24 @@ TEST(Templates, SettingsTabOrderAndSpinBuddies) {
         }
         previous = it.id;
     }
-    std::vector<int> expected{5030, 5043, 5042, 151, 154, 5062, 5092, 5097, 5096, 5144, 5139, 5140, 5141, 5142};
+    std::vector<int> expected{5030, 5043, 5042, 151,  154,  5062, 5092,
+                              5097, 5096, 5144, 5139, 5140, 5141, 5142};
     for (int id = 5125; id <= 5133; ++id)
         expected.push_back(id);
-    for (int id : {5138, 5100, 5101, 5102, 5103, 5106, 5110, 5111, 5112, 5113, 5114, 5115, 5116, 5117, 5104, 5105, 5107, 5108})
+    for (int id : {5138, 5100, 5101, 5102, 5103, 5106, 5110, 5111, 5112, 5113, 5114, 5115, 5116, 5117, 5104,
+                   5105, 5107, 5108})
         expected.push_back(id);
     EXPECT_EQ(order, expected);
     EXPECT_EQ(spinsAfter, (std::vector<int>{5030, 5062, 5092, 5142, 5108}));
 }
 
 TEST(Templates, ParserRejectsMalformedLines) {
-    const char* bad[] = {"DIALOG 10\n", "PUSHBUTTON 1 2 3 4\n", "PUSHBUTTON 1 2 3 4 x5\n", "LTEXT -1 1 2 3 4 \"open\n",
-                         "LTEXT -1 1 2 3 4 \"a\" TRAILING\n"};
+    const char* bad[] = {"DIALOG 10\n", "PUSHBUTTON 1 2 3 4\n", "PUSHBUTTON 1 2 3 4 x5\n",
+                         "LTEXT -1 1 2 3 4 \"open\n", "LTEXT -1 1 2 3 4 \"a\" TRAILING\n"};
     for (const char* text : bad)
         EXPECT_THROW(LvxParseDialogTemplate(text, std::strlen(text)), CInvalidArgException) << text;
-    const char* good = "# note\r\nDIALOG 20 10\r\nCAPTION \"Say \"\"hi\"\"\"\r\nLTEXT -1 1 2 3 4 CENTERIMAGE \"A\"\r\n";
+    const char* good =
+        "# note\r\nDIALOG 20 10\r\nCAPTION \"Say \"\"hi\"\"\"\r\nLTEXT -1 1 2 3 4 CENTERIMAGE \"A\"\r\n";
     LvxDialogTemplate t = LvxParseDialogTemplate(good, std::strlen(good));
     EXPECT_EQ(t.caption.ToUtf8(), "Say \"hi\"");
     ASSERT_EQ(t.items.size(), 1u);

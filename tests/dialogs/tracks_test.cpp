@@ -4,10 +4,13 @@
 #include "fixture.h"
 
 namespace {
-CString Track(const char* name) { return CString::FromUtf8(std::string("/a/") + name + ".mp3|" + name + "|Artist " + name + "|/c/" + name + ".jpg|rgba(1,2,3,.4), rgba(5,6,7,.8)|Rock|100|1:00"); }
+CString Track(const char* name) {
+    return CString::FromUtf8(std::string("/a/") + name + ".mp3|" + name + "|Artist " + name + "|/c/" + name +
+                             ".jpg|rgba(1,2,3,.4), rgba(5,6,7,.8)|Rock|100|1:00");
+}
 
 class TracksTest : public DialogTest {
-protected:
+  protected:
     void SetUp() override {
         DialogTest::SetUp();
         e.m_tracks.RemoveAll();
@@ -91,7 +94,8 @@ TEST_F(TracksTest, MoveDownOnRowTwoSelectsRowThree) {
         LvxClickButton(&page, 292);
         EXPECT_EQ(Titles(page.m_list), "t0,t1,t3,t2,t4");
         EXPECT_EQ(Selected(page.m_list), "3");
-        EXPECT_EQ(page.m_list.GetItemState(3, LVIS_FOCUSED | LVIS_SELECTED), UINT(LVIS_FOCUSED | LVIS_SELECTED));
+        EXPECT_EQ(page.m_list.GetItemState(3, LVIS_FOCUSED | LVIS_SELECTED),
+                  UINT(LVIS_FOCUSED | LVIS_SELECTED));
         s.PressCancel();
     });
 }

@@ -8,7 +8,7 @@
 
 namespace {
 class StudioApp : public wxApp {
-public:
+  public:
     bool OnInit() override { return true; }
 };
 
