@@ -37,6 +37,8 @@ inline RECT FromWx(const wxRect& r) {
 void Bind(wxWindow* w, CWnd* object);
 void Unbind(wxWindow* w);
 CWnd* Lookup(wxWindow* w);
+// True when the window's object is one that FromHandle made for it.
+bool IsTemporary(wxWindow* w);
 // Drops the binding of an object that is being destroyed.
 void ForgetObject(CWnd* object);
 

@@ -56,14 +56,22 @@ void Bind(wxWindow* w, CWnd* object) {
 void Unbind(wxWindow* w) {
     auto it = Map().find(w);
     if (it != Map().end()) {
-        it->second.object->m_hWnd = nullptr;
+        Binding b = it->second;
         Map().erase(it);
+        b.object->m_hWnd = nullptr;
+        if (b.temporary)
+            delete b.object;
     }
 }
 
 CWnd* Lookup(wxWindow* w) {
     auto it = Map().find(w);
     return it == Map().end() ? nullptr : it->second.object;
+}
+
+bool IsTemporary(wxWindow* w) {
+    auto it = Map().find(w);
+    return it != Map().end() && it->second.temporary;
 }
 
 LRESULT Dispatch(wxWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -323,6 +331,12 @@ BOOL CWnd::DestroyWindow() {
     if (wxWindow::GetCapture() == w)
         w->ReleaseMouse();
     PopupGrab(w, false);
+    if (w->IsTopLevel() && IsTemporary(w)) {
+        // The layer's stand-in object goes with the window, later.
+        w->Hide();
+        w->Destroy();
+        return TRUE;
+    }
     if (w->IsTopLevel()) {
         // A top-level window may be ending from inside its own event handler;
         // the toolkit deletes it once that handler has returned, while the
