@@ -250,6 +250,9 @@ void StudioFrame::OnClose(wxCloseEvent& e) {
     Destroy();
 }
 
+// The module once the studio ends; never unloaded (see StudioApp::OnExit).
+static ElementModule* volatile s_keptModule = nullptr;
+
 class StudioApp : public wxApp {
 public:
     bool OnInit() override {
@@ -298,7 +301,8 @@ public:
     }
     int OnExit() override {
         // The module stays loaded: toolkit objects it made may outlive the frame.
-        (void)m_module.release();
+        // Held by a global, so a leak checker sees it kept on purpose.
+        s_keptModule = m_module.release();
         return m_exit;
     }
 
