@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 status=0
 xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
+# The Debian package: built with CPack, unpacked into a throwaway root and run from there.
+bash tools/check-package.sh build || status=1
 tools/sanitize.sh || status=1
 tools/fuzz.sh "${FUZZ_SECONDS:-20}" || status=1
 if [ -f package.json ]; then
