@@ -1,0 +1,73 @@
+// Hostile publishing through the command-line host and the loaded module:
+// a record whose tracks name paths outside the site, and --folder entries
+// that climb out of it or name absolute folders. The page and every file land
+// inside the output folder; nothing appears beside it.
+#include "extension/BrixelExtension.h"
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+TEST(HostilePublishHost, NothingIsWrittenOutsideTheOutputFolder) {
+    char tmpl[] = "/tmp/lvx-hostile-host-XXXXXX";
+    const fs::path base = mkdtemp(tmpl);
+    const fs::path media = base / "media", out = base / "site" / "out";
+    fs::create_directories(media);
+    std::ofstream(media / "song.mp3") << "audio";
+    std::ofstream(media / "cover.jpg") << "cover";
+
+    CBrixelExtension o;
+    o.m_tracks.RemoveAll();
+    const CString m = CString::FromUtf8(media.string());
+    for (const CString& source : {m + u"/song.mp3", m + u"/../media/song.mp3", m + u"/..", CString(u"")}) {
+        CString fields[kTrackFieldCount] = {source, u"T\"<>&", u"A|B", m + u"/cover.jpg", u"", u"", u"", u""};
+        o.m_tracks.Add(LvxJoinTrack(fields));
+    }
+    CMemFile f;
+    {
+        CArchive ar(&f, CArchive::store);
+        o.Serialize(ar);
+    }
+    const fs::path record = base / "player.lvxr";
+    std::ofstream(record, std::ios::binary).write(reinterpret_cast<const char*>(f.Data().data()),
+                                                   std::streamsize(f.Data().size()));
+
+    const std::string cmd = Quote(LVX_HOST_PATH) + " --module " + Quote(LVX_MODULE_PATH) + " publish " +
+                            Quote(out.string()) + " --record " + Quote(record.string()) +
+                            " --folder mp3=../../escape --folder " + Quote("jpg=" + (base / "abs").string()) +
+                            " --folder js=.. --folder css=a/../../b > " + Quote((base / "log").string()) + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(base / "log").rdbuf();
+
+    // Only the inputs and the output folder exist below the sandbox.
+    std::vector<std::string> stray;
+    for (const auto& e : fs::recursive_directory_iterator(base)) {
+        const fs::path p = e.path();
+        if (p == media || p.parent_path() == media || p == record || p == base / "log" || p == base / "site" ||
+            fs::relative(p, out).string().rfind("..", 0) != 0)
+            continue;
+        stray.push_back(p.string());
+    }
+    EXPECT_EQ(stray, std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(out / "index.html"));
+    EXPECT_TRUE(fs::exists(out / "song.mp3"));      // the climbing folder was refused
+    EXPECT_TRUE(fs::exists(out / "lumivox.min.js")); // and for the runtime files too
+    std::ifstream page(out / "index.html");
+    const std::string html(std::istreambuf_iterator<char>(page), {});
+    EXPECT_EQ(html.find("T\"<>&"), std::string::npos);
+    EXPECT_NE(html.find("T&quot;&lt;&gt;&amp;"), std::string::npos);
+    fs::remove_all(base);
+}
+
+} // namespace
