@@ -94,11 +94,15 @@ int RunServe(HostContext& ctx) {
 CommandRegistration demo({"demo", "demo [DIR]", "publish the demo player with local music and serve it",
                           "Makes five short pieces of music and their covers in DIR/media, puts them in place of\n"
                           "the sample tracks (SetAssetFileName), publishes the page into DIR/site and serves it\n"
-                          "on 127.0.0.1 until interrupted. DIR defaults to $TMPDIR/lumivox-demo.\n\n"
-                          "Example:\n  lumivox-host demo ~/lumivox-demo --port 8080",
+                          "on 127.0.0.1 until interrupted (open the address it prints in a browser). DIR\n"
+                          "defaults to $TMPDIR/lumivox-demo. --no-serve stops after publishing; --record,\n"
+                          "--project and --player choose the player's settings.\n\n"
+                          "Examples:\n  lumivox-host demo ~/lumivox-demo --port 8080\n"
+                          "  lumivox-host demo ~/lumivox-demo --no-serve && lumivox-host serve ~/lumivox-demo/site",
                           RunDemo});
 CommandRegistration serve({"serve", "serve DIR", "serve a published folder on 127.0.0.1",
-                           "Serves the files below DIR (index.html for folders, byte ranges for audio) until\n"
-                           "interrupted.\n\nExample:\n  lumivox-host publish out && lumivox-host serve out",
+                           "Serves the files below DIR (index.html for folders, byte ranges for audio) on\n"
+                           "127.0.0.1 only, until interrupted; --port N picks the port.\n\n"
+                           "Example:\n  lumivox-host publish out && lumivox-host serve out --port 8080",
                            RunServe});
 } // namespace
