@@ -21,7 +21,8 @@ endif()
 
 file(REMOVE_RECURSE ${PROFILE})
 file(REMOVE ${OUTPUT})
-execute_process(COMMAND ${CHROMIUM} ${args} file://${SOURCE}
+# A plain path: Chromium turns it into a file address itself, spaces included.
+execute_process(COMMAND ${CHROMIUM} ${args} ${SOURCE}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 180)
 file(REMOVE_RECURSE ${PROFILE})
 if(NOT rc EQUAL 0 OR NOT EXISTS ${OUTPUT})
