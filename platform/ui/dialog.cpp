@@ -2,6 +2,7 @@
 // message box. Template sizes are dialog units at the template font's base
 // units, as the platform converts them.
 #include "platform/ui/internal.h"
+#include <algorithm>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 
@@ -47,12 +48,51 @@ void WireEvents(wxWindow* container) {
         wxWindow* control = wxDynamicCast(e.GetEventObject(), wxWindow);
         if (!control)
             return;
+        // The toolkit activates a row on a double-click and on Enter; on the
+        // platform Enter goes to the dialog's default button instead.
+        if (!TakeListDoubleClick(control)) {
+            auto* top = wxDynamicCast(wxGetTopLevelParent(control), wxTopLevelWindow);
+            if (wxWindow* def = top ? top->GetDefaultItem() : nullptr) {
+                wxCommandEvent click(wxEVT_BUTTON, def->GetId());
+                click.SetEventObject(def);
+                def->ProcessWindowEvent(click);
+            }
+            return;
+        }
         NMHDR nm{Hwnd(control), UINT_PTR(control->GetId()), NM_DBLCLK};
         if (CWnd* owner = Lookup(container))
             owner->SendMessage(WM_NOTIFY, WPARAM(control->GetId()), LPARAM(&nm));
     });
 }
 } // namespace
+
+namespace {
+struct DoubleClick {
+    wxWindow* list;
+    wxLongLong when;
+};
+std::vector<DoubleClick>& DoubleClicks() {
+    static std::vector<DoubleClick> clicks;
+    return clicks;
+}
+} // namespace
+
+void MarkListDoubleClick(wxWindow* list) {
+    std::erase_if(DoubleClicks(), [list](const DoubleClick& d) { return d.list == list; });
+    DoubleClicks().push_back(DoubleClick{list, wxGetLocalTimeMillis()});
+}
+
+// A double-click counts for the activation that follows it at once; one on
+// the list's header (which activates nothing) is forgotten soon after.
+bool TakeListDoubleClick(wxWindow* list) {
+    auto it = std::find_if(DoubleClicks().begin(), DoubleClicks().end(),
+                           [list](const DoubleClick& d) { return d.list == list; });
+    if (it == DoubleClicks().end())
+        return false;
+    const bool recent = wxGetLocalTimeMillis() - it->when < 1000;
+    DoubleClicks().erase(it);
+    return recent;
+}
 
 void ArmModalScript(wxWindow* dialog, CWnd* object) {
     if (Scripts().empty())
@@ -275,7 +315,15 @@ bool CDialog::CreateControls(const LvxDialogTemplate& t) {
             long style = wxLC_REPORT | (it.Has(u"BORDER") ? wxBORDER_SIMPLE : wxBORDER_NONE);
             if (it.Has(u"SINGLESEL"))
                 style |= wxLC_SINGLE_SEL;
-            w = new wxListCtrl(parent, id, r.GetPosition(), r.GetSize(), style);
+            auto* list = new wxListCtrl(parent, id, r.GetPosition(), r.GetSize(), style);
+            // The rows are drawn by an inner window of the list; its
+            // double-clicks tell a double-click from Enter.
+            for (wxWindow* inner : list->GetChildren())
+                inner->Bind(wxEVT_LEFT_DCLICK, [list](wxMouseEvent& e) {
+                    MarkListDoubleClick(list);
+                    e.Skip();
+                });
+            w = list;
         } else if (it.kind == u"UPDOWN") {
             wxWindow* buddy = it.Has(u"AUTOBUDDY") ? previous : nullptr;
             w = MakeSpin(parent, id, r, it.Has(u"ALIGNRIGHT"), buddy);

@@ -48,6 +48,11 @@ LRESULT Dispatch(wxWindow* w, UINT msg, WPARAM wp, LPARAM lp);
 // A control's WM_COMMAND: reflected to the control first, then to the parent.
 void Notify(wxWindow* control, int code);
 
+// A double-click on a list's rows, taken once by the row activation that
+// follows it.
+void MarkListDoubleClick(wxWindow* list);
+bool TakeListDoubleClick(wxWindow* list);
+
 // Runs the next queued test script on this modal window once it shows.
 void ArmModalScript(wxWindow* dialog, CWnd* object);
 

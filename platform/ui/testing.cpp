@@ -79,6 +79,17 @@ void LvxDoubleClickList(CListCtrl& list) {
     auto* l = dynamic_cast<wxListCtrl*>(Wx(list.m_hWnd));
     if (!l)
         return;
+    MarkListDoubleClick(l);
+    wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, l->GetId());
+    e.SetEventObject(l);
+    e.m_itemIndex = l->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    l->ProcessWindowEvent(e);
+}
+
+void LvxPressEnterInList(CListCtrl& list) {
+    auto* l = dynamic_cast<wxListCtrl*>(Wx(list.m_hWnd));
+    if (!l)
+        return;
     wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, l->GetId());
     e.SetEventObject(l);
     e.m_itemIndex = l->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);

@@ -30,6 +30,7 @@ void LvxSetCheck(CWnd* dialog, int id, bool on);
 bool LvxGetCheck(CWnd* dialog, int id);
 void LvxSelectListRows(CListCtrl& list, std::initializer_list<int> rows); // replaces the selection
 void LvxDoubleClickList(CListCtrl& list);                                 // activates the focused row
+void LvxPressEnterInList(CListCtrl& list); // what the toolkit sends for Enter on a row
 void LvxKeyDown(CWnd* window, UINT vk);
 // A key pressed while control id of the dialog has the focus (arrow keys, Enter, Escape).
 void LvxKeyDownInControl(CWnd* dialog, int id, UINT vk);

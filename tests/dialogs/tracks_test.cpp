@@ -160,6 +160,18 @@ TEST_F(TracksTest, DoubleClickEditsTheSelectedRow) {
     EXPECT_EQ(e.m_tracks[4].ToUtf8(), Track("t4").ToUtf8()); // the sheet was cancelled
 }
 
+TEST_F(TracksTest, EnterOnARowAcceptsTheSheetInsteadOfEditing) {
+    RunSheet(e, [&](CPropertySheet& s) {
+        CLumivoxDlg& page = TracksOf(s);
+        LvxSelectListRows(page.m_list, {1});
+        LvxClickButton(&page, 292); // a change that only OK keeps
+        // Enter presses OK, which ends the sheet (were it to open the editor
+        // instead, the editor would wait and the watchdog end the test).
+        LvxPressEnterInList(page.m_list);
+    });
+    EXPECT_EQ(e.m_tracks[2].ToUtf8(), Track("t1").ToUtf8());
+}
+
 TEST_F(TracksTest, AddAppendsTheEditorsDefaultsAndCancelAddsNothing) {
     RunSheet(e, [&](CPropertySheet& s) {
         CLumivoxDlg& page = TracksOf(s);
