@@ -12,7 +12,7 @@ PACKAGES=(
   libwxgtk3.2-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   nodejs npm chromium
-  xvfb xauth imagemagick sox poppler-utils
+  xvfb xauth xdotool imagemagick sox poppler-utils
   fonts-dejavu-core fonts-inter fonts-font-awesome fonts-noto-color-emoji
 )
 

@@ -165,8 +165,10 @@ void CairoSurface::DrawFill(const RECT& rc, const LvxGdiObject& brush) {
     cairo_fill(m_cr);
 }
 
-// The end point is not drawn, as on the platform: a butt-capped line along
-// pixel centres stops exactly there.
+// The start pixel is drawn and the end pixel is not, as on the platform. A
+// straight line runs along pixel edges in its own direction (centres only
+// across it), so a butt cap covers whole pixels; a reversed line shifts by one
+// so that it too starts on its first pixel.
 void CairoSurface::DrawLine(POINT from, POINT to) {
     if (m_pen->style == PS_NULL || (from.x == to.x && from.y == to.y))
         return;
@@ -174,8 +176,18 @@ void CairoSurface::DrawLine(POINT from, POINT to) {
     SetColor(m_cr, m_pen->color);
     cairo_set_line_width(m_cr, m_pen->width);
     cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
-    cairo_move_to(m_cr, from.x + 0.5, from.y + 0.5);
-    cairo_line_to(m_cr, to.x + 0.5, to.y + 0.5);
+    double x0 = from.x + 0.5, y0 = from.y + 0.5, x1 = to.x + 0.5, y1 = to.y + 0.5;
+    if (from.y == to.y) {
+        const double shift = to.x < from.x ? 1.0 : 0.0;
+        x0 = from.x + shift;
+        x1 = to.x + shift;
+    } else if (from.x == to.x) {
+        const double shift = to.y < from.y ? 1.0 : 0.0;
+        y0 = from.y + shift;
+        y1 = to.y + shift;
+    }
+    cairo_move_to(m_cr, x0, y0);
+    cairo_line_to(m_cr, x1, y1);
     cairo_stroke(m_cr);
 }
 

@@ -170,6 +170,32 @@ TEST_F(ImageTest, FillRectExcludesTheRightAndBottomEdges) {
     ExpectInside(r);
 }
 
+TEST_F(ImageTest, StraightLinesCoverTheStartPixelFullyAndNotTheEnd) {
+    struct Case {
+        POINT from, to;
+        POINT first, last, beyond; // fully drawn, fully drawn, untouched
+    } cases[] = {
+        {{2, 5}, {30, 5}, {2, 5}, {29, 5}, {30, 5}},
+        {{30, 8}, {2, 8}, {30, 8}, {3, 8}, {2, 8}},
+        {{7, 3}, {7, 20}, {7, 3}, {7, 19}, {7, 20}},
+        {{9, 20}, {9, 3}, {9, 20}, {9, 4}, {9, 3}},
+    };
+    for (const Case& c : cases) {
+        TestDC fresh{LvxCreateImageDC(kSize, kSize)};
+        CPen blue(PS_SOLID, 1, RGB(0, 0, 255));
+        CPen* old = fresh->SelectObject(&blue);
+        fresh->MoveTo(c.from.x, c.from.y);
+        fresh->LineTo(c.to.x, c.to.y);
+        fresh->SelectObject(old);
+        ASSERT_TRUE(LvxGetImagePixels(fresh, &bits));
+        EXPECT_EQ(At(c.first.x, c.first.y), 0xFF0000FFu) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(At(c.last.x, c.last.y), 0xFF0000FFu) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(At(c.beyond.x, c.beyond.y) >> 24, 0u) << c.from.x << "," << c.from.y;
+        const int ax = c.from.x == c.to.x ? c.from.x + 1 : c.first.x, ay = c.from.y == c.to.y ? c.from.y + 1 : c.first.y;
+        EXPECT_EQ(At(ax, ay) >> 24, 0u) << "one pixel wide";
+    }
+}
+
 TEST_F(ImageTest, ShapesStayInsideTheirRectangleInAnyCornerOrder) {
     struct Case {
         const char* name;
