@@ -67,7 +67,11 @@ done
 if [ -s "$root/usr/lib/lumivox/lumivox.pdf" ]; then
   if command -v pdfinfo >/dev/null; then
     pages=$(pdfinfo "$root/usr/lib/lumivox/lumivox.pdf" | awk '/^Pages:/ {print $2}')
-    [ "${pages:-0}" -gt 5 ] && ok "manual usr/lib/lumivox/lumivox.pdf, $pages pages" || fail "the manual has ${pages:-no} pages"
+    if [ "${pages:-0}" -gt 5 ]; then
+      ok "manual usr/lib/lumivox/lumivox.pdf, $pages pages"
+    else
+      fail "the manual has ${pages:-no} pages"
+    fi
   fi
 else
   fail "usr/lib/lumivox/lumivox.pdf not installed (was chromium missing at build time?)"
@@ -101,7 +105,17 @@ else
 fi
 if command -v xvfb-run >/dev/null; then
   printf 'insert\nexpect-players 1\nquit\n' >"$work/studio.txt"
-  if env -u LUMIVOX_MODULE xvfb-run -a "$root/usr/bin/lumivox-studio" --script "$work/studio.txt" >"$work/studio.log" 2>&1; then
+  studio_ok=0
+  # A virtual display may lose the race for a display number against another
+  # xvfb-run starting at the same moment; one retry covers that.
+  for _ in 1 2; do
+    if env -u LUMIVOX_MODULE xvfb-run -a "$root/usr/bin/lumivox-studio" --script "$work/studio.txt" >"$work/studio.log" 2>&1; then
+      studio_ok=1
+      break
+    fi
+    grep -q "Xvfb failed to start" "$work/studio.log" || break
+  done
+  if [ "$studio_ok" = 1 ]; then
     ok "installed lumivox-studio found the module and inserted a player"
   else
     cat "$work/studio.log"

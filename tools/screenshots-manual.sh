@@ -24,7 +24,7 @@ mkdir -p "$out"
 work=$(mktemp -d)
 server_pid=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -115,7 +115,7 @@ shots=$build/screenshots
 # holds the list row it selected, so only the difference's width and bottom
 # edge are the editor's, and its top follows from the centring.
 box=$(diffbox "$shots/tracks.png" "$shots/editor.png")
-read -r w h x y < <(sed 's/[x+]/ /g' <<<"$box")
+read -r w h x y <<<"${box//[x+]/ }"
 bottom=$((y + h))
 top=$((screen_h - bottom))
 save "$shots/editor.png" manual-track-editor.png -crop "${w}x$((bottom - top))+${x}+${top}"
