@@ -14,8 +14,9 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
 
-for p in cpack dpkg dpkg-deb; do
-  command -v "$p" >/dev/null || { echo "missing program: $p"; exit 1; }
+# CPack finds the programs and the module for dpkg-shlibdeps with file(1).
+for p in cpack dpkg dpkg-deb dpkg-shlibdeps file; do
+  command -v "$p" >/dev/null || { echo "missing program: $p (Debian packages cmake, dpkg-dev, file)"; exit 1; }
 done
 
 # CPack's own build step runs serially; an up-to-date tree makes it a check only.
