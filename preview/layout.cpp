@@ -3,6 +3,7 @@
 // computes the whole picture anew and changes nothing in the object.
 #include "extension/BrixelExtension.h"
 #include "preview/primitives.h"
+#include <climits>
 #include <algorithm>
 
 namespace {
@@ -71,7 +72,10 @@ Texts TextsOf(const CBrixelExtension& e) {
 
 class Painter {
   public:
-    Painter(const CBrixelExtension& e, CDC* dc) : e(e), dc(dc), pal(PaletteOf(e)), fs(e.m_fontSize) {}
+    // The labels draw at a few points around the font size; a stored size at the
+    // ends of the integer range must not overflow there.
+    Painter(const CBrixelExtension& e, CDC* dc)
+        : e(e), dc(dc), pal(PaletteOf(e)), fs(std::clamp(e.m_fontSize, INT_MIN + 8, INT_MAX - 8)) {}
 
     void Paint(RECT rc);
 

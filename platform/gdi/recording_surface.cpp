@@ -1,6 +1,7 @@
 // The recording surface: keeps each drawing call with the rectangle exactly as
 // passed and the colours and font it would have used, so that a layout can be
 // checked to the pixel without rendering anything.
+#include <climits>
 #include "platform/gdi/surface.h"
 
 namespace {
@@ -74,8 +75,10 @@ class RecordingSurface final : public HDC__ {
 
   private:
     int LineHeight() const {
-        const LONG h = m_font->font.lfHeight;
-        return h < 0 ? -h * 5 / 4 : h > 0 ? h : 15;
+        // In 64 bits: a font height near the integer limits must not overflow.
+        const long long h = m_font->font.lfHeight;
+        const long long line = h < 0 ? -h * 5 / 4 : h > 0 ? h : 15;
+        return int(std::min<long long>(line, INT_MAX));
     }
 
     LvxRecordedCall& Push(LvxRecordedCall::Op op, const RECT& rc) {

@@ -3,6 +3,7 @@
 // surface; and the picture on the image surface.
 #include "extension/BrixelExtension.h"
 #include "recording.h"
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -313,6 +314,18 @@ TEST_F(LayoutTest, CompactLayoutIsLowerWithSmallerArtAndButtons) {
     EXPECT_EQ(calls[1].rect, (RECT{11, 15, 77, 81}));
     EXPECT_EQ(Text(calls, ">")->rect, (RECT{529, 11, 569, 51})) << "play 40";
     EXPECT_EQ(Text(calls, "S")->rect, (RECT{457, 16, 487, 46})) << "buttons 30";
+}
+
+TEST_F(LayoutTest, FontSizesAtTheIntegerLimitsStillDrawTheWholeLayout) {
+    // A record may hold any font size; the labels are drawn a few points around it.
+    CBrixelExtension defaults;
+    const size_t texts = Only(Record(defaults, RECT{0, 0, 1000, 200}), T).size();
+    for (int size : {INT_MAX, INT_MIN, INT_MAX - 1, 0, -3}) {
+        e.m_fontSize = size;
+        const auto calls = Record(e, RECT{0, 0, 1000, 200});
+        EXPECT_EQ(calls.size(), kWide.size()) << size;
+        EXPECT_EQ(Only(calls, T).size(), texts) << size;
+    }
 }
 
 TEST_F(LayoutTest, BorderRadiusZeroKeepsTheMinimumCorner) {
