@@ -1,6 +1,7 @@
 // The recording surface: keeps each drawing call with the rectangle exactly as
 // passed and the colours and font it would have used, so that a layout can be
 // checked to the pixel without rendering anything.
+#include <algorithm>
 #include <climits>
 #include "platform/gdi/surface.h"
 
@@ -41,8 +42,8 @@ class RecordingSurface final : public HDC__ {
         const int lineHeight = LineHeight();
         if (format & DT_CALCRECT) {
             SIZE s = TextExtent(text, count);
-            rc->right = rc->left + s.cx;
-            rc->bottom = rc->top + s.cy;
+            rc->right = Saturate((long long)rc->left + s.cx);
+            rc->bottom = Saturate((long long)rc->top + s.cy);
             return s.cy;
         }
         LvxRecordedCall c;
@@ -57,10 +58,11 @@ class RecordingSurface final : public HDC__ {
         m_calls.push_back(std::move(c));
         if (shown)
             shown->assign(text, size_t(count));
+        const long long height = (long long)rc->bottom - rc->top;
         if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
-            return (rc->bottom - rc->top + lineHeight) / 2;
+            return Saturate((height + lineHeight) / 2);
         if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
-            return rc->bottom - rc->top;
+            return Saturate(height);
         return lineHeight;
     }
 
@@ -68,17 +70,21 @@ class RecordingSurface final : public HDC__ {
     // height keeps callers that size boxes from text working.
     SIZE TextExtent(const char16_t*, int count) override {
         const int h = LineHeight();
-        return SIZE{count * (h / 2), h};
+        return SIZE{Saturate((long long)count * (h / 2)), h};
     }
 
     std::vector<LvxRecordedCall>* Recording() override { return &m_calls; }
 
   private:
+    // Sizes from stored settings may lie anywhere in the integer range; the
+    // arithmetic on them saturates instead of overflowing.
+    static int Saturate(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
     int LineHeight() const {
         // In 64 bits: a font height near the integer limits must not overflow.
         const long long h = m_font->font.lfHeight;
         const long long line = h < 0 ? -h * 5 / 4 : h > 0 ? h : 15;
-        return int(std::min<long long>(line, INT_MAX));
+        return Saturate(line);
     }
 
     LvxRecordedCall& Push(LvxRecordedCall::Op op, const RECT& rc) {
