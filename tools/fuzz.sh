@@ -4,7 +4,7 @@
 # seed corpora and runs every target for a bounded time, all in parallel.
 # Usage: tools/fuzz.sh [seconds per target, default 20]
 #   FUZZ_TARGETS    targets to run, e.g. "fuzz_record fuzz_preview" (default:
-#                   all but fuzz_preview)
+#                   all of them)
 #   FUZZ_BUILD_DIR  build folder (default build-fuzz2); corpora grow in
 #                   $FUZZ_BUILD_DIR/fuzz-corpus across runs, findings land in
 #                   $FUZZ_BUILD_DIR/fuzz-out as crash-*, leak-*, timeout-* files.
@@ -29,10 +29,8 @@ fi
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVOX_FUZZ=ON \
   -DLUMIVOX_SANITIZE=ON -DLUMIVOX_TESTS=OFF -DLUMIVOX_BENCH=OFF > "$dir.configure.log" 2>&1 \
   || { cat "$dir.configure.log"; exit 1; }
-default="fuzz_record fuzz_tracks fuzz_publish fuzz_project"
+default="fuzz_record fuzz_tracks fuzz_publish fuzz_project fuzz_preview"
 [ -f tests/fuzz/fuzz_json.cpp ] && default+=" fuzz_json"
-# fuzz_preview is left out by default until the preview copes with extreme
-# stored sizes (it stops at once on a font size of 2147483647).
 read -r -a targets <<< "${FUZZ_TARGETS:-$default}"
 cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}" > "$dir.build.log" 2>&1 \
   || { tail -50 "$dir.build.log"; exit 1; }
@@ -43,12 +41,22 @@ python3 tests/fuzz/make_seeds.py "$seeds"
 out="$PWD/$dir/fuzz-out"
 mkdir -p "$out"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The same system-library leak suppressions as the sanitizer run: the preview
+# draws text through Pango, whose fontconfig caches live for the process.
+export LSAN_OPTIONS=suppressions=$PWD/tools/sanitize/lsan.supp:print_suppressions=0
 pids=()
 for t in "${targets[@]}"; do
   corpus="$PWD/$dir/fuzz-corpus/$t"
   mkdir -p "$corpus" "$seeds/$t"
-  "$dir/tests/fuzz/$t" -max_total_time="$secs" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$out/$t-" "$corpus" "$seeds/$t" > "$out/$t.log" 2>&1 &
+  leaks=1
+  # Every new font size the fuzzer draws adds fonts to Pango's and cairo's
+  # caches, which live for the process (they level off once the sizes repeat):
+  # caches, not leaks, but the leak checker counts them. The preview's own
+  # objects are checked by the sanitizer run of its tests and memory growth by
+  # its benchmark; here it is fuzzed for crashes and undefined behaviour.
+  [ "$t" = fuzz_preview ] && leaks=0
+  ASAN_OPTIONS=detect_leaks=$leaks "$dir/tests/fuzz/$t" -max_total_time="$secs" -max_len=8192 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/$t-" "$corpus" "$seeds/$t" > "$out/$t.log" 2>&1 &
   pids+=($!)
 done
 
