@@ -13,8 +13,8 @@ std::vector<OptionSpec>& OptionList() {
 }
 } // namespace
 
-CommandRegistration::CommandRegistration(const CommandSpec& spec) { CommandList().push_back(spec); }
-OptionRegistration::OptionRegistration(const OptionSpec& spec) { OptionList().push_back(spec); }
+CommandRegistration::CommandRegistration(const CommandSpec& entry) { CommandList().push_back(entry); }
+OptionRegistration::OptionRegistration(const OptionSpec& entry) { OptionList().push_back(entry); }
 
 const std::vector<CommandSpec>& Commands() { return CommandList(); }
 const std::vector<OptionSpec>& KnownOptions() { return OptionList(); }
@@ -55,15 +55,15 @@ Options ParseCommandLine(int argc, char** argv) {
                 value = a.substr(eq + 1);
                 inlineValue = true;
             }
-            auto spec = std::find_if(KnownOptions().begin(), KnownOptions().end(),
+            auto entry = std::find_if(KnownOptions().begin(), KnownOptions().end(),
                                      [&](const OptionSpec& s) { return name == s.name; });
-            if (spec == KnownOptions().end())
+            if (entry == KnownOptions().end())
                 throw UsageError("unknown option " + name);
-            if (spec->value && !inlineValue) {
+            if (entry->value && !inlineValue) {
                 if (i + 1 >= argc)
-                    throw UsageError(name + " needs a value (" + spec->value + ")");
+                    throw UsageError(name + " needs a value (" + entry->value + ")");
                 value = argv[++i];
-            } else if (!spec->value && inlineValue) {
+            } else if (!entry->value && inlineValue) {
                 throw UsageError(name + " takes no value");
             }
             o.Add(name, value);

@@ -42,10 +42,10 @@ struct CommandSpec {
 };
 
 struct CommandRegistration {
-    explicit CommandRegistration(const CommandSpec& spec);
+    explicit CommandRegistration(const CommandSpec& entry);
 };
 struct OptionRegistration {
-    explicit OptionRegistration(const OptionSpec& spec);
+    explicit OptionRegistration(const OptionSpec& entry);
 };
 
 const std::vector<CommandSpec>& Commands();

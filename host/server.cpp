@@ -152,10 +152,10 @@ void StaticServer::Handle(int fd) {
     for (char& c : lower)
         c = char(std::tolower((unsigned char)c));
     if (size_t r = lower.find("\r\nrange: bytes="); r != std::string::npos) {
-        const std::string spec = req.substr(r + 15, req.find("\r\n", r + 2) - r - 15);
-        const size_t dash = spec.find('-');
-        if (dash != std::string::npos && spec.find(',') == std::string::npos) {
-            const std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+        const std::string range = req.substr(r + 15, req.find("\r\n", r + 2) - r - 15);
+        const size_t dash = range.find('-');
+        if (dash != std::string::npos && range.find(',') == std::string::npos) {
+            const std::string a = range.substr(0, dash), b = range.substr(dash + 1);
             if (a.empty() && !b.empty()) {
                 first = std::max(0LL, size - std::atoll(b.c_str()));
             } else if (!a.empty()) {

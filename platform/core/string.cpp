@@ -343,27 +343,27 @@ void CString::FormatImpl(const char16_t* fmt, const FormatArg* args, size_t coun
             m_s += u'%';
             continue;
         }
-        // Collect the conversion into a narrow printf spec; only numbers go
+        // Collect the conversion into a narrow printf conversion; only numbers go
         // through snprintf, text is padded here so UTF-16 passes unharmed.
-        std::string spec = "%";
+        std::string conversion = "%";
         bool left = false;
         while (*p == u'-' || *p == u'0' || *p == u'+' || *p == u' ' || *p == u'#') {
             if (*p == u'-')
                 left = true;
-            spec += char(*p++);
+            conversion += char(*p++);
         }
         int width = 0;
         while (*p >= u'0' && *p <= u'9') {
             width = width * 10 + (*p - u'0');
-            spec += char(*p++);
+            conversion += char(*p++);
         }
         int precision = -1;
         if (*p == u'.') {
-            spec += char(*p++);
+            conversion += char(*p++);
             precision = 0;
             while (*p >= u'0' && *p <= u'9') {
                 precision = precision * 10 + (*p - u'0');
-                spec += char(*p++);
+                conversion += char(*p++);
             }
         }
         while (*p == u'l' || *p == u'h' || *p == u'I' || *p == u'6' || *p == u'4')
@@ -377,7 +377,7 @@ void CString::FormatImpl(const char16_t* fmt, const FormatArg* args, size_t coun
         case u'd':
         case u'i': {
             long long v = !a ? 0 : a->kind == FormatArg::Int ? a->i : a->kind == FormatArg::UInt ? (long long)a->u : (long long)a->d;
-            std::snprintf(buf, sizeof buf, (spec + "lld").c_str(), v);
+            std::snprintf(buf, sizeof buf, (conversion + "lld").c_str(), v);
             m_s += CString(buf).m_s;
             break;
         }
@@ -389,7 +389,7 @@ void CString::FormatImpl(const char16_t* fmt, const FormatArg* args, size_t coun
                                         : a->kind == FormatArg::UInt ? a->u : (unsigned long long)a->d;
             if (a && a->kind == FormatArg::Int && (a->i > UINT32_MAX || a->i < INT32_MIN))
                 v = (unsigned long long)a->i;
-            std::snprintf(buf, sizeof buf, (spec + "ll" + char(conv)).c_str(), v);
+            std::snprintf(buf, sizeof buf, (conversion + "ll" + char(conv)).c_str(), v);
             m_s += CString(buf).m_s;
             break;
         }
@@ -397,7 +397,7 @@ void CString::FormatImpl(const char16_t* fmt, const FormatArg* args, size_t coun
         case u'g':
         case u'e': {
             double v = !a ? 0 : a->kind == FormatArg::Double ? a->d : a->kind == FormatArg::Int ? double(a->i) : double(a->u);
-            std::snprintf(buf, sizeof buf, (spec + char(conv)).c_str(), v);
+            std::snprintf(buf, sizeof buf, (conversion + char(conv)).c_str(), v);
             m_s += CString(buf).m_s;
             break;
         }
