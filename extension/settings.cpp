@@ -5,7 +5,6 @@ const char16_t* const kLvxSampleServer = u"https://media.lumivox.app";
 const char16_t* const kLvxDefaultCover = u"https://images.lumivox.app/wp-content/uploads/2017/05/p3.jpg";
 
 namespace {
-constexpr COLORREF Hex(std::uint32_t rrggbb) { return RGB(rrggbb >> 16, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF); }
 
 struct SampleTrack {
     const char16_t* source;
@@ -35,18 +34,18 @@ const SampleTrack kSamples[] = {
 void CBrixelExtension::SetDefaults() {
     m_fontName = u"Inter";
     m_fontSize = 12;
-    m_backgroundColor = Hex(0x0A0D14);
+    m_backgroundColor = LvxColorFromHex(0x0A0D14);
     m_glassOpacity = 255;
-    m_textColor = Hex(0xFFFFFF);
-    m_panelColor = Hex(0x11141D);
-    m_altTextColor = Hex(0xB8BFCA);
-    m_accentColor = Hex(0xF9C74F);
-    m_accent2Color = Hex(0xF8961E);
-    m_mutedColor = Hex(0xB8BFCA);
+    m_textColor = LvxColorFromHex(0xFFFFFF);
+    m_panelColor = LvxColorFromHex(0x11141D);
+    m_altTextColor = LvxColorFromHex(0xB8BFCA);
+    m_accentColor = LvxColorFromHex(0xF9C74F);
+    m_accent2Color = LvxColorFromHex(0xF8961E);
+    m_mutedColor = LvxColorFromHex(0xB8BFCA);
     m_glowOpacity = 190;
-    m_railColor = Hex(0x3A4250);
-    m_railFillColor = Hex(0xF9C74F);
-    m_railFill2Color = Hex(0xF8961E);
+    m_railColor = LvxColorFromHex(0x3A4250);
+    m_railFillColor = LvxColorFromHex(0xF9C74F);
+    m_railFill2Color = LvxColorFromHex(0xF8961E);
     m_railThickness = 18;
     m_knobSize = 14;
     m_styleIndex = 0;
@@ -62,7 +61,7 @@ void CBrixelExtension::SetDefaults() {
     m_pauseIcon = u"pause";
     m_prevIcon = u"step-backward";
     m_nextIcon = u"step-forward";
-    m_fillColor = Hex(0xFAFFFF);
+    m_fillColor = LvxColorFromHex(0xFAFFFF);
     m_shadowX = 5;
     m_shadowY = 5;
     m_shadowBlur = 10;

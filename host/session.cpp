@@ -96,7 +96,7 @@ ElementModule::Element PrepareElement(HostContext& ctx) {
     return e;
 }
 
-const ProjectPlayer& ProjectPlayerFor(Project& p, const Options& o) {
+ProjectPlayer& ProjectPlayerFor(Project& p, const Options& o) {
     const std::string path = o.Get("--project");
     if (o.Has("--player")) {
         if (ProjectPlayer* pl = p.Find(o.Get("--player")))
@@ -117,7 +117,7 @@ void StoreElementBack(HostContext& ctx, IBrixelElement& e) {
     if (o.Has("--project")) {
         const std::string path = o.Get("--project");
         Project p = LoadProject(path);
-        ProjectPlayer& pl = const_cast<ProjectPlayer&>(ProjectPlayerFor(p, o));
+        ProjectPlayer& pl = ProjectPlayerFor(p, o);
         pl.record = StoreRecordBytes(e);
         SaveProject(path, p);
     } else if (o.Has("--record")) {

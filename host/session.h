@@ -21,7 +21,7 @@ std::vector<std::string> PublishFolderEntries(const Options& o);
 struct Project;
 struct ProjectPlayer;
 // The player that --player names in the project (or its only player).
-const ProjectPlayer& ProjectPlayerFor(Project& p, const Options& o);
+ProjectPlayer& ProjectPlayerFor(Project& p, const Options& o);
 // Writes the element's record back where it came from: the --project player
 // or the --record file.
 void StoreElementBack(HostContext& ctx, IBrixelElement& e);

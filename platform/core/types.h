@@ -58,6 +58,10 @@ struct SIZE {
 constexpr COLORREF RGB(unsigned r, unsigned g, unsigned b) {
     return COLORREF((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
+// A colour written as #RRGGBB (0xRRGGBB) in the platform's 0x00BBGGRR form.
+constexpr COLORREF LvxColorFromHex(std::uint32_t rrggbb) {
+    return RGB(rrggbb >> 16, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
+}
 constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
 constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
 constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }

@@ -312,8 +312,9 @@ HDC CDC::Detach() {
     return h;
 }
 
-CGdiObject* CDC::SelectStockObject(int index) {
-    HGDIOBJ old = ::SelectObject(m_hDC, GetStockObject(index));
+namespace {
+// The wrapper of the object a selection replaced, of whichever kind it is.
+CGdiObject* WrapSelected(HGDIOBJ old) {
     switch (GetObjectType(old)) {
     case OBJ_BRUSH:
         return CBrush::FromHandle(static_cast<HBRUSH>(old));
@@ -324,6 +325,11 @@ CGdiObject* CDC::SelectStockObject(int index) {
     default:
         return nullptr;
     }
+}
+} // namespace
+
+CGdiObject* CDC::SelectStockObject(int index) {
+    return WrapSelected(::SelectObject(m_hDC, GetStockObject(index)));
 }
 
 CBrush* CDC::SelectObject(CBrush* brush) {
@@ -347,17 +353,7 @@ CFont* CDC::SelectObject(CFont* font) {
 CGdiObject* CDC::SelectObject(CGdiObject* object) {
     if (!object)
         return nullptr;
-    HGDIOBJ old = ::SelectObject(m_hDC, object->m_hObject);
-    switch (GetObjectType(old)) {
-    case OBJ_BRUSH:
-        return CBrush::FromHandle(static_cast<HBRUSH>(old));
-    case OBJ_PEN:
-        return CPen::FromHandle(static_cast<HPEN>(old));
-    case OBJ_FONT:
-        return CFont::FromHandle(static_cast<HFONT>(old));
-    default:
-        return nullptr;
-    }
+    return WrapSelected(::SelectObject(m_hDC, object->m_hObject));
 }
 
 void CDC::FillSolidRect(const RECT* rc, COLORREF color) {

@@ -127,7 +127,7 @@ TEST(HostileText, LabelsArriveEscapedAndKeepTheMarkupsShape) {
                 e->m_showVolume = 1;
             }
             o.*label = CString(v.text);
-            plain.*label = u"x";
+            plain.*label = CString(u"x"); // a temporary: GCC 12 misreads the inlined assign as overlapping
             const CString html = o.GetHtml(u"");
             EXPECT_EQ(ShapeOf(html), ShapeOf(plain.GetHtml(u""))) << v.what;
             EXPECT_GE(html.Find(HtmlEscape(CString(v.text))), 0) << v.what;
