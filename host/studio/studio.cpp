@@ -1,9 +1,8 @@
 // lumivox-studio: a small desktop host for the Lumivox element.
 #include "host/studio/studio.h"
 #include "host/studio/automation.h"
+#include "platform/ui/shell.h"
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/cmdline.h>
@@ -16,7 +15,6 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
-extern char** environ;
 
 namespace {
 enum { ID_INSERT = wxID_HIGHEST + 1, ID_PUBLISH, ID_BREAKPOINT };
@@ -41,15 +39,12 @@ wxBitmap ToolbarBitmap(const ElementModule& module) {
     return wxBitmap(img.Scale(24, 24, wxIMAGE_QUALITY_NEAREST));
 }
 
-// Opens the page in the user's browser: xdg-open with the path as one argument.
+// Opens the page in the user's browser through the layer's shell call
+// (xdg-open with the path as one argument, its exit collected by the loop).
 void OpenInBrowser(const std::string& path) {
-    pid_t pid;
-    const char* argv[] = {"xdg-open", path.c_str(), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
-        // Reaped later by the toolkit's child handling; nothing to wait for here.
-    } else {
+    const auto r = reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", Wide(path), nullptr, nullptr, 1));
+    if (r <= 32)
         wxMessageBox("Could not start xdg-open to show " + wxString::FromUTF8(path), "Publish", wxICON_WARNING);
-    }
 }
 } // namespace
 
