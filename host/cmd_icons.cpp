@@ -1,5 +1,6 @@
 // iconmap, glyph, family and svg: the module's icon font toolkit, reached
 // through the public operations the module exports by name.
+#include "host/record_items.h"
 #include "host/session.h"
 #include <cstdio>
 #include <dlfcn.h>
@@ -50,34 +51,12 @@ IconApi LoadIconApi(const ElementModule& module) {
     return api;
 }
 
-std::string WithSlash(std::string dir) {
-    if (!dir.empty() && dir.back() != '/')
-        dir += '/';
-    return dir;
-}
-
-// The record's 23rd item is the icon font name; the element has no other way
-// in for it, so the host rewrites that item the way a project file holds it.
+// The icon font name has no way into the element but a record, so the host
+// rewrites that item the way a project file holds it.
 void SetIconFontName(IBrixelElement& e, const std::string& name) {
-    const std::vector<BYTE> record = StoreRecordBytes(e);
-    CMemFile in(record);
-    CArchive load(&in, CArchive::load);
-    int version = 0, id = 0, numbers[19];
-    CString fontName, iconFont;
-    load >> version >> id >> fontName;
-    for (int& n : numbers)
-        load >> n;
-    load >> iconFont;
-    const size_t rest = size_t(load.GetPosition());
-    CMemFile out;
-    CArchive store(&out, CArchive::store);
-    store << version << id << fontName;
-    for (int n : numbers)
-        store << n;
-    store << Wide(name);
-    std::vector<BYTE> patched = out.Data();
-    patched.insert(patched.end(), record.begin() + long(rest), record.end());
-    LoadRecordBytes(e, patched, "the element's record");
+    std::vector<RecordItem> items = ReadRecordItems(StoreRecordBytes(e));
+    items[kRecordIconFontItem - 1].text = Wide(name);
+    LoadRecordBytes(e, WriteRecordItems(items), "the element's record");
 }
 
 ElementModule::Element PrepareIconElement(HostContext& ctx) {

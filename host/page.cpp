@@ -1,5 +1,6 @@
 // Page assembly and publishing on behalf of the design application.
 #include "host/page.h"
+#include "host/record_items.h"
 #include "host/module.h"
 #include "host/session.h"
 #include <algorithm>
@@ -10,18 +11,6 @@
 
 namespace {
 const char* const kCrLf = "\r\n";
-
-// The published layout of an object record: i integer, s string, a string
-// list, m string map. Only the map at its end matters here; the rest is
-// walked over.
-// Items 1-3: version, id, font name; 4-22: font size .. knob size; 23-27:
-// icon font and icon names; 28-32: fill colour and shadow; 33: tracks; 34-55:
-// display mode .. playlist mode; 56-64: labels; 65-69: accents, muted, glow,
-// rotate; 70: breakpoint records.
-// clang-format off
-const char* const kRecordLayout = "iis" "iiiiiiiiiiiiiiiiiii" "sssss" "iiiii" "a" "iiiiiiiiiiiiiiiiiiiiii"
-                                  "sssssssss" "iiiii" "m";
-// clang-format on
 
 // Appends a text's lines to the head, leaving out a self-contained <link> or
 // <script src> line that an earlier player already brought, so that several
@@ -71,36 +60,15 @@ std::vector<std::string> DefaultPublishFolders() {
 }
 
 std::vector<int> RecordBreakpoints(IBrixelElement& element) {
-    CMemFile file(StoreRecordBytes(element));
-    CArchive ar(&file, CArchive::load);
     std::vector<int> keys;
-    for (const char* item = kRecordLayout; *item; ++item) {
-        int number;
-        CString text;
-        CStringArray list;
-        switch (*item) {
-        case 'i':
-            ar >> number;
-            break;
-        case 's':
-            ar >> text;
-            break;
-        case 'a':
-            list.Serialize(ar);
-            break;
-        case 'm':
-            for (unsigned long long n = ar.ReadCount(); n > 0; --n) {
-                CString key, value;
-                ar >> key >> value;
-                const std::string k = Narrow(key);
-                char* end = nullptr;
-                const long v = std::strtol(k.c_str(), &end, 10);
-                // Keys are "%d" text; anything else is not a breakpoint.
-                if (!k.empty() && *end == 0 && v >= INT32_MIN && v <= INT32_MAX)
-                    keys.push_back(int(v));
-            }
-            break;
-        }
+    const std::vector<RecordItem> items = ReadRecordItems(StoreRecordBytes(element));
+    for (const auto& [key, value] : items.back().map) {
+        const std::string k = Narrow(key);
+        char* end = nullptr;
+        const long v = std::strtol(k.c_str(), &end, 10);
+        // Keys are "%d" text; anything else is not a breakpoint.
+        if (!k.empty() && *end == 0 && v >= INT32_MIN && v <= INT32_MAX)
+            keys.push_back(int(v));
     }
     return keys;
 }

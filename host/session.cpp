@@ -21,13 +21,13 @@ OptionRegistration optRoot({"--root", "DIR", "the site's root folder for media f
 OptionRegistration optShared({"--shared", "PREFIX", "URL prefix in front of published media paths"});
 OptionRegistration optId({"--id", "NAME", "element identifier that replaces $ID$ (default lumivox1)"});
 OptionRegistration optHelp({"--help", nullptr, "show help (for a command: lumivox-host COMMAND --help)"});
+} // namespace
 
 std::string WithSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/')
         dir += '/';
     return dir;
 }
-} // namespace
 
 std::string ElementId(const Options& o) {
     std::string id = o.Get("--id", o.Get("--player", "lumivox1"));

@@ -9,6 +9,9 @@
 // publish folders (--root, --shared, --folder EXT=DIR).
 ElementModule::Element PrepareElement(HostContext& ctx);
 
+// A folder as the module expects it: ending with "/".
+std::string WithSlash(std::string dir);
+
 // The element identifier that replaces "$ID$" (--id, else --player, default "lumivox1").
 std::string ElementId(const Options& o);
 // The number SetID receives for an identifier: its trailing digits, else 1.
