@@ -1,12 +1,14 @@
 // Page assembly and publishing on behalf of the design application.
 #include "host/page.h"
-#include "host/record_items.h"
 #include "host/module.h"
+#include "host/record_items.h"
 #include "host/session.h"
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -39,6 +41,34 @@ void AppendHeadLines(std::string& head, std::vector<std::string>& seen, const st
     }
 }
 } // namespace
+
+bool IsValidElementId(const std::string& id) {
+    if (id.empty() || !(std::isalpha((unsigned char)id[0]) || id[0] == '_'))
+        return false;
+    for (char c : id)
+        if (!(std::isalnum((unsigned char)c) || c == '_'))
+            return false;
+    // Reserved words do not parse as a declaration; the browser globals would be
+    // overwritten (location navigates away, Lumivox is the player's constructor).
+    // clang-format off
+    static const std::set<std::string> taken = {
+        "arguments", "await", "break", "case", "catch", "class", "const", "continue", "debugger", "default",
+        "delete", "do", "else", "enum", "eval", "export", "extends", "false", "finally", "for", "function",
+        "if", "implements", "import", "in", "instanceof", "interface", "let", "new", "null", "package",
+        "private", "protected", "public", "return", "static", "super", "switch", "this", "throw", "true",
+        "try", "typeof", "var", "void", "while", "with", "yield", "undefined", "NaN", "Infinity",
+        "window", "self", "top", "parent", "frames", "document", "location", "history", "navigator",
+        "name", "Lumivox"};
+    // clang-format on
+    return !taken.count(id);
+}
+
+void CheckElementId(const std::string& id, const std::string& where) {
+    if (!IsValidElementId(id))
+        throw HostError(where + ": the player identifier '" + id +
+                        "' is not allowed; it must be a letter or '_' followed by letters, digits or '_', "
+                        "and not a script word such as 'class' or 'location'");
+}
 
 std::string ReplaceId(const std::string& text, const std::string& id) {
     static const std::string placeholder = "$ID$";
@@ -90,6 +120,8 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
                       const PageContent& content) {
     std::string head, style, body;
     std::vector<std::string> seen;
+    for (const PagePlayer& p : players)
+        CheckElementId(p.id, "publishing");
     for (const PagePlayer& p : players) {
         p.element->LoadBreakpointData(-1, 0);
         AppendHeadLines(head, seen, ReplaceId(Narrow(p.element->GetHeaderHtml()), p.id));

@@ -13,6 +13,15 @@ struct PagePlayer {
     std::string id;
 };
 
+// The one rule for a player identifier, from whatever way it comes in (--id,
+// a project file, the studio): it becomes an HTML id, a CSS selector and a
+// global script variable ("var ID = new Lumivox('#ID')"), so it must be a
+// letter or '_' followed by letters, digits or '_', and not a word the script
+// cannot declare or must not overwrite (a reserved word, window, location...).
+bool IsValidElementId(const std::string& id);
+// Throws HostError "WHERE: the player identifier 'ID' is not allowed; ..."
+void CheckElementId(const std::string& id, const std::string& where);
+
 // Replaces every "$ID$" in the text by the identifier.
 std::string ReplaceId(const std::string& text, const std::string& id);
 

@@ -1,4 +1,5 @@
 #include "host/project.h"
+#include "host/page.h"
 #include <set>
 
 ProjectPlayer* Project::Find(const std::string& id) {
@@ -59,6 +60,8 @@ Project DecodeProject(const std::vector<BYTE>& bytes, const std::string& what) {
             DWORD len;
             ar >> id >> l >> t >> r >> b >> len;
             pl.id = Narrow(id);
+            // The identifier goes into the page as code; a project is refused whole before any use.
+            CheckElementId(pl.id, what);
             pl.bounds = RECT{l, t, r, b};
             if (len > ar.BytesRemaining())
                 throw HostError(what + " is truncated inside the record of player " + pl.id);

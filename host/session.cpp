@@ -1,4 +1,5 @@
 #include "host/session.h"
+#include "host/page.h"
 #include "host/project.h"
 #include <cctype>
 #include <cerrno>
@@ -31,12 +32,10 @@ std::string WithSlash(std::string dir) {
 
 std::string ElementId(const Options& o) {
     std::string id = o.Get("--id", o.Get("--player", "lumivox1"));
-    // The identifier becomes an HTML id, a CSS selector and a script variable.
-    bool ok = !id.empty() && (std::isalpha((unsigned char)id[0]) || id[0] == '_');
-    for (char c : id)
-        ok = ok && (std::isalnum((unsigned char)c) || c == '_');
-    if (!ok)
-        throw UsageError("--id must be a letter or '_' followed by letters, digits or '_': '" + id + "'");
+    if (!IsValidElementId(id))
+        throw UsageError("--id must be a letter or '_' followed by letters, digits or '_', and not a script "
+                         "word such as 'class' or 'location': '" +
+                         id + "'");
     return id;
 }
 

@@ -20,6 +20,7 @@ StudioPlayer& StudioDocument::Insert(const std::string& wanted) {
     for (const StudioPlayer& p : m_players)
         names.players.push_back({p.id, p.bounds, {}});
     const std::string id = wanted.empty() ? names.NextId() : wanted;
+    CheckElementId(id, "new player");
     if (Find(id))
         throw HostError("there is already a player " + id);
     auto e = m_module.Create();

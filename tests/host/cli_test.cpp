@@ -1,4 +1,5 @@
 // lumivox-host as a user runs it: commands, options anywhere, clear errors.
+#include "host/project.h"
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -107,6 +108,29 @@ TEST(HostCli, ProjectPlayersAreChosenByIdAndWrittenBack) {
     ASSERT_EQ(Host("project-add '" + proj + "' --id hero --record '" + rec.string() + "'").status, 0);
     EXPECT_NE(Host("project-list '" + proj + "'").out.find("hero"), std::string::npos);
     EXPECT_EQ(Host("project-add '" + proj + "' --id hero").status, 1);
+}
+
+TEST(HostCli, AProjectWhosePlayerNameIsCodeIsRefusedByEveryCommand) {
+    TempDir t;
+    const std::string proj = (t.path / "site.lvxp").string();
+    ASSERT_EQ(Host("project-new '" + proj + "'").status, 0);
+    Project p = LoadProject(proj);
+    ASSERT_EQ(p.players.size(), 1u);
+    p.players[0].id = "x=alert(1)//";
+    SaveProject(proj, p);
+    const std::string out = (t.path / "site").string();
+    for (const std::string& cmd :
+         {"project-list '" + proj + "'", "info --project '" + proj + "'",
+          "publish '" + out + "' --project '" + proj + "'", "project-add '" + proj + "' --id hero"}) {
+        HostRun r = Host(cmd);
+        EXPECT_EQ(r.status, 1) << cmd << "\n" << r.out;
+        EXPECT_NE(r.out.find(proj + ": the player identifier 'x=alert(1)//' is not allowed"),
+                  std::string::npos)
+            << cmd << "\n"
+            << r.out;
+    }
+    EXPECT_FALSE(fs::exists(t.path / "site" / "index.html"));
+    EXPECT_EQ(Host("info --id location").status, 2);
 }
 
 TEST(HostCli, DemoPublishesLocalMediaInPlaceOfTheSampleTracks) {

@@ -72,6 +72,26 @@ TEST(ProjectFile, DamageIsNamed) {
     EXPECT_NE(Error(EncodeProject(twice)).find("appears twice"), std::string::npos);
 }
 
+// The identifier is written into the page as an id, a selector and a script
+// variable; a project naming a player otherwise is refused whole.
+TEST(ProjectFile, PlayerIdentifiersThatAreNotPlainNamesAreRefused) {
+    const char* refused[] = {"x=alert(1)//",    "a b",         "1up", "",
+                             "hero\"><script>", "caf\xc3\xa9", "a-b", "class",
+                             "location",        "Lumivox",     "a;b"};
+    for (const char* id : refused) {
+        Project p = Sample();
+        p.players[1].id = id;
+        const std::string e = Error(EncodeProject(p));
+        EXPECT_NE(e.find("p.lvxp"), std::string::npos) << id << ": " << e;
+        EXPECT_NE(e.find(std::string("'") + id + "'"), std::string::npos) << id << ": " << e;
+    }
+    for (const char* id : {"lumivox9", "_x", "Hero_2", "classic"}) {
+        Project p = Sample();
+        p.players[1].id = id;
+        EXPECT_EQ(Error(EncodeProject(p)), "") << id;
+    }
+}
+
 TEST(ProjectFile, SavingReplacesAtomicallyAndAFailedSaveKeepsTheOldFile) {
     char tmpl[] = "/tmp/lvx-proj-XXXXXX";
     fs::path dir = mkdtemp(tmpl);
