@@ -9,10 +9,11 @@ PACKAGES=(
   build-essential cmake pkg-config git python3 file dpkg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev
-  libwxgtk3.2-dev nlohmann-json3-dev
+  libwxgtk3.2-dev nlohmann-json3-dev libtag1-dev zlib1g-dev libbrotli-dev
   clang libclang-rt-14-dev
-  nodejs npm chromium
-  xvfb xauth xdotool imagemagick sox poppler-utils
+  nodejs npm chromium firefox-esr
+  xvfb xauth xdotool imagemagick sox ffmpeg poppler-utils
+  help2man lintian desktop-file-utils woff2 python3-fonttools python3-brotli
   fonts-dejavu-core fonts-inter fonts-font-awesome fonts-noto-color-emoji
 )
 
