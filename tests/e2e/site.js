@@ -166,6 +166,19 @@ function launch(executablePath) {
 }
 
 /**
+ * The browsers the suite runs in, each as { name, launch() } whose browser offers newPage()
+ * with Playwright's page interface (goto, evaluate, waitForFunction, $eval, $$eval, click,
+ * keyboard, mouse, setViewportSize, emulateMedia, screenshot, on). Tests loop over this list,
+ * so a behaviour is written once for every engine. Empty when no browser is installed.
+ */
+function browsers() {
+  const list = [];
+  const chromiumPath = findChromium();
+  if (chromiumPath) list.push({ name: 'Chromium', launch: () => launch(chromiumPath) });
+  return list;
+}
+
+/**
  * Watches a page for faults: script errors, console errors and failed requests. The page head
  * links a web font from the network, which this machine cannot reach: failures of external
  * https addresses are expected and left out.
@@ -188,4 +201,4 @@ function watchFaults(page) {
   return faults;
 }
 
-module.exports = { REPO, HOST, TRACKS, wav, png, publishSite, serve, findChromium, launch, watchFaults, CHROMIUM_ARGS };
+module.exports = { REPO, HOST, TRACKS, wav, png, publishSite, serve, findChromium, launch, browsers, watchFaults, CHROMIUM_ARGS };
