@@ -46,6 +46,10 @@ void AppendMapFile(const CString& folder, const char16_t* fontName, CStringArray
     }
 }
 
+bool IsSurrogatePair(char16_t high, char16_t low) {
+    return high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
+}
+
 void AppendTable(const LvxIconRow* rows, int count, CStringArray& entries) {
     CString entry;
     for (int i = 0; i < count; ++i) {
@@ -56,9 +60,9 @@ void AppendTable(const LvxIconRow* rows, int count, CStringArray& entries) {
 
 } // namespace
 
-char16_t LvxGlyphOfEntryPart(const CString& glyph) {
-    if (glyph.GetLength() == 1)
-        return glyph[0];
+CString LvxGlyphOfEntryPart(const CString& glyph) {
+    if (glyph.GetLength() == 1 || (glyph.GetLength() == 2 && IsSurrogatePair(glyph[0], glyph[1])))
+        return glyph;
     // _tcstol semantics with a 32-bit long: white space, a sign, "0x", hex
     // digits up to the first other character, saturating on overflow.
     const char16_t* p = glyph;
@@ -93,7 +97,23 @@ char16_t LvxGlyphOfEntryPart(const CString& glyph) {
     long long result = negative ? -value : value;
     if (overflow || result > 0x7FFFFFFFLL)
         result = negative ? -0x80000000LL : 0x7FFFFFFFLL;
-    return char16_t(std::uint32_t(result) & 0xFFFFu);
+    // Code points beyond the first plane (whole icon fonts live at U+F0001
+    // and up) need both halves of their pair; cutting them to 16 bits named
+    // an unrelated character. Everything else keeps the 16-bit reading.
+    if (result >= 0x10000 && result <= 0x10FFFF) {
+        const auto v = std::uint32_t(result - 0x10000);
+        const char16_t pair[2] = {char16_t(0xD800 + (v >> 10)), char16_t(0xDC00 + (v & 0x3FF))};
+        return CString(pair, 2);
+    }
+    return CString(char16_t(std::uint32_t(result) & 0xFFFFu));
+}
+
+std::uint32_t LvxCodePointOfGlyph(const CString& glyph) {
+    if (glyph.IsEmpty())
+        return 0;
+    if (glyph.GetLength() >= 2 && IsSurrogatePair(glyph[0], glyph[1]))
+        return 0x10000 + ((std::uint32_t(glyph[0]) - 0xD800) << 10) + (std::uint32_t(glyph[1]) - 0xDC00);
+    return glyph[0];
 }
 
 bool LvxSplitEntry(const CString& entry, CString& name, CString& glyph) {
@@ -160,7 +180,7 @@ CString CBrixelExtension::GetIconFontGlyph(const char16_t* fontName, const char1
     for (const CString& entry : entries) {
         LvxSplitEntry(entry, name, part);
         if (name.CompareNoCase(iconName) == 0) {
-            glyph = CString(LvxGlyphOfEntryPart(part));
+            glyph = LvxGlyphOfEntryPart(part);
             m_iconMapCache.SetAt(key, glyph);
             return glyph;
         }

@@ -6,13 +6,69 @@
 
 namespace {
 
-// Single-byte text is read the way the original platform's ANSI code page
-// (Windows-1252) reads it: bytes above 126 become characters that no
+// Bytes that are not UTF-8 are read the way the original platform's ANSI code
+// page (Windows-1252) reads them: bytes above 126 become characters that no
 // primitive accepts, so such files fail just as they did there.
 const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Decodes well-formed UTF-8 only (no overlong forms, no surrogates, nothing
+// above U+10FFFF, no cut-off sequence), so that a code-page file that merely
+// happens to hold a few bytes above 127 is never half read as UTF-8.
+bool DecodeUtf8(const BYTE* b, size_t n, std::u16string& out) {
+    out.clear();
+    out.reserve(n);
+    size_t i = 0;
+    while (i < n) {
+        const BYTE c = b[i];
+        if (c < 0x80) {
+            out += char16_t(c);
+            ++i;
+            continue;
+        }
+        size_t len;
+        char32_t cp;
+        BYTE lo = 0x80, hi = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i < len || b[i + 1] < lo || b[i + 1] > hi)
+            return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((b[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (b[i + k] & 0x3F);
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += char16_t(0xD800 + (cp >> 10));
+            out += char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += char16_t(cp);
+        }
+    }
+    return true;
+}
 
 bool IsHex(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
@@ -397,8 +453,24 @@ int CXmlDocument::ParseJson(const char16_t* text, int length) {
     return 0;
 }
 
+std::u16string LvxMapFileText(const BYTE* bytes, size_t count) {
+    const BYTE* end = bytes ? std::find(bytes, bytes + count, BYTE(0)) : bytes;
+    const size_t n = size_t(end - bytes);
+    std::u16string text;
+    // JSON is UTF-8, and editors often start it with a byte order mark.
+    const size_t bom = n >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+    if (DecodeUtf8(bytes + bom, n - bom, text))
+        return text;
+    text.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const BYTE b = bytes[i];
+        text.push_back(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+    }
+    return text;
+}
+
 int CXmlDocument::LoadJsonFile(const char16_t* path) {
-    std::vector<char16_t> text;
+    std::u16string text;
     try {
         CFile file;
         if (!file.Open(path, CFile::modeRead | CFile::typeBinary))
@@ -416,17 +488,11 @@ int CXmlDocument::LoadJsonFile(const char16_t* path) {
             bytes.insert(bytes.end(), chunk, chunk + got);
         }
         file.Close();
-        text.reserve(bytes.size() + 1);
-        for (BYTE b : bytes) {
-            if (b == 0)
-                break;
-            text.push_back(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
-        }
+        text = LvxMapFileText(bytes.data(), bytes.size());
     } catch (const CFileException&) {
         return READ_ERR_SYNTAX;
     }
-    text.push_back(0);
-    return ParseJson(text.data(), int(text.size()) - 1);
+    return ParseJson(text.c_str(), int(text.size()));
 }
 
 CXmlElement* CXmlDocument::GetFirstChild(CXmlElement* element) {

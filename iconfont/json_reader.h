@@ -19,6 +19,11 @@ enum {
     READ_ERR_INCOMPLETE = -3,
 };
 
+// The text of a map file's bytes up to the first zero byte: UTF-8 when they
+// are well-formed UTF-8 (a leading byte order mark dropped), else one
+// character per byte in the Windows-1252 code page.
+std::u16string LvxMapFileText(const BYTE* bytes, size_t count);
+
 class CJsonToken {
   public:
     int m_type = JTOK_UNDEFINED;
@@ -54,8 +59,9 @@ class CXmlDocument {
     CXmlDocument(const CXmlDocument&) = delete;
     CXmlDocument& operator=(const CXmlDocument&) = delete;
 
-    // Reads the whole file as single-byte text and parses it; -2 when the
-    // file cannot be opened or read (the document is then left as it was).
+    // Reads the whole file, takes its text as LvxMapFileText does and parses
+    // it; -2 when the file cannot be opened or read (the document is then
+    // left as it was).
     int LoadJsonFile(const char16_t* path);
     // Resets the document and parses text up to its first zero character.
     int ParseJson(const char16_t* text);

@@ -110,14 +110,14 @@ CString CBrixelExtension::GetIconSVG(const char16_t* iconName) {
         for (const CString& entry : entries) {
             LvxSplitEntry(entry, name, part);
             if (name == iconName) {
-                glyph = CString(LvxGlyphOfEntryPart(part));
+                glyph = LvxGlyphOfEntryPart(part);
                 break;
             }
         }
     }
     const CString file = fontAwesome ? GetFontAwesomeFileName() : GetIconFontFileName(m_iconFontName);
     LvxOutlinePath path;
-    if (!LvxAddGlyphOutline(file, glyph[0], 1024, 1000, 1000, path) || path.points.empty())
+    if (!LvxAddGlyphOutline(file, LvxCodePointOfGlyph(glyph), 1024, 1000, 1000, path) || path.points.empty())
         return CString();
     LvxNormalizeOutline(path.points);
     return LvxWriteSvgPath(path.points, path.types);

@@ -40,7 +40,7 @@ bool HasFamily(FT_Face face) {
 
 // A symbol-encoded font has only an MS-symbol cmap, which FreeType does not
 // select by itself; its characters sit at U+F000 + byte.
-FT_UInt GlyphIndexOf(FT_Face face, char16_t ch) {
+FT_UInt GlyphIndexOf(FT_Face face, char32_t ch) {
     if (!face->charmap && FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) != 0)
         return 0;
     FT_UInt index = FT_Get_Char_Index(face, ch);
@@ -124,7 +124,7 @@ CString LvxFontFileFamilyName(const char16_t* path) {
     return HasFamily(face.get()) ? CString::FromUtf8(face.get()->family_name) : CString();
 }
 
-bool LvxAddGlyphOutline(const char16_t* path, char16_t ch, double emSize, double boxWidth, double boxHeight,
+bool LvxAddGlyphOutline(const char16_t* path, char32_t ch, double emSize, double boxWidth, double boxHeight,
                         LvxOutlinePath& out) {
     FaceOfFile holder(path);
     FT_Face face = holder.get();

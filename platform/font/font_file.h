@@ -33,11 +33,12 @@ struct LvxOutlinePath {
 // be read as a font or names no family.
 CString LvxFontFileFamilyName(const char16_t* path);
 
-// Lays out the character ch of the file's first face at em size emSize (in
-// pixels, one unit per pixel) in the rectangle (0, 0, boxWidth, boxHeight),
-// centred horizontally on its advance and vertically on the font's line
-// height, and appends its outline to path. Quadratic curves are raised to
-// cubic ones. Returns false when the file has no face with a family name;
-// a character the font does not outline leaves path empty.
-bool LvxAddGlyphOutline(const char16_t* path, char16_t ch, double emSize, double boxWidth, double boxHeight,
+// Lays out the character ch (a code point of any plane) of the file's first
+// face at em size emSize (in pixels, one unit per pixel) in the rectangle
+// (0, 0, boxWidth, boxHeight), centred horizontally on its advance and
+// vertically on the font's line height, and appends its outline to path.
+// Quadratic curves are raised to cubic ones. Returns false when the file has
+// no face with a family name; a character the font does not outline leaves
+// path empty.
+bool LvxAddGlyphOutline(const char16_t* path, char32_t ch, double emSize, double boxWidth, double boxHeight,
                         LvxOutlinePath& out);

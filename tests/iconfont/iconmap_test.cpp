@@ -137,6 +137,34 @@ TEST_F(FontLibrary, IjmapFileInTheFontsFolder) {
     EXPECT_EQ(e.GetIconFontGlyph(u"My Icons", u"house & garden"), CString(char16_t(0xE88A)));
 }
 
+// Map files of today: UTF-8 names (with or without a byte order mark) and
+// codes beyond U+FFFF, as in Material Design Icons.
+TEST_F(FontLibrary, Utf8MapWithCodesBeyondTheFirstPlane) {
+    const std::string map = "{\"icons\":{\"f0001\":{\"name\":\"Caf\xc3\xa9 \xe2\x98\x95\"},"
+                            "\"f01c9\":{\"name\":\"\xf0\x9f\x8e\xb5 Music\"},"
+                            "\"e84d\":{\"name\":\"3d Rotation\"}}}";
+    Write("MDI/materialdesignicons.ijmap", map);
+    Write("MDI Bom/materialdesignicons.ijmap", "\xef\xbb\xbf" + map);
+    CBrixelExtension e;
+    e.SetFontLibraryFolder(Lib(), u"");
+    for (const char16_t* font : {u"MDI", u"MDI Bom"}) {
+        const std::string f = CString(font).ToUtf8();
+        EXPECT_EQ(Map(e, font),
+                  (std::vector<std::string>{"Caf\xc3\xa9 \xe2\x98\x95|f0001", "\xf0\x9f\x8e\xb5 Music|f01c9",
+                                            "3d Rotation|e84d"}))
+            << f;
+        EXPECT_EQ(e.GetIconFontGlyph(font, u"CAF\u00c9 \u2615").str(), u"\U000F0001") << f;
+        EXPECT_EQ(e.GetIconFontGlyph(font, u"\U0001F3B5 music").str(), u"\U000F01C9") << f;
+        EXPECT_EQ(e.GetIconFontGlyph(font, u"3d rotation").str(), u"\uE84D") << f;
+    }
+    CString cached;
+    ASSERT_TRUE(e.m_iconMapCache.Lookup(u"MDI|CAF\u00c9 \u2615", cached));
+    EXPECT_EQ(cached.str(), u"\U000F0001");
+    // A file that is not UTF-8 is still read in the code page.
+    Write("Ansi/m.json", "{\"icons\":{\"0041\":{\"name\":\"caf\xe9 \x80\"}}}");
+    EXPECT_EQ(Map(e, u"Ansi"), (std::vector<std::string>{"caf\xc3\xa9 \xe2\x82\xac|0041"}));
+}
+
 TEST_F(FontLibrary, JsonIsPreferredAndOnlyTheFirstFileCounts) {
     Write("Set/a.json", "{\"Icons\":{\"0041\":{\"n\":\"from-json\"}}}");
     Write("Set/b.json", "{\"icons\":{\"0042\":{\"n\":\"second-json\"}}}");
@@ -158,7 +186,9 @@ TEST_F(FontLibrary, BadOrEmptyMapFilesGiveTheKeyboard) {
         {"Syntax/m.json", "{\"icons\":{\"e84d\":{\"name\":\"x\"}"}, // left open
         {"Nokey/m.json", "{\"icons\":{\"e84d\":{\"name\"}}}"},      // a key without value
         {"Unquoted/m.json", "{icons:{e84d:{name:x}}}"},             // bare keys
-        {"Bom/m.json", "\xef\xbb\xbf{\"icons\":{\"e84d\":{\"n\":\"x\"}}}"},
+        // Not UTF-8 after its byte order mark: read in the code page, the mark
+        // starts a primitive of characters above 126.
+        {"Bom/m.json", "\xef\xbb\xbf{\"icons\":{\"e84d\":{\"n\":\"caf\xe9\"}}}"},
         {"Other/m.json", "{\"glyphs\":{\"e84d\":{\"name\":\"x\"}}}"}, // no icons member
     };
     CBrixelExtension e;
@@ -196,27 +226,45 @@ TEST_F(FontLibrary, GlyphCacheKeysAndLifetime) {
 
 struct GlyphPartCase {
     const char16_t* part;
-    char16_t glyph;
+    std::u16string glyph;
 };
 const GlyphPartCase kGlyphParts[] = {
-    {u"e84d", 0xE84D},
-    {u"E84D", 0xE84D},
-    {u"0xe84d", 0xE84D},
-    {u"  +f04b", 0xF04B},
-    {u"1e84d", 0xE84D},
-    {u"f04bzz", 0xF04B},
-    {u"x", u'x'},
-    {u"7", u'7'},
-    {u"41", 0x41},
-    {u"zz", 0},
-    {u"", 0},
-    {u"-1", 0xFFFF},
-    {u"ffffffffff", 0xFFFF},
+    {u"e84d", u"\uE84D"},
+    {u"E84D", u"\uE84D"},
+    {u"0xe84d", u"\uE84D"},
+    {u"  +f04b", u"\uF04B"},
+    {u"f04bzz", u"\uF04B"},
+    {u"ffff", u"\uFFFF"},
+    {u"x", u"x"},
+    {u"7", u"7"},
+    {u"41", u"A"},
+    {u"zz", std::u16string(1, u'\0')},
+    {u"", std::u16string(1, u'\0')},
+    {u"-1", u"\uFFFF"},
+    {u"ffffffffff", u"\uFFFF"},
+    // Beyond the first plane: the surrogate pair (these were cut to 16 bits).
+    {u"10000", u"\U00010000"},
+    {u"1e84d", u"\U0001E84D"},
+    {u"f0001", u"\U000F0001"},
+    {u"0xF0001", u"\U000F0001"},
+    {u"10ffff", u"\U0010FFFF"},
+    // No code point at all: the 16-bit reading stays.
+    {u"11e84d", u"\uE84D"},
+    {u"-f0001", u"\uFFFF"},
+    // One character written as its pair is the glyph itself; two units that
+    // are no pair are read as a number.
+    {u"\U000F0001", u"\U000F0001"},
+    {u"\xD83Dz", std::u16string(1, u'\0')},
 };
 
 TEST(IconMap, GlyphPartsReadAsCharacterOrHex) {
     for (const GlyphPartCase& c : kGlyphParts)
-        EXPECT_EQ(LvxGlyphOfEntryPart(c.part), c.glyph) << CString(c.part).ToUtf8();
+        EXPECT_EQ(LvxGlyphOfEntryPart(c.part).str(), c.glyph) << CString(c.part).ToUtf8();
+    EXPECT_EQ(LvxCodePointOfGlyph(u"\U000F0001"), 0xF0001u);
+    EXPECT_EQ(LvxCodePointOfGlyph(u"\U0010FFFF"), 0x10FFFFu);
+    EXPECT_EQ(LvxCodePointOfGlyph(u"\uE84D"), 0xE84Du);
+    EXPECT_EQ(LvxCodePointOfGlyph(u"\xDC00\xD800"), 0xDC00u); // reversed: no pair
+    EXPECT_EQ(LvxCodePointOfGlyph(u""), 0u);
     CString name, glyph;
     EXPECT_TRUE(LvxSplitEntry(u"|||", name, glyph));
     EXPECT_EQ(name, u"");

@@ -196,9 +196,50 @@ TEST_F(JsonFile, LoadsSingleByteText) {
     EXPECT_EQ(Dump(doc.m_root), "JSON{a=b}");
 }
 
-TEST_F(JsonFile, ByteOrderMarkFails) {
+TEST_F(JsonFile, Utf8TextWithOrWithoutByteOrderMark) {
     CXmlDocument doc;
-    EXPECT_EQ(doc.LoadJsonFile(Write("bom.json", "\xef\xbb\xbf{\"a\":\"b\"}")), READ_ERR_SYNTAX);
+    EXPECT_EQ(doc.LoadJsonFile(Write("bom.json", "\xef\xbb\xbf{\"a\":\"b\"}")), 0);
+    EXPECT_EQ(Dump(doc.m_root), "JSON{a=b}");
+    EXPECT_EQ(doc.LoadJsonFile(Write("utf8.json", "{\"n\":\"Caf\xc3\xa9 \xf3\xb0\x80\x81\"}")), 0);
+    EXPECT_EQ(doc.m_root.m_children.at(0)->m_value.str(), u"Caf\u00e9 \U000F0001");
+    // A mark before text that is not UTF-8 is read in the code page, as
+    // three characters above 126 that start a primitive.
+    EXPECT_EQ(doc.LoadJsonFile(Write("bom1252.json", "\xef\xbb\xbf{\"a\":\"\xe9\"}")), READ_ERR_SYNTAX);
+    // Bytes above 127 outside strings fail as UTF-8 as they do in the code page.
+    EXPECT_EQ(doc.LoadJsonFile(Write("bare.json", "{\"a\":caf\xc3\xa9}")), READ_ERR_SYNTAX);
+}
+
+struct TextCase {
+    const char* what;
+    std::string bytes;
+    std::u16string text;
+};
+
+const TextCase kTextCases[] = {
+    {"ASCII", "{\"a\":1}", u"{\"a\":1}"},
+    {"empty", "", u""},
+    {"UTF-8", "caf\xc3\xa9 \xe2\x82\xac", u"caf\u00e9 \u20ac"},
+    {"UTF-8 beyond the first plane", "\xf3\xb0\x80\x81\xf0\x9f\x8e\xb5", u"\U000F0001\U0001F3B5"},
+    {"largest code point", "\xf4\x8f\xbf\xbf", u"\U0010FFFF"},
+    {"byte order mark dropped", "\xef\xbb\xbfx", u"x"},
+    {"byte order mark alone", "\xef\xbb\xbf", u""},
+    {"mark inside the text is kept", "x\xef\xbb\xbf", u"x\uFEFF"},
+    {"code page", "\x80 \xe9", u"\u20ac \u00e9"},
+    {"code page after a mark", "\xef\xbb\xbf\xe9", u"\u00ef\u00bb\u00bf\u00e9"},
+    {"overlong form", "\xc0\xaf", u"\u00c0\u00af"},
+    {"overlong three bytes", "\xe0\x80\xaf", u"\u00e0\u20ac\u00af"},
+    {"surrogate", "\xed\xa0\x80", u"\u00ed\u00a0\u20ac"},
+    {"above U+10FFFF", "\xf4\x90\x80\x80", u"\u00f4\u0090\u20ac\u20ac"},
+    {"cut off at the end", "a\xc3", u"a\u00c3"},
+    {"continuation byte missing", "\xe2\x82x", u"\u00e2\u201ax"},
+    {"text ends at a zero byte", std::string("\xc3\xa9\0\xff", 4), u"\u00e9"},
+    {"zero byte at the start", std::string("\0{", 2), u""},
+};
+
+TEST(JsonReader, MapFileTextIsUtf8ElseTheCodePage) {
+    for (const TextCase& c : kTextCases)
+        EXPECT_EQ(LvxMapFileText(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size()), c.text)
+            << c.what;
 }
 
 TEST_F(JsonFile, UnreadableFileLeavesTheDocument) {
