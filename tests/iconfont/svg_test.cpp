@@ -198,4 +198,70 @@ TEST_F(GlyphSvg, MapFileFontsMatchNamesWithCase) {
     EXPECT_EQ(Svg(u"Awesome Set", u"stop"), Svg(u"Font Awesome", u"angle-double-left"));
 }
 
+// A font made here with glyphs beyond U+FFFF, served by a map file keyed by
+// their codes. Before, U+F0001 was cut to U+0001, where this font has a
+// triangle instead of the rectangle.
+class PlaneGlyphSvg : public FontLibrary {
+  protected:
+    void SetUp() override {
+        FontLibrary::SetUp();
+        if (!MakeFont("Planes/planes.ttf"))
+            GTEST_SKIP() << kNoFontTools;
+        Write("Planes/planes.ijmap",
+              "{\"icons\":{\"f0001\":{\"name\":\"rect\"},\"f0002\":{\"name\":\"wide\"},"
+              "\"f0003\":{\"name\":\"tall\"},\"e001\":{\"name\":\"tri\"},"
+              "\"f0009\":{\"name\":\"none\"}}}");
+        e.SetFontLibraryFolder(Lib(), u"");
+        e.m_iconFontName = u"Planes";
+    }
+    std::string Svg(const char16_t* name) { return e.GetIconSVG(name).ToUtf8(); }
+    CBrixelExtension e;
+};
+
+struct Box {
+    int minX, minY, maxX, maxY;
+};
+Box BoxOf(const std::string& d) {
+    const auto n = Numbers(d);
+    Box b{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+    for (size_t i = 0; i + 1 < n.size(); i += 2) {
+        b.minX = std::min(b.minX, n[i]);
+        b.maxX = std::max(b.maxX, n[i]);
+        b.minY = std::min(b.minY, n[i + 1]);
+        b.maxY = std::max(b.maxY, n[i + 1]);
+    }
+    return b;
+}
+
+TEST_F(PlaneGlyphSvg, GlyphsBeyondTheFirstPlaneAreOutlined) {
+    // 500 x 700 units at 1024 / 1000: four corners, centred.
+    const std::string rect = Svg(u"rect");
+    ASSERT_TRUE(WellFormed(rect)) << rect;
+    EXPECT_EQ(std::count(rect.begin(), rect.end(), 'L'), 3) << rect;
+    EXPECT_EQ(rect.find('C'), std::string::npos) << rect;
+    const Box r = BoxOf(rect);
+    EXPECT_NEAR(r.maxX - r.minX, 512, 1) << rect;
+    EXPECT_NEAR(r.maxY - r.minY, 717, 1) << rect;
+    ExpectCentred(rect);
+    // The first plane still answers: the triangle at U+E001.
+    const std::string tri = Svg(u"tri");
+    ASSERT_TRUE(WellFormed(tri)) << tri;
+    EXPECT_EQ(std::count(tri.begin(), tri.end(), 'L'), 2) << tri;
+    // A code the font lacks outlines nothing, as in the first plane.
+    EXPECT_EQ(Svg(u"none"), "");
+}
+
+TEST_F(PlaneGlyphSvg, WideAndTallGlyphsReachPastTheBox) {
+    // 1536 wide: left at the origin. 1434 tall and narrow: centred, so it
+    // starts above 0 and ends below 1024.
+    const Box w = BoxOf(Svg(u"wide"));
+    EXPECT_EQ(w.minX, 0);
+    EXPECT_EQ(w.minY, 0);
+    EXPECT_EQ(w.maxX, 1536);
+    const Box t = BoxOf(Svg(u"tall"));
+    EXPECT_LT(t.minY, 0);
+    EXPECT_GT(t.maxY, 1024);
+    EXPECT_NEAR(t.minY + t.maxY, 1024, 1);
+}
+
 } // namespace
