@@ -144,6 +144,21 @@ def project_seeds():
     }
 
 
+# --- icon map files ----------------------------------------------------------
+def map_file_seeds():
+    """Map files as bytes (mode byte 0): UTF-8 with and without a byte order
+    mark, codes beyond U+FFFF, and code-page text that only looks like UTF-8."""
+    icons = '{"icons":{"f0001":{"name":"Caf\u00e9 \u2615"},"f01c9":{"name":"\U0001F3B5"},"e84d":{"name":"3d"}}}'
+    utf8 = icons.encode("utf-8")
+    return {
+        "map_utf8": b"\x00" + utf8,
+        "map_utf8_bom": b"\x00\xef\xbb\xbf" + utf8,
+        "map_cp1252": b"\x00" + icons.replace("\U0001F3B5", "x").replace("\u2615", "\u20ac").encode("cp1252"),
+        "map_bom_cp1252": b"\x00\xef\xbb\xbf" + '{"icons":{"0041":{"n":"caf\u00e9"}}}'.encode("cp1252"),
+        "map_almost_utf8": b"\x00" + b'{"a":"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82"}',
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -166,11 +181,14 @@ def main():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
     json_seeds = os.path.join(HERE, "corpus")
+    folder = os.path.join(out, "fuzz_json")
+    os.makedirs(folder, exist_ok=True)
     if os.path.isdir(json_seeds):
-        folder = os.path.join(out, "fuzz_json")
-        os.makedirs(folder, exist_ok=True)
         for name in os.listdir(json_seeds):
             shutil.copy(os.path.join(json_seeds, name), folder)
+    for name, data in map_file_seeds().items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
 
 
 if __name__ == "__main__":
