@@ -14,36 +14,29 @@ const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Decodes well-formed UTF-8 only (no overlong forms, no surrogates, nothing
-// above U+10FFFF, no cut-off sequence), so that a code-page file that merely
-// happens to hold a few bytes above 127 is never half read as UTF-8.
-bool DecodeUtf8(const BYTE* b, size_t n, std::u16string& out) {
-    out.clear();
-    out.reserve(n);
+// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above
+// U+10FFFF, no cut-off sequence. A code-page file that merely happens to hold
+// a few bytes above 127 is then never half read as UTF-8.
+bool IsWellFormedUtf8(const BYTE* b, size_t n) {
     size_t i = 0;
     while (i < n) {
         const BYTE c = b[i];
         if (c < 0x80) {
-            out += char16_t(c);
             ++i;
             continue;
         }
         size_t len;
-        char32_t cp;
         BYTE lo = 0x80, hi = 0xBF; // the range of the second byte
         if (c >= 0xC2 && c <= 0xDF) {
             len = 2;
-            cp = c & 0x1F;
         } else if (c >= 0xE0 && c <= 0xEF) {
             len = 3;
-            cp = c & 0x0F;
             if (c == 0xE0)
                 lo = 0xA0;
             else if (c == 0xED)
                 hi = 0x9F;
         } else if (c >= 0xF0 && c <= 0xF4) {
             len = 4;
-            cp = c & 0x07;
             if (c == 0xF0)
                 lo = 0x90;
             else if (c == 0xF4)
@@ -53,19 +46,10 @@ bool DecodeUtf8(const BYTE* b, size_t n, std::u16string& out) {
         }
         if (n - i < len || b[i + 1] < lo || b[i + 1] > hi)
             return false;
-        for (size_t k = 1; k < len; ++k) {
+        for (size_t k = 2; k < len; ++k)
             if ((b[i + k] & 0xC0) != 0x80)
                 return false;
-            cp = (cp << 6) | (b[i + k] & 0x3F);
-        }
         i += len;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += char16_t(0xD800 + (cp >> 10));
-            out += char16_t(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += char16_t(cp);
-        }
     }
     return true;
 }
@@ -456,12 +440,12 @@ int CXmlDocument::ParseJson(const char16_t* text, int length) {
 std::u16string LvxMapFileText(const BYTE* bytes, size_t count) {
     const BYTE* end = bytes ? std::find(bytes, bytes + count, BYTE(0)) : bytes;
     const size_t n = size_t(end - bytes);
-    std::u16string text;
     // JSON is UTF-8, and editors often start it with a byte order mark.
     const size_t bom = n >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
-    if (DecodeUtf8(bytes + bom, n - bom, text))
-        return text;
-    text.clear();
+    if (IsWellFormedUtf8(bytes + bom, n - bom))
+        return CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes) + bom, n - bom)).str();
+    std::u16string text;
+    text.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const BYTE b = bytes[i];
         text.push_back(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
