@@ -442,8 +442,11 @@ std::u16string LvxMapFileText(const BYTE* bytes, size_t count) {
     const size_t n = size_t(end - bytes);
     // JSON is UTF-8, and editors often start it with a byte order mark.
     const size_t bom = n >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
-    if (IsWellFormedUtf8(bytes + bom, n - bom))
-        return CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes) + bom, n - bom)).str();
+    if (IsWellFormedUtf8(bytes + bom, n - bom)) {
+        CString text =
+            CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes) + bom, n - bom));
+        return std::move(text.str());
+    }
     std::u16string text;
     text.reserve(n);
     for (size_t i = 0; i < n; ++i) {
