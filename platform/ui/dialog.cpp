@@ -494,15 +494,15 @@ INT_PTR CPropertySheet::DoModal() {
     const int width = bookSize.x + 2 * margin;
     const int buttonsY = margin + bookSize.y + margin;
     const bool help = (m_psh.dwFlags & PSH_HASHELP) != 0;
-    struct ButtonSpec {
+    struct ButtonInfo {
         int id;
         const char* label;
     };
-    std::vector<ButtonSpec> buttons{{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    std::vector<ButtonInfo> buttons{{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
     if (help)
         buttons.push_back({9, "&Help"});
     int x = width - margin - int(buttons.size()) * button.x - int(buttons.size() - 1) * gap;
-    for (const ButtonSpec& s : buttons) {
+    for (const ButtonInfo& s : buttons) {
         auto* b = new wxButton(dlg, s.id, s.label, wxPoint(x, buttonsY), button);
         b->SetFont(font);
         if (s.id == IDOK)
