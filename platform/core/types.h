@@ -107,3 +107,18 @@ struct LOGFONTW {
     BYTE lfPitchAndFamily;
     char16_t lfFaceName[LF_FACESIZE];
 };
+
+// Attach and Detach of the wrappers that own a handle (bitmaps, GDI objects,
+// device contexts), written once: attaching fails on a null handle or when the
+// wrapper holds one already; detaching gives the handle back without freeing it.
+template <class Handle> BOOL LvxAttachHandle(Handle& slot, Handle handle) {
+    if (!handle || slot)
+        return FALSE;
+    slot = handle;
+    return TRUE;
+}
+template <class Handle> Handle LvxDetachHandle(Handle& slot) {
+    Handle h = slot;
+    slot = nullptr;
+    return h;
+}
