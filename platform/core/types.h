@@ -89,6 +89,10 @@ inline int MulDiv(int a, int b, int c) {
     return (int)r;
 }
 
+// A font's lfHeight for a size in points at dpi: negative, so that it names the
+// character height rather than the cell, as the platform's dialogs do.
+inline int LvxPointsToFontHeight(int points, int dpi) { return -MulDiv(points, dpi, 72); }
+
 // A font request as the platform describes it; the face name is 32 UTF-16 units.
 constexpr int LF_FACESIZE = 32;
 struct LOGFONTW {
