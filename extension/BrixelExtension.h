@@ -173,6 +173,17 @@ enum TrackField {
 CString LvxTrackField(const CString& record, int field);
 CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount]);
 
+// Breakpoint record fields (six integers joined by "|").
+enum BreakpointField {
+    kBreakpointFontSize = 0,
+    kBreakpointPadding,
+    kBreakpointGap,
+    kBreakpointSmallGap,
+    kBreakpointIconSize,
+    kBreakpointCoverSize,
+    kBreakpointFieldCount
+};
+
 // Addresses that the sample content and the default cover point at.
 extern const char16_t* const kLvxSampleServer;
 extern const char16_t* const kLvxDefaultCover;
