@@ -173,6 +173,12 @@ enum TrackField {
 CString LvxTrackField(const CString& record, int field);
 CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount]);
 
+// Rules derived from the settings that the markup, the stylesheets and the
+// preview share: whether the playlist drawer is part of the player, and the
+// artwork size of the compact layout for a full-size one.
+bool LvxShowsDrawer(const CBrixelExtension& e);
+int LvxCompactArtSize(int art);
+
 // Breakpoint record fields (six integers joined by "|").
 enum BreakpointField {
     kBreakpointFontSize = 0,
