@@ -173,6 +173,23 @@ enum TrackField {
 CString LvxTrackField(const CString& record, int field);
 CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount]);
 
+// Rules derived from the settings that the markup, the stylesheets and the
+// preview share: whether the playlist drawer is part of the player, and the
+// artwork size of the compact layout for a full-size one.
+bool LvxShowsDrawer(const CBrixelExtension& e);
+int LvxCompactArtSize(int art);
+
+// Breakpoint record fields (six integers joined by "|").
+enum BreakpointField {
+    kBreakpointFontSize = 0,
+    kBreakpointPadding,
+    kBreakpointGap,
+    kBreakpointSmallGap,
+    kBreakpointIconSize,
+    kBreakpointCoverSize,
+    kBreakpointFieldCount
+};
+
 // Addresses that the sample content and the default cover point at.
 extern const char16_t* const kLvxSampleServer;
 extern const char16_t* const kLvxDefaultCover;

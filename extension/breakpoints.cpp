@@ -9,14 +9,15 @@ void CBrixelExtension::LoadBreakpointData(int breakpoint, int) {
     // A breakpoint without a record starts from the sizes of the one before it.
     if (!m_breakpointData.Lookup(key, record) || record.IsEmpty())
         return;
-    int* const targets[6] = {&m_fontSize, &m_padding, &m_gapSize, &m_gapSmall, &m_iconSize, &m_coverSize};
-    for (int i = 0; i < 6; ++i) {
+    int* const targets[kBreakpointFieldCount] = {&m_fontSize, &m_padding,  &m_gapSize,
+                                                 &m_gapSmall, &m_iconSize, &m_coverSize};
+    for (int i = 0; i < kBreakpointFieldCount; ++i) {
         CString field;
         AfxExtractSubString(field, record, i, u'|');
         if (field.IsEmpty())
             continue;
         const int v = LvxToInt(field);
-        *targets[i] = i == 5 ? NormalizeCoverSize(v) : v;
+        *targets[i] = i == kBreakpointCoverSize ? NormalizeCoverSize(v) : v;
     }
 }
 

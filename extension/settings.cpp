@@ -1,5 +1,6 @@
 // The player's defaults, the sample playlist and the logo.
 #include "extension/BrixelExtension.h"
+#include <algorithm>
 
 const char16_t* const kLvxSampleServer = u"https://media.lumivox.app";
 const char16_t* const kLvxDefaultCover = u"https://images.lumivox.app/wp-content/uploads/2017/05/p3.jpg";
@@ -118,3 +119,7 @@ int CBrixelExtension::NormalizeCoverSize(int v) {
         v = 40;
     return v;
 }
+
+bool LvxShowsDrawer(const CBrixelExtension& e) { return e.m_showPlaylist && e.m_playlistMode > 0; }
+
+int LvxCompactArtSize(int art) { return std::max(40, (art * 79 + 50) / 100); }

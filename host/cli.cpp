@@ -3,21 +3,21 @@
 #include <cstdlib>
 
 namespace {
-std::vector<CommandSpec>& CommandList() {
-    static std::vector<CommandSpec> list;
+std::vector<CommandInfo>& CommandList() {
+    static std::vector<CommandInfo> list;
     return list;
 }
-std::vector<OptionSpec>& OptionList() {
-    static std::vector<OptionSpec> list;
+std::vector<OptionInfo>& OptionList() {
+    static std::vector<OptionInfo> list;
     return list;
 }
 } // namespace
 
-CommandRegistration::CommandRegistration(const CommandSpec& entry) { CommandList().push_back(entry); }
-OptionRegistration::OptionRegistration(const OptionSpec& entry) { OptionList().push_back(entry); }
+CommandRegistration::CommandRegistration(const CommandInfo& entry) { CommandList().push_back(entry); }
+OptionRegistration::OptionRegistration(const OptionInfo& entry) { OptionList().push_back(entry); }
 
-const std::vector<CommandSpec>& Commands() { return CommandList(); }
-const std::vector<OptionSpec>& KnownOptions() { return OptionList(); }
+const std::vector<CommandInfo>& Commands() { return CommandList(); }
+const std::vector<OptionInfo>& KnownOptions() { return OptionList(); }
 
 std::string Options::Get(const std::string& name, const std::string& fallback) const {
     auto it = m_values.find(name);
@@ -56,7 +56,7 @@ Options ParseCommandLine(int argc, char** argv) {
                 inlineValue = true;
             }
             auto entry = std::find_if(KnownOptions().begin(), KnownOptions().end(),
-                                     [&](const OptionSpec& s) { return name == s.name; });
+                                     [&](const OptionInfo& s) { return name == s.name; });
             if (entry == KnownOptions().end())
                 throw UsageError("unknown option " + name);
             if (entry->value && !inlineValue) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionInfo {
     const char* name;  // "--record"
     const char* value; // placeholder for its value ("FILE"), or null for a switch
     const char* help;
@@ -33,7 +33,7 @@ struct HostContext {
     const Options& options;
 };
 
-struct CommandSpec {
+struct CommandInfo {
     const char* name;
     const char* usage;   // "save FILE"
     const char* summary; // one line
@@ -42,14 +42,14 @@ struct CommandSpec {
 };
 
 struct CommandRegistration {
-    explicit CommandRegistration(const CommandSpec& entry);
+    explicit CommandRegistration(const CommandInfo& entry);
 };
 struct OptionRegistration {
-    explicit OptionRegistration(const OptionSpec& entry);
+    explicit OptionRegistration(const OptionInfo& entry);
 };
 
-const std::vector<CommandSpec>& Commands();
-const std::vector<OptionSpec>& KnownOptions();
+const std::vector<CommandInfo>& Commands();
+const std::vector<OptionInfo>& KnownOptions();
 
 // Parses argv into options and the command; options may stand before or after
 // the command word. Throws HostError on an unknown option or a missing value.

@@ -9,10 +9,10 @@ void PrintHelp() {
     std::printf("usage: lumivox-host [options] COMMAND [arguments] [options]\n\n"
                 "Loads the Lumivox element module and drives it as the site designer does.\n\n"
                 "Commands:\n");
-    for (const CommandSpec& c : Commands())
+    for (const CommandInfo& c : Commands())
         std::printf("  %-26s %s\n", c.usage, c.summary);
     std::printf("\nOptions:\n");
-    for (const OptionSpec& o : KnownOptions()) {
+    for (const OptionInfo& o : KnownOptions()) {
         std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
         std::printf("  %-26s %s\n", left.c_str(), o.help);
     }
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
             return o.Has("--help") ? 0 : 2;
         }
         auto c = std::find_if(Commands().begin(), Commands().end(),
-                              [&](const CommandSpec& s) { return o.command == s.name; });
+                              [&](const CommandInfo& s) { return o.command == s.name; });
         if (c == Commands().end())
             throw UsageError("unknown command '" + o.command + "'");
         if (o.Has("--help")) {

@@ -54,7 +54,7 @@ LvxArtSizes ArtSizesFor(int coverSize) {
     LvxArtSizes s;
     s.art = CBrixelExtension::NormalizeCoverSize(coverSize);
     s.cover = std::max(32, (s.art * 69 + 50) / 100);
-    s.compactArt = std::max(40, (s.art * 79 + 50) / 100);
+    s.compactArt = LvxCompactArtSize(s.art);
     s.compactCover = std::max(28, (s.cover * 79 + 50) / 100);
     return s;
 }

@@ -77,7 +77,7 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
     CString out;
     // About 2 KB of fixed markup plus roughly 400 characters per data button.
     out.Preallocate(2048 + 400 * m_tracks.GetSize());
-    const bool drawer = m_showPlaylist && m_playlistMode > 0;
+    const bool drawer = LvxShowsDrawer(*this);
 
     out += u"<div id=\"$ID$\" class=\"lumivox";
     if (m_layout == 1)

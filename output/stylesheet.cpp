@@ -89,11 +89,14 @@ CString CBrixelExtension::GetBreakPointCSS(int, int, int breakpoint, int) {
     key.Format(u"%d", breakpoint);
     CString record;
     if (m_breakpointData.Lookup(key, record) && !record.IsEmpty()) {
-        // Fields 2 and 3 (the gaps) have no rule of their own here.
+        // The gaps have no rule of their own here.
         struct {
             int field;
             int* target;
-        } const used[] = {{0, &font}, {1, &padding}, {4, &icon}, {5, &cover}};
+        } const used[] = {{kBreakpointFontSize, &font},
+                          {kBreakpointPadding, &padding},
+                          {kBreakpointIconSize, &icon},
+                          {kBreakpointCoverSize, &cover}};
         for (const auto& u : used) {
             CString text;
             AfxExtractSubString(text, record, u.field, u'|');

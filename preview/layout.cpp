@@ -156,7 +156,7 @@ void Painter::Paint(RECT rc) {
 
     int preferred = CBrixelExtension::NormalizeCoverSize(e.m_coverSize);
     if (compact)
-        preferred = std::max((preferred * 79 + 50) / 100, 40);
+        preferred = LvxCompactArtSize(preferred);
     if (!wide)
         preferred = std::min(Height(nowPlaying) - 4, 62);
     int art = std::min({preferred, Height(nowPlaying), Width(nowPlaying) / 3});
@@ -315,7 +315,7 @@ int Painter::Volume(const RECT& side) {
 }
 
 void Painter::Pills(const RECT& side, int pillTop) {
-    const bool drawer = e.m_showPlaylist && e.m_playlistMode > 0;
+    const bool drawer = LvxShowsDrawer(e);
     const bool mini = e.m_showMini;
     const int n = int(drawer) + int(mini);
     if (n == 0 || side.bottom - pillTop <= 16)

@@ -59,7 +59,7 @@ void DrawTextLabel(CDC* dc, const CString& text, const RECT& rc, const CString& 
     lf.lfWeight = weight;
     const int points = std::max(pointSize, 6);
     const int dpi = dc->GetDeviceCaps(LOGPIXELSY);
-    int height = -MulDiv(points, dpi, 72);
+    int height = LvxPointsToFontHeight(points, dpi);
     if (dpi != 96)
         height = MulDiv(height, 96, dpi);
     lf.lfHeight = height;

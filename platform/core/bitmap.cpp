@@ -128,18 +128,9 @@ BOOL CBitmap::LoadBitmap(LPCWSTR name) {
     return m_h != nullptr;
 }
 
-BOOL CBitmap::Attach(HBITMAP h) {
-    if (m_h || !h)
-        return FALSE;
-    m_h = h;
-    return TRUE;
-}
+BOOL CBitmap::Attach(HBITMAP h) { return LvxAttachHandle(m_h, h); }
 
-HBITMAP CBitmap::Detach() {
-    HBITMAP h = m_h;
-    m_h = nullptr;
-    return h;
-}
+HBITMAP CBitmap::Detach() { return LvxDetachHandle(m_h); }
 
 BOOL CBitmap::DeleteObject() {
     if (!m_h)

@@ -69,14 +69,19 @@ CString::CString(std::string_view utf8) { AppendUtf8(m_s, utf8); }
 
 CString CString::FromUtf8(std::string_view utf8) { return CString(utf8); }
 
-std::string CString::ToUtf8() const {
-    std::string out;
-    out.reserve(m_s.size());
-    for (size_t i = 0; i < m_s.size(); ++i) {
-        char32_t cp = m_s[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < m_s.size() && m_s[i + 1] >= 0xDC00 && m_s[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (m_s[i + 1] - 0xDC00);
+void LvxAppendUtf8(std::string& out, std::u16string_view s, std::vector<int>* offsets) {
+    out.reserve(out.size() + s.size());
+    if (offsets)
+        offsets->assign(s.size() + 1, 0);
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (offsets)
+            (*offsets)[i] = int(out.size());
+        char32_t cp = s[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
+            if (offsets)
+                (*offsets)[i] = int(out.size());
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD; // a lone surrogate has no UTF-8 form
         }
@@ -96,6 +101,13 @@ std::string CString::ToUtf8() const {
             out += char(0x80 | (cp & 0x3F));
         }
     }
+    if (offsets)
+        (*offsets)[s.size()] = int(out.size());
+}
+
+std::string CString::ToUtf8() const {
+    std::string out;
+    LvxAppendUtf8(out, m_s);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/types.h"
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CString {
 public:
@@ -130,6 +131,11 @@ template <class... A> void CString::AppendFormat(const char16_t* fmt, const A&..
 // Lower-cases one UTF-16 unit the way the module's comparisons need: ASCII,
 // Latin-1, Latin Extended-A, Greek and Cyrillic.
 char16_t LvxToLower(char16_t ch);
+
+// The one UTF-16 to UTF-8 encoder: appends s to out (a lone surrogate becomes
+// U+FFFD). With offsets, offsets[i] is where unit i starts in out and
+// offsets[s.size()] the end, for callers that map positions between the two.
+void LvxAppendUtf8(std::string& out, std::u16string_view s, std::vector<int>* offsets = nullptr);
 char16_t LvxToUpper(char16_t ch);
 
 // Field n of a text split at sep; FALSE (and an empty dest) when there are

@@ -89,6 +89,10 @@ inline int MulDiv(int a, int b, int c) {
     return (int)r;
 }
 
+// A font's lfHeight for a size in points at dpi: negative, so that it names the
+// character height rather than the cell, as the platform's dialogs do.
+inline int LvxPointsToFontHeight(int points, int dpi) { return -MulDiv(points, dpi, 72); }
+
 // A font request as the platform describes it; the face name is 32 UTF-16 units.
 constexpr int LF_FACESIZE = 32;
 struct LOGFONTW {
@@ -107,3 +111,18 @@ struct LOGFONTW {
     BYTE lfPitchAndFamily;
     char16_t lfFaceName[LF_FACESIZE];
 };
+
+// Attach and Detach of the wrappers that own a handle (bitmaps, GDI objects,
+// device contexts), written once: attaching fails on a null handle or when the
+// wrapper holds one already; detaching gives the handle back without freeing it.
+template <class Handle> BOOL LvxAttachHandle(Handle& slot, Handle handle) {
+    if (!handle || slot)
+        return FALSE;
+    slot = handle;
+    return TRUE;
+}
+template <class Handle> Handle LvxDetachHandle(Handle& slot) {
+    Handle h = slot;
+    slot = nullptr;
+    return h;
+}

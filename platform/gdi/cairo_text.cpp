@@ -27,33 +27,7 @@ bool SameFont(const LOGFONTW& a, const LOGFONTW& b) {
 // UTF-16 to UTF-8; offsets[i] is where unit i starts (offsets[n] the end).
 void ToUtf8(const std::u16string& s, std::string& out, std::vector<int>& offsets) {
     out.clear();
-    offsets.assign(s.size() + 1, 0);
-    for (size_t i = 0; i < s.size(); ++i) {
-        offsets[i] = int(out.size());
-        char32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            offsets[++i] = int(out.size());
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    offsets[s.size()] = int(out.size());
+    LvxAppendUtf8(out, s, &offsets);
 }
 
 void SetColor(cairo_t* cr, COLORREF c) {

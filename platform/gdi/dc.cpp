@@ -299,18 +299,9 @@ CDC* CDC::FromHandle(HDC dc) {
     return dc ? dc->Wrapper() : nullptr;
 }
 
-BOOL CDC::Attach(HDC dc) {
-    if (!dc || m_hDC)
-        return FALSE;
-    m_hDC = dc;
-    return TRUE;
-}
+BOOL CDC::Attach(HDC dc) { return LvxAttachHandle(m_hDC, dc); }
 
-HDC CDC::Detach() {
-    HDC h = m_hDC;
-    m_hDC = nullptr;
-    return h;
-}
+HDC CDC::Detach() { return LvxDetachHandle(m_hDC); }
 
 namespace {
 // The wrapper of the object a selection replaced, of whichever kind it is.

@@ -139,18 +139,9 @@ CGdiObject::~CGdiObject() {
         DeleteObject();
 }
 
-BOOL CGdiObject::Attach(HGDIOBJ object) {
-    if (!object || m_hObject)
-        return FALSE;
-    m_hObject = object;
-    return TRUE;
-}
+BOOL CGdiObject::Attach(HGDIOBJ object) { return LvxAttachHandle(m_hObject, object); }
 
-HGDIOBJ CGdiObject::Detach() {
-    HGDIOBJ h = m_hObject;
-    m_hObject = nullptr;
-    return h;
-}
+HGDIOBJ CGdiObject::Detach() { return LvxDetachHandle(m_hObject); }
 
 BOOL CGdiObject::DeleteObject() {
     if (!m_hObject || !m_owned)

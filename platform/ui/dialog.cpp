@@ -14,8 +14,12 @@ std::deque<std::function<void(CWnd*)>>& Scripts() {
 }
 
 // The pixel rectangle of a dialog-unit rectangle.
+// Dialog units: a quarter of the font's average width across, an eighth of its height down.
+int DluX(const wxSize& base, int x) { return MulDiv(x, base.x, 4); }
+int DluY(const wxSize& base, int y) { return MulDiv(y, base.y, 8); }
+
 wxRect ToPixels(const wxSize& base, int x, int y, int cx, int cy) {
-    return wxRect(MulDiv(x, base.x, 4), MulDiv(y, base.y, 8), MulDiv(cx, base.x, 4), MulDiv(cy, base.y, 8));
+    return wxRect(DluX(base, x), DluY(base, y), DluX(base, cx), DluY(base, cy));
 }
 
 // What the toolkit's controls send, turned into the platform's messages for
@@ -268,7 +272,7 @@ BOOL CDialog::OnCommand(WPARAM, LPARAM) {
 
 SIZE CDialog::TemplatePixelSize(const LvxDialogTemplate& t) const {
     wxSize base = BaseUnits(Wx(m_hWnd), TemplateFont(t));
-    return SIZE{MulDiv(t.cx, base.x, 4), MulDiv(t.cy, base.y, 8)};
+    return SIZE{DluX(base, t.cx), DluY(base, t.cy)};
 }
 
 bool CDialog::CreateControls(const LvxDialogTemplate& t) {
@@ -277,7 +281,7 @@ bool CDialog::CreateControls(const LvxDialogTemplate& t) {
     parent->SetFont(font);
     wxSize base = BaseUnits(parent, font);
     wxWindow* previous = nullptr;
-    const int lineHeight = MulDiv(14, base.y, 8);
+    const int lineHeight = DluY(base, 14);
     for (const LvxDialogItem& it : t.items) {
         wxRect r = ToPixels(base, it.x, it.y, it.cx, it.cy);
         const wxWindowID id = it.id < 0 ? wxID_ANY : it.id;
@@ -476,7 +480,7 @@ INT_PTR CPropertySheet::DoModal() {
     for (CPropertyPage* p : m_pages) {
         LvxDialogTemplate t;
         if (LvxLoadDialogTemplate(p->m_templateId, t))
-            pageSize.IncTo(wxSize(MulDiv(t.cx, base.x, 4), MulDiv(t.cy, base.y, 8)));
+            pageSize.IncTo(wxSize(DluX(base, t.cx), DluY(base, t.cy)));
     }
     auto* book = new wxNotebook(dlg, wxID_ANY);
     book->SetFont(font);
@@ -486,23 +490,23 @@ INT_PTR CPropertySheet::DoModal() {
         panel->SetFont(font);
         book->AddPage(panel, ToWx(p->GetCaption()));
     }
-    const int margin = MulDiv(7, base.x, 4);
-    const int gap = MulDiv(4, base.x, 4);
-    const wxSize button(MulDiv(50, base.x, 4), MulDiv(14, base.y, 8));
+    const int margin = DluX(base, 7);
+    const int gap = DluX(base, 4);
+    const wxSize button(DluX(base, 50), DluY(base, 14));
     wxSize bookSize = book->CalcSizeFromPage(pageSize);
     book->SetSize(margin, margin, bookSize.x, bookSize.y);
     const int width = bookSize.x + 2 * margin;
     const int buttonsY = margin + bookSize.y + margin;
     const bool help = (m_psh.dwFlags & PSH_HASHELP) != 0;
-    struct ButtonSpec {
+    struct ButtonInfo {
         int id;
         const char* label;
     };
-    std::vector<ButtonSpec> buttons{{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    std::vector<ButtonInfo> buttons{{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
     if (help)
         buttons.push_back({9, "&Help"});
     int x = width - margin - int(buttons.size()) * button.x - int(buttons.size() - 1) * gap;
-    for (const ButtonSpec& s : buttons) {
+    for (const ButtonInfo& s : buttons) {
         auto* b = new wxButton(dlg, s.id, s.label, wxPoint(x, buttonsY), button);
         b->SetFont(font);
         if (s.id == IDOK)

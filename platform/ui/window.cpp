@@ -497,7 +497,7 @@ LOGFONTW LvxMessageFont() {
     wxFont f = wxTheApp ? wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT) : wxFont();
     CString face = f.IsOk() ? FromWx(f.GetFaceName()) : CString(u"Sans");
     int pt = f.IsOk() ? f.GetPointSize() : 9;
-    lf.lfHeight = -MulDiv(pt, LvxScreenDpi(), 72);
+    lf.lfHeight = LvxPointsToFontHeight(pt, LvxScreenDpi());
     lf.lfWeight = 400;
     for (int i = 0; i < face.GetLength() && i < LF_FACESIZE - 1; ++i)
         lf.lfFaceName[i] = face[i];
