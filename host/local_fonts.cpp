@@ -43,27 +43,77 @@ bool Run(const std::vector<std::string>& argv) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// woff2_compress where it is installed, else fontTools (which also reads one
-// face of a collection, which WOFF2 files for the web cannot hold).
-bool ConvertToWoff2(const LvxFontMatch& face, const fs::path& out, const fs::path& work) {
+// The characters of Western European text, the part of a face that nearly
+// every page needs; the rest of the face goes into a second file that a
+// browser loads only for a page that uses one of its characters.
+const char* const kLatinRange = "U+0000-00FF, U+0131, U+0152-0153, U+02BB-02BC, U+02C6, U+02DA, U+02DC, "
+                                "U+2000-206F, U+2074, U+20AC, U+2122, U+2191, U+2193, U+2212, U+2215, "
+                                "U+FEFF, U+FFFD";
+
+// Splits one face with fontTools into two WOFF2 files, the Latin part and the
+// rest (which may not be written when the face has nothing beyond Latin).
+bool SplitToWoff2(const LvxFontMatch& face, const fs::path& latin, const fs::path& rest) {
+    static const char* const script =
+        "import sys\n"
+        "from fontTools.ttLib import TTFont\n"
+        "from fontTools import subset\n"
+        "src, index, latin_out, rest_out, ranges = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], "
+        "sys.argv[5]\n"
+        "latin = set()\n"
+        "for part in ranges.replace('U+', '').split(','):\n"
+        "    lo, _, hi = part.strip().partition('-')\n"
+        "    latin.update(range(int(lo, 16), int(hi or lo, 16) + 1))\n"
+        "codes = set(TTFont(src, fontNumber=index).getBestCmap() or {})\n"
+        "def save(chars, out):\n"
+        "    font = TTFont(src, fontNumber=index)\n"
+        "    options = subset.Options()\n"
+        "    options.flavor = 'woff2'\n"
+        "    options.layout_features = ['*']\n"
+        "    options.name_IDs = ['*']\n"
+        "    options.notdef_outline = True\n"
+        "    s = subset.Subsetter(options)\n"
+        "    s.populate(unicodes=chars)\n"
+        "    s.subset(font)\n"
+        "    font.flavor = 'woff2'\n"
+        "    font.save(out)\n"
+        "if not codes & latin:\n"
+        "    sys.exit(1)\n"
+        "save(codes & latin, latin_out)\n"
+        "if codes - latin:\n"
+        "    save(codes - latin, rest_out)\n";
+    // Debian's python3-fonttools serves the system's interpreter, which another
+    // python3 earlier on the PATH may not be.
+    for (const char* python : {"/usr/bin/python3", "python3"})
+        if (Run({python, "-c", script, face.file, std::to_string(face.index), latin.string(), rest.string(),
+                 kLatinRange}) &&
+            fs::is_regular_file(latin))
+            return true;
+    return false;
+}
+
+// Without fontTools, the whole face in one file (woff2_compress reads only
+// single faces, not collections).
+bool WholeToWoff2(const LvxFontMatch& face, const fs::path& out, const fs::path& work) {
+    if (face.index != 0)
+        return false;
     std::error_code ec;
-    if (face.index == 0) {
-        const fs::path copy = work / ("face" + face.file.substr(face.file.find_last_of('.')));
-        fs::copy_file(face.file, copy, fs::copy_options::overwrite_existing, ec);
-        fs::path made = copy;
-        made.replace_extension(".woff2");
-        if (!ec && Run({"woff2_compress", copy.string()}) && fs::is_regular_file(made)) {
-            fs::rename(made, out, ec);
-            return !ec;
-        }
-    }
-    static const char* const script = "import sys\n"
-                                      "from fontTools.ttLib import TTFont\n"
-                                      "f = TTFont(sys.argv[1], fontNumber=int(sys.argv[2]))\n"
-                                      "f.flavor = 'woff2'\n"
-                                      "f.save(sys.argv[3])\n";
-    return Run({"python3", "-c", script, face.file, std::to_string(face.index), out.string()}) &&
-           fs::is_regular_file(out);
+    const fs::path copy = work / ("face" + face.file.substr(face.file.find_last_of('.')));
+    fs::copy_file(face.file, copy, fs::copy_options::overwrite_existing, ec);
+    fs::path made = copy;
+    made.replace_extension(".woff2");
+    if (ec || !Run({"woff2_compress", copy.string()}) || !fs::is_regular_file(made))
+        return false;
+    fs::rename(made, out, ec);
+    return !ec;
+}
+
+std::string FontFace(const std::string& family, int weight, const std::string& file, const char* range) {
+    std::string css = "@font-face {\r\n   font-family: " + CssString(family) +
+                      ";\r\n   font-style: normal;\r\n   font-weight: " + std::to_string(weight) +
+                      ";\r\n   font-display: swap;\r\n   src: url(\"" + file + "\") format(\"woff2\");\r\n";
+    if (range)
+        css += std::string("   unicode-range: ") + range + ";\r\n";
+    return css + "}\r\n";
 }
 
 // A file name from the family: lower-case letters, digits and '-' only.
@@ -129,20 +179,27 @@ LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std
             const LvxFontMatch face = LvxFindFontFile(family, weight, false);
             if (face.file.empty() || !files.insert(face.file + "#" + std::to_string(face.index)).second)
                 continue;
-            const std::string name = stem + "-" + std::to_string(face.weight) + ".woff2";
+            const std::string name = stem + "-" + std::to_string(face.weight);
             std::error_code ec;
             fs::create_directories(target, ec);
-            if (ec || !ConvertToWoff2(face, target / name, work)) {
+            const fs::path latin = target / (name + "-latin.woff2"), rest = target / (name + ".woff2");
+            fs::remove(rest, ec);
+            if (SplitToWoff2(face, latin, rest)) {
+                // The whole range first: for a character both cover, the face named last wins.
+                if (fs::is_regular_file(rest)) {
+                    out.files.push_back(folder + "/" + name + ".woff2");
+                    out.css += FontFace(family, face.weight, out.files.back(), nullptr);
+                }
+                out.files.push_back(folder + "/" + name + "-latin.woff2");
+                out.css += FontFace(family, face.weight, out.files.back(), kLatinRange);
+            } else if (WholeToWoff2(face, rest, work)) {
+                out.files.push_back(folder + "/" + name + ".woff2");
+                out.css += FontFace(family, face.weight, out.files.back(), nullptr);
+            } else {
                 out.warnings.push_back("the font " + family + " (" + face.file +
-                                       ") could not be converted to WOFF2" +
-                                       (ec ? ": " + ec.message() : std::string()));
+                                       ") could not be converted to WOFF2");
                 continue;
             }
-            out.files.push_back(folder + "/" + name);
-            out.css += "@font-face {\r\n   font-family: " + CssString(family) +
-                       ";\r\n   font-style: normal;\r\n   font-weight: " + std::to_string(face.weight) +
-                       ";\r\n   font-display: swap;\r\n   src: url(\"" + folder + "/" + name +
-                       "\") format(\"woff2\");\r\n}\r\n";
             ++published;
         }
         if (published == 0 && files.empty())

@@ -41,7 +41,10 @@ for (const b of list) {
       const own = new URL(server.url).origin;
       const foreign = requests.filter((u) => !u.startsWith(own + '/') && !u.startsWith('data:'));
       assert.deepEqual(foreign, []);
-      assert.ok(requests.some((u) => /\/fonts\/inter-\d+\.woff2$/.test(u)), 'a published font was loaded: ' + requests.join(' '));
+      const fonts = requests.filter((u) => /\/fonts\//.test(u)).map((u) => u.replace(/^.*\//, ''));
+      assert.ok(fonts.length > 0, 'a published font was loaded');
+      // The tracks' texts are all Latin: the rest of each face is never asked for.
+      assert.deepEqual(fonts.filter((f) => !/-latin\.woff2$/.test(f)), []);
     });
 
     test('the player\'s text is drawn in the published faces', async () => {
@@ -60,7 +63,10 @@ for (const b of list) {
       assert.ok(faces.check, 'document.fonts.check for ' + faces.weight + ' Inter');
       assert.ok(faces.loaded.some((f) => /^Inter \d+$/.test(f)), 'an Inter face from the site is loaded: ' + faces.loaded);
       const files = fs.readdirSync(path.join(site.site, 'fonts'));
-      assert.deepEqual(files.sort(), ['inter-500.woff2', 'inter-700.woff2', 'inter-900.woff2']);
+      assert.deepEqual(files.sort(), [
+          'inter-500-latin.woff2', 'inter-500.woff2', 'inter-700-latin.woff2', 'inter-700.woff2',
+          'inter-900-latin.woff2', 'inter-900.woff2'
+      ]);
     });
   });
 }

@@ -75,14 +75,22 @@ TEST_F(LocalFontsTest, ThePlayersFontIsPublishedAsWoff2AndTheServiceIsLeftOut) {
     EXPECT_EQ(page.find("fonts.googleapis.com"), std::string::npos);
     EXPECT_EQ(page.substr(0, page.find("</head>")).find("https://"), std::string::npos)
         << "the head loads nothing from another site";
+    // Each weight in two files: the Latin characters, named last so that they win where both
+    // apply, and the rest of the face, which a browser loads only for other scripts.
     for (int weight : kLocalFontWeights) {
-        const std::string file = "fonts/inter-" + std::to_string(weight) + ".woff2";
-        EXPECT_EQ(ReadAll(site / file).substr(0, 4), "wOF2") << file;
-        EXPECT_NE(page.find("font-weight: " + std::to_string(weight) +
-                            ";\r\n   font-display: swap;\r\n   src: url(\"" + file +
-                            "\") format(\"woff2\");"),
-                  std::string::npos)
-            << file;
+        const std::string rest = "fonts/inter-" + std::to_string(weight) + ".woff2";
+        const std::string latin = "fonts/inter-" + std::to_string(weight) + "-latin.woff2";
+        EXPECT_EQ(ReadAll(site / rest).substr(0, 4), "wOF2") << rest;
+        EXPECT_EQ(ReadAll(site / latin).substr(0, 4), "wOF2") << latin;
+        EXPECT_LT(fs::file_size(site / latin), fs::file_size(site / rest)) << latin;
+        const std::string face =
+            "font-weight: " + std::to_string(weight) + ";\r\n   font-display: swap;\r\n   src: url(\"";
+        const size_t restRule = page.find(face + rest + "\") format(\"woff2\");\r\n}");
+        const size_t latinRule =
+            page.find(face + latin + "\") format(\"woff2\");\r\n   unicode-range: U+0000-00FF, ");
+        EXPECT_NE(restRule, std::string::npos) << rest;
+        EXPECT_NE(latinRule, std::string::npos) << latin;
+        EXPECT_LT(restRule, latinRule) << weight;
     }
     EXPECT_NE(page.find("font-family: \"Inter\";"), std::string::npos);
 
