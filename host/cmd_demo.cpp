@@ -32,6 +32,8 @@ void Serve(const std::string& dir, int port, const std::string& what) {
 PageContent DemoPage() {
     PageContent c;
     c.title = "Lumivox demo";
+    c.description = "The Lumivox glass music player with five short pieces made on this machine: play, "
+                    "shuffle, repeat, search the playlist or fold the player into its mini dock.";
     c.style = "html, body { margin: 0; min-height: 100%; background: #0a0d14; }\r\n"
               ".lvx-demo { --lvx-accent: #f9c74f; --lvx-accent-2: #f8961e; --lvx-stroke: rgba(255,255,255,.16);"
               " --lvx-muted: rgba(255,255,255,.68); position: relative; box-sizing: border-box; min-height: 100vh;"
@@ -73,7 +75,9 @@ int RunDemo(HostContext& ctx) {
     if (folders.empty())
         folders = DefaultPublishFolders();
     std::vector<PagePlayer> players{{e.get(), ElementId(ctx.options)}};
-    const std::string page = PublishPage(players, PageBreakpoints(players), folders, site + "/", DemoPage());
+    PageContent content = DemoPage();
+    content.localFonts = ctx.options.Has("--local-fonts");
+    const std::string page = PublishPage(players, PageBreakpoints(players), folders, site + "/", content);
     if (ctx.options.Has("--no-serve")) {
         std::printf("Published %s\n", page.c_str());
         return 0;
@@ -91,15 +95,17 @@ int RunServe(HostContext& ctx) {
     return 0;
 }
 
-CommandRegistration demo({"demo", "demo [DIR]", "publish the demo player with local music and serve it",
-                          "Makes five short pieces of music and their covers in DIR/media, puts them in place of\n"
-                          "the sample tracks (SetAssetFileName), publishes the page into DIR/site and serves it\n"
-                          "on 127.0.0.1 until interrupted (open the address it prints in a browser). DIR\n"
-                          "defaults to $TMPDIR/lumivox-demo. --no-serve stops after publishing; --record,\n"
-                          "--project and --player choose the player's settings.\n\n"
-                          "Examples:\n  lumivox-host demo ~/lumivox-demo --port 8080\n"
-                          "  lumivox-host demo ~/lumivox-demo --no-serve && lumivox-host serve ~/lumivox-demo/site",
-                          RunDemo});
+CommandRegistration
+    demo({"demo", "demo [DIR]", "publish the demo player with local music and serve it",
+          "Makes five short pieces of music and their covers in DIR/media, puts them in place of\n"
+          "the sample tracks (SetAssetFileName), publishes the page into DIR/site and serves it\n"
+          "on 127.0.0.1 until interrupted (open the address it prints in a browser). DIR\n"
+          "defaults to $TMPDIR/lumivox-demo. --no-serve stops after publishing; --record,\n"
+          "--project and --player choose the player's settings; --local-fonts publishes the\n"
+          "player's font with the page instead of linking a web-font service.\n\n"
+          "Examples:\n  lumivox-host demo ~/lumivox-demo --port 8080\n"
+          "  lumivox-host demo ~/lumivox-demo --no-serve && lumivox-host serve ~/lumivox-demo/site",
+          RunDemo});
 CommandRegistration serve({"serve", "serve DIR", "serve a published folder on 127.0.0.1",
                            "Serves the files below DIR (index.html for folders, byte ranges for audio) on\n"
                            "127.0.0.1 only, until interrupted; --port N picks the port.\n\n"

@@ -10,6 +10,9 @@ namespace {
 OptionRegistration optRaw({"--raw", nullptr, "html, css, bpcss, head: keep the $ID$ placeholder"});
 OptionRegistration optPlayers({"--players", "N",
                                "publish: put N players on the page (identifiers counted on)"});
+OptionRegistration optLocalFonts({"--local-fonts", nullptr,
+                                  "publish, demo: put the player's font into the site (WOFF2) instead of "
+                                  "linking a web-font service"});
 
 void PrintText(HostContext& ctx, const CString& text) {
     const std::string out = Narrow(text);
@@ -90,7 +93,9 @@ int RunPublish(HostContext& ctx) {
     std::vector<std::string> table = PublishFolderEntries(o);
     if (table.empty())
         table = DefaultPublishFolders();
-    const std::string page = PublishPage(players, PageBreakpoints(players), table, o.args[0]);
+    PageContent content;
+    content.localFonts = o.Has("--local-fonts");
+    const std::string page = PublishPage(players, PageBreakpoints(players), table, o.args[0], content);
     std::printf("%s\n", page.c_str());
     return 0;
 }
@@ -121,7 +126,9 @@ CommandRegistration
              "(768, 480 and every breakpoint the record holds, each in its media query) and the\n"
              "markup, then lets the element copy its runtime and media files (CopyFiles). Without\n"
              "--folder the files go to js/, css/, audio/ and images/. --players N puts N players\n"
-             "on the page with the identifiers lumivox1 .. lumivoxN (or counted on from --id).\n\n"
+             "on the page with the identifiers lumivox1 .. lumivoxN (or counted on from --id).\n"
+             "--local-fonts finds the player's font on this system, writes it as WOFF2 into fonts/\n"
+             "and names it in the page, so that the page asks nothing of a web-font service.\n\n"
              "Example:\n  lumivox-host publish site --record player.lvxr --players 2",
              RunPublish});
 } // namespace

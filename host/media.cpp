@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <zlib.h>
 
 namespace {
 
@@ -151,11 +153,13 @@ const Palette kCovers[5] = {
 
 std::vector<std::uint8_t> GradientCover(int index, int size) {
     const Palette& pal = kCovers[index % 5];
-    // Raw scanlines (filter byte 0), deflated as stored blocks: no compressor needed.
+    // Each scanline stores its difference to the pixel on the left (filter 1):
+    // smooth gradients then deflate to a fraction of their size, which is
+    // what a page's first paint over a slow line waits for.
     std::vector<std::uint8_t> raw;
     raw.reserve(size_t(size) * (size * 3 + 1));
+    std::vector<std::uint8_t> row(size_t(size) * 3);
     for (int y = 0; y < size; ++y) {
-        raw.push_back(0);
         for (int x = 0; x < size; ++x) {
             const double u = double(x) / size, v = double(y) / size;
             const double g = std::clamp(0.15 + 0.7 * (u * 0.4 + v * 0.6), 0.0, 1.0);
@@ -165,25 +169,18 @@ std::vector<std::uint8_t> GradientCover(int index, int size) {
             for (int c = 0; c < 3; ++c) {
                 double col = pal.a[size_t(c)] * (1 - g) + pal.b[size_t(c)] * g + band;
                 col = col * (1 - sun * 0.8) + pal.sun[size_t(c)] * sun * 0.8;
-                raw.push_back(std::uint8_t(std::lround(std::clamp(col, 0.0, 1.0) * 255)));
+                row[size_t(x) * 3 + size_t(c)] = std::uint8_t(std::lround(std::clamp(col, 0.0, 1.0) * 255));
             }
         }
+        raw.push_back(1);
+        for (size_t i = 0; i < row.size(); ++i)
+            raw.push_back(std::uint8_t(row[i] - (i >= 3 ? row[i - 3] : 0)));
     }
-    std::vector<std::uint8_t> z = {0x78, 0x01};
-    for (size_t at = 0; at < raw.size();) {
-        const size_t len = std::min<size_t>(65535, raw.size() - at);
-        z.push_back(at + len == raw.size() ? 1 : 0);
-        Put16(z, unsigned(len));
-        Put16(z, unsigned(~len & 0xFFFF));
-        z.insert(z.end(), raw.begin() + long(at), raw.begin() + long(at + len));
-        at += len;
-    }
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    Put32BE(z, (b << 16) | a);
+    uLongf zSize = compressBound(uLong(raw.size()));
+    std::vector<std::uint8_t> z(zSize);
+    if (compress2(z.data(), &zSize, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("cannot compress the demo cover");
+    z.resize(zSize);
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> ihdr;
     Put32BE(ihdr, std::uint32_t(size));

@@ -1,11 +1,13 @@
 // Page assembly and publishing on behalf of the design application.
 #include "host/page.h"
+#include "host/local_fonts.h"
 #include "host/module.h"
 #include "host/record_items.h"
 #include "host/session.h"
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -17,7 +19,32 @@ const char* const kCrLf = "\r\n";
 // Appends a text's lines to the head, leaving out a self-contained <link> or
 // <script src> line that an earlier player already brought, so that several
 // players load the runtime files once. Lines of inline script blocks are kept.
-void AppendHeadLines(std::string& head, std::vector<std::string>& seen, const std::string& text) {
+// With the page's own fonts, the web-font service's link is left out.
+// Text for an element's content or a quoted attribute.
+std::string HtmlText(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    return out;
+}
+
+void AppendHeadLines(std::string& head, std::vector<std::string>& seen, const std::string& text,
+                     bool dropWebFont) {
     std::istringstream in(text);
     std::string line;
     bool inScript = false;
@@ -29,6 +56,8 @@ void AppendHeadLines(std::string& head, std::vector<std::string>& seen, const st
         const bool selfContained =
             !inScript && (line.rfind("<link", 0) == 0 || (opensScript && closesScript));
         if (selfContained && std::find(seen.begin(), seen.end(), line) != seen.end())
+            continue;
+        if (selfContained && dropWebFont && IsWebFontLink(line))
             continue;
         if (selfContained)
             seen.push_back(line);
@@ -124,7 +153,7 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
         CheckElementId(p.id, "publishing");
     for (const PagePlayer& p : players) {
         p.element->LoadBreakpointData(-1, 0);
-        AppendHeadLines(head, seen, ReplaceId(Narrow(p.element->GetHeaderHtml()), p.id));
+        AppendHeadLines(head, seen, ReplaceId(Narrow(p.element->GetHeaderHtml()), p.id), content.localFonts);
         style += ReplaceId(Narrow(p.element->GetCSS()), p.id);
         body += ReplaceId(Narrow(p.element->GetHtml(u"")), p.id);
     }
@@ -137,20 +166,27 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
     }
     std::string page;
     page.reserve(head.size() + style.size() + body.size() + 512);
-    const std::string title = "<title>" + content.title + "</title>";
+    const std::string title = "<title>" + HtmlText(content.title) + "</title>";
+    const std::string description =
+        "<meta name=\"description\" content=\"" + HtmlText(content.description) + "\">";
     for (const char* line : {"<!DOCTYPE html>", "<html lang=\"en\">", "<head>", "<meta charset=\"utf-8\">",
                              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-                             title.c_str(),
+                             title.c_str(), description.c_str(),
                              // No icon of its own: keeps browsers from asking the site for one.
                              "<link rel=\"icon\" href=\"data:,\">"}) {
         page += line;
         page += kCrLf;
     }
     page += head;
+    if (!content.fontFaces.empty())
+        page += std::string("<style>") + kCrLf + content.fontFaces + "</style>" + kCrLf;
     if (!content.style.empty())
         page += std::string("<style>") + kCrLf + content.style + "</style>" + kCrLf;
     page += std::string("<style>") + kCrLf + style + "</style>" + kCrLf;
     page += std::string("</head>") + kCrLf + "<body>" + kCrLf;
+    if (content.body.empty())
+        page += "<main class=\"lvx-page\">" + std::string(kCrLf) + "<h1>" + HtmlText(content.title) +
+                "</h1>" + kCrLf + "</main>" + kCrLf;
     page += content.body;
     page += body;
     page += std::string("</body>") + kCrLf + "</html>" + kCrLf;
@@ -173,7 +209,20 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
     std::string dir = outDir;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
-    const std::string page = BuildPage(players, breakpoints, content);
+    PageContent withFonts = content;
+    if (content.localFonts) {
+        std::vector<std::string> families;
+        for (const PagePlayer& p : players)
+            families.push_back(ElementFontFamily(*p.element));
+        LocalFonts fonts = PublishLocalFonts(families, dir);
+        withFonts.fontFaces = fonts.css;
+        for (const std::string& w : fonts.warnings)
+            if (content.warn)
+                content.warn(w);
+            else
+                std::fprintf(stderr, "warning: %s\n", w.c_str());
+    }
+    const std::string page = BuildPage(players, breakpoints, withFonts);
     const std::string path = dir + "index.html";
     WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));
     for (const PagePlayer& p : players)

@@ -4,6 +4,7 @@
 // Shared by the command-line host and the desktop host.
 #pragma once
 #include "host/extension_interface.h"
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,19 @@ std::vector<int> PageBreakpoints(const std::vector<PagePlayer>& players);
 // sheet of its own and body content placed before the players.
 struct PageContent {
     std::string title = "Lumivox player";
+    // The page's summary for search engines and link previews.
+    std::string description = "A page with a Lumivox audio player: play the tracks, browse the playlist, "
+                              "search it and filter it by genre.";
     std::string style;
+    // Content before the players. Left empty, the page gets a main landmark
+    // with the title as its heading, so that even a bare page has a structure.
     std::string body;
+    // Publish the players' font into the site (fonts/) instead of linking the
+    // web-font service; fontFaces holds the @font-face rules that PublishPage
+    // makes, and warn hears what could not be published (default: stderr).
+    bool localFonts = false;
+    std::string fontFaces;
+    std::function<void(const std::string&)> warn;
 };
 
 // The complete page. Selects each player's default view (breakpoint -1) first,

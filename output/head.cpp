@@ -29,7 +29,9 @@ CString CBrixelExtension::GetHeaderHtml() {
     out += u"\">\r\n";
     out += u"<script type=\"text/javascript\" src=\"";
     AppendRuntimeAddress(out, jsFolder, u"lumivox.min.js");
-    out += u"\"></script>\r\n";
+    // Deferred, so that the script does not hold up the first paint; deferred
+    // scripts still run before DOMContentLoaded, which creates the player.
+    out += u"\" defer></script>\r\n";
     out += u"<script type=\"text/javascript\">\r\n"
            u"document.addEventListener('DOMContentLoaded', function(event)\r\n"
            u"{\r\n"

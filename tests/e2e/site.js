@@ -85,9 +85,10 @@ function host(args) {
 
 /**
  * Publishes a page into a fresh temporary folder and returns { dir, site }.
- * settings: record changes other than the tracks (theme, layout, playlistMode, ...); players: count.
+ * settings: record changes other than the tracks (theme, layout, playlistMode, ...); players: count;
+ * args: more options for lumivox-host publish.
  */
-function publishSite({ settings = {}, players = 1, tracks = TRACKS } = {}) {
+function publishSite({ settings = {}, players = 1, tracks = TRACKS, args = [] } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-e2e-'));
   const media = path.join(dir, 'media');
   fs.mkdirSync(media);
@@ -102,7 +103,7 @@ function publishSite({ settings = {}, players = 1, tracks = TRACKS } = {}) {
     tracks: tracks.map((t) => ({ ...t, src: path.join(media, t.file), cover: path.join(media, t.cover) })),
   }, path.join(dir, 'player.lvxr'));
   const site = path.join(dir, 'site');
-  host(['publish', site, '--record', record, '--players', String(players)]);
+  host(['publish', site, '--record', record, '--players', String(players), ...args]);
   return { dir, site };
 }
 

@@ -4,13 +4,14 @@
 #include <arpa/inet.h>
 #include <cmath>
 #include <filesystem>
-#include <set>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <set>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -45,28 +46,36 @@ TEST(DemoMedia, TracksAreValidWavesOfDifferentLengthsWithSound) {
     EXPECT_EQ(lengths.size(), 5u);
 }
 
-TEST(DemoMedia, CoversArePngsWhoseStoredPixelsDecode) {
+TEST(DemoMedia, CoversArePngsWhosePixelsDecodeAndAreCompressed) {
     const auto png = GradientCover(2, 40);
     ASSERT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8),
               (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
     EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
     EXPECT_EQ(BE32(png, 16), 40u);
     EXPECT_EQ(BE32(png, 20), 40u);
-    // IDAT follows the 25-byte IHDR chunk: zlib header, stored blocks, Adler-32.
+    // IDAT follows the 25-byte IHDR chunk; its zlib stream inflates to one
+    // filter byte and 40 RGB pixels per row.
     const size_t idat = 8 + 25;
     EXPECT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
-    size_t at = idat + 8 + 2;
-    std::vector<std::uint8_t> raw;
-    for (bool last = false; !last;) {
-        last = png[at] & 1;
-        const unsigned len = png[at + 1] | (png[at + 2] << 8), nlen = png[at + 3] | (png[at + 4] << 8);
-        ASSERT_EQ(len ^ 0xFFFF, nlen);
-        raw.insert(raw.end(), png.begin() + long(at + 5), png.begin() + long(at + 5 + len));
-        at += 5 + len;
+    const uLong zlen = BE32(png, idat);
+    std::vector<std::uint8_t> raw(40 * (40 * 3 + 1) + 1);
+    uLongf rawLen = raw.size();
+    ASSERT_EQ(uncompress(raw.data(), &rawLen, png.data() + idat + 8, zlen), Z_OK);
+    ASSERT_EQ(rawLen, size_t(40 * (40 * 3 + 1)));
+    // Undo the Sub filter of every row and keep the first and last pixel.
+    std::vector<std::uint8_t> pixels;
+    for (size_t y = 0; y < 40; ++y) {
+        const size_t row = y * (40 * 3 + 1);
+        ASSERT_EQ(raw[row], 1) << "row " << y;
+        for (size_t i = 0; i < 40 * 3; ++i)
+            pixels.push_back(std::uint8_t(raw[row + 1 + i] + (i >= 3 ? pixels[pixels.size() - 3] : 0)));
     }
-    EXPECT_EQ(raw.size(), size_t(40 * (40 * 3 + 1)));
-    EXPECT_NE(raw[1], raw[raw.size() - 1]) << "a gradient, not a flat colour";
+    EXPECT_NE(std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 3),
+              std::vector<std::uint8_t>(pixels.end() - 3, pixels.end()))
+        << "a gradient, not a flat colour";
     EXPECT_NE(GradientCover(0, 40), GradientCover(1, 40));
+    // The covers a demo page loads are a small part of their raw pixels.
+    EXPECT_LT(GradientCover(0).size(), size_t(320 * 320 * 3) / 3);
 }
 
 TEST(FileServer, ResolveKeepsRequestsInsideTheRoot) {

@@ -9,7 +9,7 @@ std::u16string Head(const std::u16string& cssHref, const std::u16string& jsSrc) 
            u"href=\"https://fonts.googleapis.com/css2?family=Inter:wght@500;700;900&display=swap\">\r\n"
            u"<link rel=\"stylesheet\" href=\"" +
            cssHref + u"\">\r\n<script type=\"text/javascript\" src=\"" + jsSrc +
-           u"\"></script>\r\n"
+           u"\" defer></script>\r\n"
            u"<script type=\"text/javascript\">\r\n"
            u"document.addEventListener('DOMContentLoaded', function(event)\r\n"
            u"{\r\n"

@@ -164,11 +164,14 @@ TEST_F(HostOutput, PublishWritesACompletePage) {
         "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n<title>Lumivox "
         "player</title>\r\n"
-        "<link rel=\"icon\" href=\"data:,\">\r\n" +
-        id(e.GetHeaderHtml()) + "<style>\r\n" + id(e.GetCSS()) + "@media (max-width: 768px)\r\n{\r\n" +
+        "<meta name=\"description\" content=\"" +
+        PageContent().description + "\">\r\n<link rel=\"icon\" href=\"data:,\">\r\n" + id(e.GetHeaderHtml()) +
+        "<style>\r\n" + id(e.GetCSS()) + "@media (max-width: 768px)\r\n{\r\n" +
         id(e.GetBreakPointCSS(0, 0, 768, 0)) + "}\r\n@media (max-width: 480px)\r\n{\r\n" +
-        id(e.GetBreakPointCSS(0, 0, 480, 0)) + "}\r\n</style>\r\n</head>\r\n<body>\r\n" + id(e.GetHtml(u"")) +
-        "</body>\r\n</html>\r\n";
+        id(e.GetBreakPointCSS(0, 0, 480, 0)) +
+        "}\r\n</style>\r\n</head>\r\n<body>\r\n<main class=\"lvx-page\">\r\n<h1>Lumivox "
+        "player</h1>\r\n</main>\r\n" +
+        id(e.GetHtml(u"")) + "</body>\r\n</html>\r\n";
     EXPECT_TRUE(page == expected) << page;
     EXPECT_NE(page.find("<link rel=\"stylesheet\" href=\"css/lumivox.css\">"), std::string::npos);
     EXPECT_EQ(ReadAll(site / "js/lumivox.min.js"), ReadAll(fs::path(LVX_SOURCE_DIR) / "web/lumivox.min.js"));
@@ -232,7 +235,7 @@ TEST_F(HostOutput, PublishHonoursTheFolderOptions) {
     EXPECT_NE(page.find("data-src=\"../root/sound/tone.wav\""), std::string::npos);
     EXPECT_NE(page.find("data-src=\"../root/sound/Tom &amp; Jerry.wav\""), std::string::npos);
     EXPECT_NE(page.find("data-cover=\"../root/cover.png\""), std::string::npos);
-    EXPECT_NE(page.find("<script type=\"text/javascript\" src=\"scripts/lumivox.min.js\"></script>"),
+    EXPECT_NE(page.find("<script type=\"text/javascript\" src=\"scripts/lumivox.min.js\" defer></script>"),
               std::string::npos);
     EXPECT_EQ(page.find("<script>window"), std::string::npos);
     EXPECT_EQ(page.find("<img src=x"), std::string::npos);

@@ -1,0 +1,213 @@
+#include "host/local_fonts.h"
+#include "host/module.h"
+#include "host/record_items.h"
+#include "host/session.h"
+#include "platform/font/font_match.h"
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+// Items 1-3 of the record: version, id, font name.
+constexpr size_t kRecordFontNameItem = 3;
+
+// Runs a program with its arguments as they are (no shell), output dropped.
+bool Run(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The characters of Western European text, the part of a face that nearly
+// every page needs; the rest of the face goes into a second file that a
+// browser loads only for a page that uses one of its characters.
+const char* const kLatinRange = "U+0000-00FF, U+0131, U+0152-0153, U+02BB-02BC, U+02C6, U+02DA, U+02DC, "
+                                "U+2000-206F, U+2074, U+20AC, U+2122, U+2191, U+2193, U+2212, U+2215, "
+                                "U+FEFF, U+FFFD";
+
+// Splits one face with fontTools into two WOFF2 files, the Latin part and the
+// rest (which may not be written when the face has nothing beyond Latin).
+bool SplitToWoff2(const LvxFontMatch& face, const fs::path& latin, const fs::path& rest) {
+    static const char* const script =
+        "import sys\n"
+        "from fontTools.ttLib import TTFont\n"
+        "from fontTools import subset\n"
+        "src, index, latin_out, rest_out, ranges = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], "
+        "sys.argv[5]\n"
+        "latin = set()\n"
+        "for part in ranges.replace('U+', '').split(','):\n"
+        "    lo, _, hi = part.strip().partition('-')\n"
+        "    latin.update(range(int(lo, 16), int(hi or lo, 16) + 1))\n"
+        "codes = set(TTFont(src, fontNumber=index).getBestCmap() or {})\n"
+        "def save(chars, out):\n"
+        "    font = TTFont(src, fontNumber=index)\n"
+        "    options = subset.Options()\n"
+        "    options.flavor = 'woff2'\n"
+        "    options.layout_features = ['*']\n"
+        "    options.name_IDs = ['*']\n"
+        "    options.notdef_outline = True\n"
+        "    s = subset.Subsetter(options)\n"
+        "    s.populate(unicodes=chars)\n"
+        "    s.subset(font)\n"
+        "    font.flavor = 'woff2'\n"
+        "    font.save(out)\n"
+        "if not codes & latin:\n"
+        "    sys.exit(1)\n"
+        "save(codes & latin, latin_out)\n"
+        "if codes - latin:\n"
+        "    save(codes - latin, rest_out)\n";
+    // Debian's python3-fonttools serves the system's interpreter, which another
+    // python3 earlier on the PATH may not be.
+    for (const char* python : {"/usr/bin/python3", "python3"})
+        if (Run({python, "-c", script, face.file, std::to_string(face.index), latin.string(), rest.string(),
+                 kLatinRange}) &&
+            fs::is_regular_file(latin))
+            return true;
+    return false;
+}
+
+// Without fontTools, the whole face in one file (woff2_compress reads only
+// single faces, not collections).
+bool WholeToWoff2(const LvxFontMatch& face, const fs::path& out, const fs::path& work) {
+    if (face.index != 0)
+        return false;
+    std::error_code ec;
+    const fs::path copy = work / ("face" + face.file.substr(face.file.find_last_of('.')));
+    fs::copy_file(face.file, copy, fs::copy_options::overwrite_existing, ec);
+    fs::path made = copy;
+    made.replace_extension(".woff2");
+    if (ec || !Run({"woff2_compress", copy.string()}) || !fs::is_regular_file(made))
+        return false;
+    fs::rename(made, out, ec);
+    return !ec;
+}
+
+std::string FontFace(const std::string& family, int weight, const std::string& file, const char* range) {
+    std::string css = "@font-face {\r\n   font-family: " + CssString(family) +
+                      ";\r\n   font-style: normal;\r\n   font-weight: " + std::to_string(weight) +
+                      ";\r\n   font-display: swap;\r\n   src: url(\"" + file + "\") format(\"woff2\");\r\n";
+    if (range)
+        css += std::string("   unicode-range: ") + range + ";\r\n";
+    return css + "}\r\n";
+}
+
+// A file name from the family: lower-case letters, digits and '-' only.
+std::string FileStem(const std::string& family) {
+    std::string out;
+    for (unsigned char c : family)
+        if (std::isalnum(c))
+            out += char(std::tolower(c));
+        else if (!out.empty() && out.back() != '-')
+            out += '-';
+    while (!out.empty() && out.back() == '-')
+        out.pop_back();
+    return out.empty() ? "font" : out;
+}
+} // namespace
+
+std::string CssString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\' || c == '<' || c == '>' || c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%x ", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+bool IsWebFontLink(const std::string& line) {
+    return line.rfind("<link ", 0) == 0 && line.find("https://fonts.googleapis.com/") != std::string::npos;
+}
+
+std::string ElementFontFamily(IBrixelElement& element) {
+    const std::vector<RecordItem> items = ReadRecordItems(StoreRecordBytes(element));
+    return items.size() >= kRecordFontNameItem ? Narrow(items[kRecordFontNameItem - 1].text) : std::string();
+}
+
+LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std::string& siteDir,
+                             const std::string& folder) {
+    LocalFonts out;
+    std::set<std::string> done, stems;
+    char workTemplate[] = "/tmp/lumivox-fonts-XXXXXX";
+    const char* workDir = ::mkdtemp(workTemplate);
+    if (!workDir) {
+        out.warnings.push_back("cannot make a work folder for the fonts: " +
+                               std::string(std::strerror(errno)));
+        return out;
+    }
+    const fs::path work = workDir;
+    const fs::path target = fs::path(siteDir) / folder;
+    for (const std::string& family : families) {
+        if (family.empty() || !done.insert(family).second)
+            continue;
+        std::string stem = FileStem(family);
+        for (int n = 2; stems.count(stem); ++n)
+            stem = FileStem(family) + "-" + std::to_string(n);
+        stems.insert(stem);
+        std::set<std::string> files;
+        int published = 0;
+        for (int weight : kLocalFontWeights) {
+            const LvxFontMatch face = LvxFindFontFile(family, weight, false);
+            if (face.file.empty() || !files.insert(face.file + "#" + std::to_string(face.index)).second)
+                continue;
+            const std::string name = stem + "-" + std::to_string(face.weight);
+            std::error_code ec;
+            fs::create_directories(target, ec);
+            const fs::path latin = target / (name + "-latin.woff2"), rest = target / (name + ".woff2");
+            fs::remove(rest, ec);
+            if (SplitToWoff2(face, latin, rest)) {
+                // The whole range first: for a character both cover, the face named last wins.
+                if (fs::is_regular_file(rest)) {
+                    out.files.push_back(folder + "/" + name + ".woff2");
+                    out.css += FontFace(family, face.weight, out.files.back(), nullptr);
+                }
+                out.files.push_back(folder + "/" + name + "-latin.woff2");
+                out.css += FontFace(family, face.weight, out.files.back(), kLatinRange);
+            } else if (WholeToWoff2(face, rest, work)) {
+                out.files.push_back(folder + "/" + name + ".woff2");
+                out.css += FontFace(family, face.weight, out.files.back(), nullptr);
+            } else {
+                out.warnings.push_back("the font " + family + " (" + face.file +
+                                       ") could not be converted to WOFF2");
+                continue;
+            }
+            ++published;
+        }
+        if (published == 0 && files.empty())
+            out.warnings.push_back(
+                "the font " + family +
+                " is not installed on this system; the page uses the system's fonts instead");
+    }
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    return out;
+}

@@ -1,0 +1,143 @@
+// Publishing with the page's own fonts: the font found on the system and
+// converted, the web-font service left out, and a missing font only warned about.
+#include "host/cli.h"
+#include "host/local_fonts.h"
+#include "host/record_items.h"
+#include "platform/font/font_match.h"
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct HostRun {
+    int status;
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+HostRun Host(const std::string& args, const fs::path& errFile) {
+    const std::string cmd = std::string("'") + LVX_HOST_PATH + "' --module '" + LVX_MODULE_PATH + "' " +
+                            args + " 2>'" + errFile.string() + "'";
+    FILE* p = popen(cmd.c_str(), "r");
+    HostRun r{-1, "", ""};
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream e(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    return r;
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct LocalFontsTest : ::testing::Test {
+    fs::path base;
+    void SetUp() override {
+        char t[] = "/tmp/lvx-fonts-XXXXXX";
+        base = mkdtemp(t);
+    }
+    void TearDown() override { fs::remove_all(base); }
+
+    // A record of the default player with another font name.
+    fs::path RecordWithFont(const std::string& family) {
+        const fs::path rec = base / "player.lvxr";
+        EXPECT_EQ(Host("save '" + rec.string() + "'", base / "err").status, 0);
+        const std::string bytes = ReadAll(rec);
+        std::vector<RecordItem> items = ReadRecordItems(std::vector<BYTE>(bytes.begin(), bytes.end()));
+        items[2].text = Wide(family);
+        const std::vector<BYTE> out = WriteRecordItems(items);
+        std::ofstream(rec, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), out.size());
+        return rec;
+    }
+};
+
+TEST_F(LocalFontsTest, ThePlayersFontIsPublishedAsWoff2AndTheServiceIsLeftOut) {
+    if (LvxFindFontFile("Inter", 500, false).file.empty())
+        GTEST_SKIP() << "the Inter font is not installed (Debian fonts-inter, tools/setup.sh)";
+    const fs::path site = base / "site";
+    const HostRun r = Host("publish '" + site.string() + "' --local-fonts", base / "err");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string page = ReadAll(site / "index.html");
+    EXPECT_EQ(page.find("fonts.googleapis.com"), std::string::npos);
+    EXPECT_EQ(page.substr(0, page.find("</head>")).find("https://"), std::string::npos)
+        << "the head loads nothing from another site";
+    // Each weight in two files: the Latin characters, named last so that they win where both
+    // apply, and the rest of the face, which a browser loads only for other scripts.
+    for (int weight : kLocalFontWeights) {
+        const std::string rest = "fonts/inter-" + std::to_string(weight) + ".woff2";
+        const std::string latin = "fonts/inter-" + std::to_string(weight) + "-latin.woff2";
+        EXPECT_EQ(ReadAll(site / rest).substr(0, 4), "wOF2") << rest;
+        EXPECT_EQ(ReadAll(site / latin).substr(0, 4), "wOF2") << latin;
+        EXPECT_LT(fs::file_size(site / latin), fs::file_size(site / rest)) << latin;
+        const std::string face =
+            "font-weight: " + std::to_string(weight) + ";\r\n   font-display: swap;\r\n   src: url(\"";
+        const size_t restRule = page.find(face + rest + "\") format(\"woff2\");\r\n}");
+        const size_t latinRule =
+            page.find(face + latin + "\") format(\"woff2\");\r\n   unicode-range: U+0000-00FF, ");
+        EXPECT_NE(restRule, std::string::npos) << rest;
+        EXPECT_NE(latinRule, std::string::npos) << latin;
+        EXPECT_LT(restRule, latinRule) << weight;
+    }
+    EXPECT_NE(page.find("font-family: \"Inter\";"), std::string::npos);
+
+    // Without the choice the page is as it always was.
+    const fs::path plain = base / "plain";
+    ASSERT_EQ(Host("publish '" + plain.string() + "'", base / "err").status, 0);
+    EXPECT_NE(ReadAll(plain / "index.html")
+                  .find("<link rel=\"stylesheet\" href=\"https://fonts.googleapis.com/css2"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(plain / "fonts"));
+}
+
+TEST_F(LocalFontsTest, AFontThatIsNotInstalledIsWarnedAboutAndThePageStillPublishes) {
+    const fs::path rec = RecordWithFont("No Such Family Anywhere");
+    const fs::path site = base / "site";
+    const HostRun r =
+        Host("publish '" + site.string() + "' --local-fonts --record '" + rec.string() + "'", base / "err");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: the font No Such Family Anywhere is not installed"), std::string::npos)
+        << r.err;
+    const std::string page = ReadAll(site / "index.html");
+    EXPECT_EQ(page.find("@font-face"), std::string::npos);
+    EXPECT_EQ(page.find("fonts.googleapis.com"), std::string::npos);
+    EXPECT_NE(page.find("\"No Such Family Anywhere\", Inter, Arial, sans-serif"), std::string::npos);
+}
+
+TEST(LocalFonts, FamilyNamesCannotLeaveTheirCssStringOrStyleElement) {
+    struct Case {
+        const char* family;
+        const char* css;
+    } cases[] = {
+        {"Inter", "\"Inter\""},
+        {"Open Sans", "\"Open Sans\""},
+        {"a\"b", "\"a\\22 b\""},
+        {"</style><script>", "\"\\3c /style\\3e \\3c script\\3e \""},
+        {"back\\slash", "\"back\\5c slash\""},
+        {"line\nbreak", "\"line\\a break\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CssString(c.family), c.css) << c.family;
+}
+
+TEST(LocalFonts, OnlyTheWebFontServicesLinkIsRecognised) {
+    EXPECT_TRUE(IsWebFontLink(
+        "<link rel=\"stylesheet\" "
+        "href=\"https://fonts.googleapis.com/css2?family=Inter:wght@500;700;900&display=swap\">"));
+    EXPECT_FALSE(IsWebFontLink("<link rel=\"stylesheet\" href=\"css/lumivox.css\">"));
+    EXPECT_FALSE(IsWebFontLink("<script src=\"https://fonts.googleapis.com/x.js\"></script>"));
+}
+} // namespace
