@@ -1,5 +1,6 @@
 // lumivox-host as a user runs it: commands, options anywhere, clear errors.
 #include "host/project.h"
+#include "tests/support/host_run.h"
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -11,22 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct HostRun {
-    int status;
-    std::string out;
-};
-
 HostRun Host(const std::string& args) {
-    std::string cmd = std::string("'") + LVX_HOST_PATH + "' --module '" + LVX_MODULE_PATH + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    HostRun r{-1, ""};
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return RunHost(args, HostStderr::Merged);
 }
 
 struct TempDir {

@@ -4,6 +4,7 @@
 #include "host/local_fonts.h"
 #include "host/record_items.h"
 #include "platform/font/font_match.h"
+#include "tests/support/host_run.h"
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -15,28 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct HostRun {
-    int status;
-    std::string out; // standard output
-    std::string err; // standard error
-};
-
-HostRun Host(const std::string& args, const fs::path& errFile) {
-    const std::string cmd = std::string("'") + LVX_HOST_PATH + "' --module '" + LVX_MODULE_PATH + "' " +
-                            args + " 2>'" + errFile.string() + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    HostRun r{-1, "", ""};
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream e(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
-    return r;
-}
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -54,7 +33,7 @@ struct LocalFontsTest : ::testing::Test {
     // A record of the default player with another font name.
     fs::path RecordWithFont(const std::string& family) {
         const fs::path rec = base / "player.lvxr";
-        EXPECT_EQ(Host("save '" + rec.string() + "'", base / "err").status, 0);
+        EXPECT_EQ(RunHost("save '" + rec.string() + "'").status, 0);
         const std::string bytes = ReadAll(rec);
         std::vector<RecordItem> items = ReadRecordItems(std::vector<BYTE>(bytes.begin(), bytes.end()));
         items[2].text = Wide(family);
@@ -68,7 +47,7 @@ TEST_F(LocalFontsTest, ThePlayersFontIsPublishedAsWoff2AndTheServiceIsLeftOut) {
     if (LvxFindFontFile("Inter", 500, false).file.empty())
         GTEST_SKIP() << "the Inter font is not installed (Debian fonts-inter, tools/setup.sh)";
     const fs::path site = base / "site";
-    const HostRun r = Host("publish '" + site.string() + "' --local-fonts", base / "err");
+    const HostRun r = RunHost("publish '" + site.string() + "' --local-fonts");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string page = ReadAll(site / "index.html");
@@ -96,7 +75,7 @@ TEST_F(LocalFontsTest, ThePlayersFontIsPublishedAsWoff2AndTheServiceIsLeftOut) {
 
     // Without the choice the page is as it always was.
     const fs::path plain = base / "plain";
-    ASSERT_EQ(Host("publish '" + plain.string() + "'", base / "err").status, 0);
+    ASSERT_EQ(RunHost("publish '" + plain.string() + "'").status, 0);
     EXPECT_NE(ReadAll(plain / "index.html")
                   .find("<link rel=\"stylesheet\" href=\"https://fonts.googleapis.com/css2"),
               std::string::npos);
@@ -107,7 +86,7 @@ TEST_F(LocalFontsTest, AFontThatIsNotInstalledIsWarnedAboutAndThePageStillPublis
     const fs::path rec = RecordWithFont("No Such Family Anywhere");
     const fs::path site = base / "site";
     const HostRun r =
-        Host("publish '" + site.string() + "' --local-fonts --record '" + rec.string() + "'", base / "err");
+        RunHost("publish '" + site.string() + "' --local-fonts --record '" + rec.string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("warning: the font No Such Family Anywhere is not installed"), std::string::npos)
         << r.err;

@@ -1,6 +1,7 @@
 // The icon commands of lumivox-host, which reach the module's exported
 // operations by name.
 #include "iconfont_fixture.h"
+#include "tests/support/host_run.h"
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -10,30 +11,8 @@
 
 namespace {
 
-struct HostRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 HostRun Host(const std::string& args) {
-    char errName[] = "/tmp/lvx-host-err-XXXXXX";
-    const int errFd = mkstemp(errName);
-    const std::string cmd = std::string("'") + LVX_HOST_PATH + "' --module '" + LVX_MODULE_PATH + "' " +
-                            args + " 2>'" + errName + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    HostRun r{-1, "", ""};
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream err(errName);
-    r.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-    close(errFd);
-    std::remove(errName);
-    return r;
+    return RunHost(args);
 }
 
 size_t Lines(const std::string& s) {

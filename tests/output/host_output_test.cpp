@@ -3,6 +3,7 @@
 #include "host/page.h"
 #include "host/session.h"
 #include "tests/output/page_fixture.h"
+#include "tests/support/host_run.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,31 +13,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct HostRun {
-    int status;
-    std::string out;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 HostRun Host(const std::vector<std::string>& args) {
-    std::string cmd = Quote(LVX_HOST_PATH) + " --module " + Quote(LVX_MODULE_PATH);
-    for (const std::string& a : args)
-        cmd += " " + Quote(a);
-    cmd += " 2>/dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    HostRun r{-1, ""};
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-        r.out.append(buf, n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return RunHost(args, HostStderr::Dropped);
 }
 
 std::string ReadAll(const fs::path& p) {

@@ -1,5 +1,6 @@
 // lumivox-host render: the trace's JSON lines, the rectangle and resolution
 // options, the PNG it writes, and its usage errors.
+#include "tests/support/host_run.h"
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,25 +9,8 @@
 #include <sys/wait.h>
 
 namespace {
-struct HostRun {
-    int code;
-    std::string out;
-};
-
 HostRun Host(const std::string& args) {
-    const std::string cmd =
-        std::string("'") + LVX_HOST_PATH + "' --module '" + LVX_MODULE_PATH + "' " + args + " 2>/dev/null";
-    HostRun r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunHost(args, HostStderr::Dropped);
 }
 
 std::vector<nlohmann::ordered_json> Lines(const std::string& out) {
@@ -49,7 +33,7 @@ std::vector<std::string> Keys(const nlohmann::ordered_json& j) {
 
 TEST(RenderCommand, TracePrintsOneJsonObjectPerCallInOrder) {
     const HostRun r = Host("render 1000x200 --trace");
-    ASSERT_EQ(r.code, 0);
+    ASSERT_EQ(r.status, 0);
     const std::string first = r.out.substr(0, r.out.find('\n'));
     EXPECT_EQ(
         first,
@@ -80,7 +64,7 @@ TEST(RenderCommand, TracePrintsOneJsonObjectPerCallInOrder) {
 TEST(RenderCommand, RectangleAndResolutionOptions) {
     const HostRun normal = Host("render 1000x200 --trace");
     const HostRun inverted = Host("render 1000x200 --trace --rect 1000,200,0,0");
-    EXPECT_EQ(inverted.code, 0);
+    EXPECT_EQ(inverted.status, 0);
     EXPECT_EQ(inverted.out, normal.out);
     // At 120 dpi only the font heights move, by the rounding of the 96-dpi rescale.
     auto at96 = Lines(normal.out), at120 = Lines(Host("--dpi 120 render 1000x200 --trace").out);
@@ -93,7 +77,7 @@ TEST(RenderCommand, RectangleAndResolutionOptions) {
         EXPECT_EQ(at96[i], at120[i]) << "call " << i;
     }
     const HostRun empty = Host("render 1000x200 --trace --rect 0,0,0,200");
-    EXPECT_EQ(empty.code, 0);
+    EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.out, "");
     const auto offset = Lines(Host("render 1100x300 --trace --rect 100,-20,1100,180").out);
     ASSERT_FALSE(offset.empty());
@@ -104,7 +88,7 @@ TEST(RenderCommand, WritesAPngOfTheGivenSize) {
     const auto dir = std::filesystem::temp_directory_path() / ("lvx-render-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto png = dir / "player.png";
-    ASSERT_EQ(Host("render 600x400 '" + png.string() + "' --dpi 120").code, 0);
+    ASSERT_EQ(Host("render 600x400 '" + png.string() + "' --dpi 120").status, 0);
     std::ifstream in(png, std::ios::binary);
     std::vector<unsigned char> head(24);
     in.read(reinterpret_cast<char*>(head.data()), 24);
@@ -129,7 +113,7 @@ TEST(RenderCommand, UsageErrors) {
         "render 100x100 --trace --dpi 0",
     };
     for (const char* args : bad)
-        EXPECT_EQ(Host(args).code, 2) << args;
-    EXPECT_EQ(Host("render 100x100 /nonexistent-folder/x.png").code, 1);
+        EXPECT_EQ(Host(args).status, 2) << args;
+    EXPECT_EQ(Host("render 100x100 /nonexistent-folder/x.png").status, 1);
 }
 } // namespace
