@@ -1,18 +1,10 @@
 // The player markup: the default text in full, what each setting adds or drops,
 // where local files are published, and that user text cannot break the markup.
 #include "extension/BrixelExtension.h"
+#include "tests/support/crlf_lines.h"
 #include <gtest/gtest.h>
 
 namespace {
-std::u16string Lines(std::initializer_list<const char16_t*> lines) {
-    std::u16string out;
-    for (const char16_t* l : lines) {
-        out += l;
-        out += u"\r\n";
-    }
-    return out;
-}
-
 std::u16string SampleButton(int n, const char16_t* title, const char16_t* artist, int cover,
                             const char16_t* genre, const char16_t* glow, const char16_t* duration) {
     const std::u16string server = kLvxSampleServer;

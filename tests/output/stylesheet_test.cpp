@@ -1,18 +1,10 @@
 // The per-instance and breakpoint stylesheets: the default texts in full, the
 // floors and clamps of each value, breakpoint records, and the font name's escape.
 #include "extension/BrixelExtension.h"
+#include "tests/support/crlf_lines.h"
 #include <gtest/gtest.h>
 
 namespace {
-std::u16string Lines(std::initializer_list<const char16_t*> lines) {
-    std::u16string out;
-    for (const char16_t* l : lines) {
-        out += l;
-        out += u"\r\n";
-    }
-    return out;
-}
-
 const std::u16string kArtworkRules = Lines({
     u"#$ID$ .lvx-now-playing { grid-template-columns: 84px minmax(0,1fr); }",
     u"#$ID$ .lvx-art-stage { width: 84px; height: 84px; }",
