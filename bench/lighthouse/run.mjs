@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
 import lighthouse from 'lighthouse';
 import desktopConfig from 'lighthouse/core/config/desktop-config.js';
 import * as chromeLauncher from 'chrome-launcher';
@@ -22,15 +23,11 @@ const RUNS = Math.max(1, Number(arg('--runs', '3')));
 const HOST = arg('--host', process.env.LUMIVOX_HOST || path.join(ROOT, 'build', 'lumivox-host'));
 const CATEGORIES = ['performance', 'accessibility', 'best-practices', 'seo'];
 
-function findChromium() {
-  if (process.env.CHROMIUM_PATH) return process.env.CHROMIUM_PATH;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const p = path.join(dir, name);
-      if (fs.existsSync(p)) return p;
-    }
-  }
-  throw new Error("chromium not found on PATH: install Debian's chromium (tools/setup.sh)");
+// The browser the tests use, found the same way.
+function chromiumPath() {
+  const found = createRequire(import.meta.url)('../../tests/e2e/site.js').findChromium();
+  if (!found) throw new Error("chromium not found on PATH: install Debian's chromium (tools/setup.sh)");
+  return found;
 }
 
 // Serves a folder until stop() is called; resolves to { url, stop }.
@@ -57,7 +54,7 @@ async function audit(url, formFactor) {
     '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'];
   // Only as root: a normal user keeps Chromium's sandbox.
   if (process.getuid?.() === 0) flags.push('--no-sandbox');
-  const chrome = await chromeLauncher.launch({ chromePath: findChromium(), chromeFlags: flags, logLevel: 'silent' });
+  const chrome = await chromeLauncher.launch({ chromePath: chromiumPath(), chromeFlags: flags, logLevel: 'silent' });
   try {
     const options = { port: chrome.port, output: 'json', logLevel: 'error', onlyCategories: CATEGORIES };
     const result = await lighthouse(url, options, formFactor === 'desktop' ? desktopConfig : undefined);

@@ -18,15 +18,7 @@ function arg(name) {
   return process.argv[i + 1];
 }
 
-function findChromium() {
-  for (const dir of (process.env.PATH || '').split(':').concat(['/usr/bin'])) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const p = path.join(dir, name);
-      if (fs.existsSync(p)) return p;
-    }
-  }
-  return null;
-}
+const { findChromium } = require('../e2e/site');
 
 // A short silent mono WAV, so the page's audio element has something real to load.
 function wav(seconds) {
