@@ -1,0 +1,490 @@
+// The loopback file server as a browser and a hostile page meet it: what it
+// answers, what it refuses, what it compresses and how it holds up.
+#include "host/server.h"
+#include <arpa/inet.h>
+#include <atomic>
+#include <brotli/decode.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char t[] = "/tmp/lvx-serve-XXXXXX";
+        path = mkdtemp(t);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+void Write(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+int Connect(int port, int receiveBuffer = 0) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (receiveBuffer)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void SetReceiveTimeout(int fd, int ms) {
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+// Everything the server sends until it closes; stops after timeoutMs of
+// silence, so that a server that never answers fails the test instead of
+// hanging it. timedOut says which of the two ended the read.
+std::string ReadAll(int fd, int timeoutMs, bool* timedOut = nullptr) {
+    SetReceiveTimeout(fd, timeoutMs);
+    std::string out;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+        out.append(buf, size_t(n));
+    if (timedOut)
+        *timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    return out;
+}
+
+std::string Fetch(int port, const std::string& request, int timeoutMs = 5000) {
+    int fd = Connect(port);
+    if (fd < 0)
+        return "";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string out = ReadAll(fd, timeoutMs);
+    ::close(fd);
+    return out;
+}
+
+struct Response {
+    int status = 0;
+    std::map<std::string, std::string> fields; // names in lower case
+    std::string body;
+    bool Has(const std::string& name) const { return fields.count(name) != 0; }
+    std::string operator[](const std::string& name) const {
+        auto it = fields.find(name);
+        return it == fields.end() ? "" : it->second;
+    }
+};
+
+Response Parse(const std::string& raw) {
+    Response r;
+    const size_t end = raw.find("\r\n\r\n");
+    if (raw.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos)
+        return r;
+    r.status = std::atoi(raw.c_str() + 9);
+    for (size_t at = raw.find("\r\n") + 2; at < end;) {
+        const size_t eol = raw.find("\r\n", at), colon = raw.find(':', at);
+        std::string name = raw.substr(at, colon - at);
+        for (char& c : name)
+            c = char(std::tolower((unsigned char)c));
+        r.fields[name] = raw.substr(colon + 2, eol - colon - 2);
+        at = eol + 2;
+    }
+    r.body = raw.substr(end + 4);
+    return r;
+}
+
+std::string Gunzip(const std::string& in) {
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return "(inflateInit2 failed)";
+    std::string out;
+    char buf[65536];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = uInt(in.size());
+    int rc;
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - z.avail_out);
+    } while (rc == Z_OK);
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? out : "(not a complete gzip stream)";
+}
+
+std::string Unbrotli(const std::string& in) {
+    std::string out(in.size() * 50 + 1024, '\0');
+    size_t size = out.size();
+    if (BrotliDecoderDecompress(in.size(), reinterpret_cast<const uint8_t*>(in.data()), &size,
+                                reinterpret_cast<uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS)
+        return "(not a brotli stream)";
+    out.resize(size);
+    return out;
+}
+
+// A server on a folder of its own, running on a thread of the test.
+struct LiveServer {
+    TempDir root;
+    std::unique_ptr<StaticServer> server;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    void Start(ServerLimits limits = {}) {
+        server = std::make_unique<StaticServer>(root.path.string(), 0, limits);
+        thread = std::thread([this] { server->Run(stop); });
+    }
+    ~LiveServer() {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+    int Port() const { return server->Port(); }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(Port()); }
+    Response Get(const std::string& path, const std::string& fields = "", const std::string& method = "GET") {
+        return Parse(
+            Fetch(Port(), method + " " + path + " HTTP/1.1\r\nHost: " + Host() + "\r\n" + fields + "\r\n"));
+    }
+};
+
+TEST(FileServer, ResolveKeepsRequestsInsideTheRoot) {
+    TempDir t;
+    fs::create_directories(t.path / "audio");
+    const std::string r = t.path.string();
+    struct Case {
+        const char* request;
+        std::string file, redirect;
+    } cases[] = {
+        {"/", r + "/index.html", ""},
+        {"/audio/a%20b.wav?x=1", r + "/audio/a b.wav", ""},
+        {"/audio/", r + "/audio/index.html", ""},
+        // A folder without its slash: relative addresses on its index page
+        // would resolve against the parent.
+        {"/audio", r + "/audio", "/audio/"},
+        {"/audio?x=1#top", r + "/audio", "/audio/?x=1"},
+        {"/au%64io", r + "/audio", "/au%64io/"},
+        {"/missing", r + "/missing", ""},
+        {"/../etc/passwd", "", ""},
+        {"/%2e%2e/etc/passwd", "", ""},
+        {"/audio/../../x", "", ""},
+        {"/a\\b", "", ""},
+        {"//etc/passwd", "", ""},
+        {"/x%00.html", "", ""},
+        {"/bad%zz", "", ""},
+        {"relative", "", ""},
+    };
+    for (const Case& c : cases) {
+        const ResolvedPath got = StaticServer::Resolve(r, c.request);
+        EXPECT_EQ(got.file, c.file) << c.request;
+        EXPECT_EQ(got.redirect, c.redirect) << c.request;
+    }
+    EXPECT_EQ(StaticServer::ContentType("a/B.WAV"), "audio/wav");
+    EXPECT_EQ(StaticServer::ContentType("x.min.js"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(StaticServer::ContentType("notes.txt"), "text/plain; charset=utf-8");
+}
+
+TEST(FileServer, ServesFilesRangesAndErrors) {
+    LiveServer s;
+    Write(s.root.path / "index.html", "<!DOCTYPE html><p>hi</p>");
+    Write(s.root.path / "a.wav", "0123456789");
+    Write(s.root.path / "audio" / "index.html", "<p>audio</p>");
+    Write(s.root.path / "empty.wav", "");
+    const TempDir outside;
+    Write(outside.path / "secret.txt", "secret");
+    fs::create_symlink(outside.path / "secret.txt", s.root.path / "leak.txt");
+    fs::create_symlink(outside.path, s.root.path / "elsewhere");
+    fs::create_symlink(s.root.path / "a.wav", s.root.path / "alias.wav");
+    ASSERT_EQ(::mkfifo((s.root.path / "pipe.wav").c_str(), 0600), 0);
+    s.Start();
+    const int port = s.Port();
+    EXPECT_GT(port, 0);
+    struct Case {
+        std::string request; // {host} stands for 127.0.0.1:port, {port} for the port
+        std::string status, header, body;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 200 OK", "Content-Type: text/html",
+         "<!DOCTYPE html><p>hi</p>"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=2-4\r\n\r\n", "HTTP/1.1 206",
+         "Content-Range: bytes 2-4/10", "234"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nrange: bytes=7-\r\n\r\n", "HTTP/1.1 206",
+         "Content-Length: 3", "789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=-2\r\n\r\n", "HTTP/1.1 206",
+         "Accept-Ranges: bytes", "89"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=2-99\r\n\r\n", "HTTP/1.1 206",
+         "Content-Range: bytes 2-9/10", "23456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: BYTES=0-0\r\n\r\n", "HTTP/1.1 206",
+         "Content-Range: bytes 0-0/10", "0"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=20-\r\n\r\n", "HTTP/1.1 416",
+         "Content-Range: bytes */10", ""},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=-0\r\n\r\n", "HTTP/1.1 416",
+         "Content-Range: bytes */10", ""},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=99999999999999999999999-\r\n\r\n",
+         "HTTP/1.1 416", "", ""},
+        {"GET /empty.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=0-\r\n\r\n", "HTTP/1.1 416",
+         "Content-Range: bytes */0", ""},
+        // Malformed ranges are ignored: the whole file, never byte 0 onwards by accident.
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=abc-\r\n\r\n", "HTTP/1.1 200 OK",
+         "Content-Length: 10", "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=x-3\r\n\r\n", "HTTP/1.1 200 OK",
+         "Content-Length: 10", "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=5-2\r\n\r\n", "HTTP/1.1 200 OK",
+         "Content-Length: 10", "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=+2-4\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=-\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=2-4x\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: items=2-4\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=1-2,4-5\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=1-2\r\nRange: bytes=4-5\r\n\r\n",
+         "HTTP/1.1 200 OK", "", "0123456789"},
+        // Ranges are defined for GET only.
+        {"HEAD /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=2-4\r\n\r\n", "HTTP/1.1 200 OK",
+         "Content-Length: 10", ""},
+        {"HEAD /a.wav HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 200 OK", "Content-Length: 10", ""},
+        {"GET /alias.wav HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 200 OK", "", "0123456789"},
+        {"GET /audio HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 301", "Location: /audio/\r\n", ""},
+        {"GET /audio?v=2 HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 301", "Location: /audio/?v=2\r\n", ""},
+        {"GET /audio/ HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 200 OK", "", "<p>audio</p>"},
+        {"GET /missing.wav HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 404", "", "not found\n"},
+        {"HEAD /missing.wav HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 404", "Content-Length: 10", ""},
+        {"GET /../../etc/passwd HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 404", "", "not found\n"},
+        // Links that leave the folder, and files that are not regular files.
+        {"GET /leak.txt HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 403", "", "forbidden\n"},
+        {"GET /elsewhere/secret.txt HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 403", "", "forbidden\n"},
+        {"GET /elsewhere HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 403", "", "forbidden\n"},
+        {"GET /pipe.wav HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 403", "", "forbidden\n"},
+        // Only this server's loopback names: a DNS-rebinding page sends its own.
+        {"GET / HTTP/1.1\r\nHost: localhost:{port}\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "<!DOCTYPE html><p>hi</p>"},
+        {"GET / HTTP/1.1\r\nHost: LocalHost:{port}\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "<!DOCTYPE html><p>hi</p>"},
+        {"GET / HTTP/1.1\r\nHost: [::1]:{port}\r\n\r\n", "HTTP/1.1 200 OK", "", "<!DOCTYPE html><p>hi</p>"},
+        {"GET http://127.0.0.1:{port}/a.wav HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "0123456789"},
+        {"GET / HTTP/1.1\r\nHost: attacker.example:{port}\r\n\r\n", "HTTP/1.1 421", "",
+         "misdirected request\n"},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 421", "", "misdirected request\n"},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1:1{port}\r\n\r\n", "HTTP/1.1 421", "", "misdirected request\n"},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.2:{port}\r\n\r\n", "HTTP/1.1 421", "", "misdirected request\n"},
+        {"GET / HTTP/1.1\r\nHost: localhost.:{port}\r\n\r\n", "HTTP/1.1 421", "", "misdirected request\n"},
+        {"GET http://attacker.example/ HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 421", "",
+         "misdirected request\n"},
+        {"GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+        {"GET / HTTP/1.1\r\nHost: {host}\r\nHost: {host}\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+        {"GET / HTTP/1.1\r\nHost: {host}\r\nBad Name: x\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+        {"GET / HTTP/1.1\r\nHost: {host}\r\n folded\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+        {"GET  / HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+        {"GET / HTTP/2.0\r\nHost: {host}\r\n\r\n", "HTTP/1.1 505", "", "http version not supported\n"},
+        {"POST / HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 405", "Allow: GET, HEAD",
+         "method not allowed\n"},
+        {"nonsense\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string request =
+            Replace(Replace(c.request, "{host}", "127.0.0.1:{port}"), "{port}", std::to_string(port));
+        const std::string out = Fetch(port, request);
+        EXPECT_EQ(out.rfind(c.status, 0), 0u) << request << "\n" << out;
+        EXPECT_NE(out.find(c.header), std::string::npos) << request << "\n" << out;
+        const size_t body = out.find("\r\n\r\n");
+        ASSERT_NE(body, std::string::npos) << request;
+        EXPECT_EQ(out.substr(body + 4), c.body) << request;
+    }
+}
+
+// A text long enough that compression shows, with bytes that a careless
+// decoder or a double encoding would change.
+std::string SampleText(const std::string& kind) {
+    std::string out = "/* " + kind + " */\n";
+    for (int i = 0; out.size() < 20000; ++i)
+        out += "line " + std::to_string(i * 7919 % 1000) + " caf\xc3\xa9 \"quoted\" <tag> & more\r\n";
+    return out;
+}
+
+TEST(FileServer, CompressesTextWhenTheClientAsks) {
+    LiveServer s;
+    const char* const texts[] = {"index.html", "js/lumivox.min.js", "css/lumivox.css",
+                                 "data.json",  "icon.svg",          "notes.txt"};
+    for (const char* name : texts)
+        Write(s.root.path / name, SampleText(name));
+    std::string wav = SampleText("a.wav"), png = SampleText("c.png");
+    Write(s.root.path / "a.wav", wav);
+    Write(s.root.path / "c.png", png);
+    s.Start();
+    struct Case {
+        const char* path;
+        const char* accept; // the Accept-Encoding value, or null for none
+        const char* coding; // Content-Encoding expected, "" for none
+    } cases[] = {
+        {"/index.html", "gzip", "gzip"},
+        {"/index.html", "br", "br"},
+        {"/index.html", "gzip, deflate, br", "br"},
+        {"/index.html", "br;q=0.5, gzip", "gzip"},
+        {"/index.html", "br;q=0, gzip;q=0.1", "gzip"},
+        {"/index.html", "GZIP", "gzip"},
+        {"/index.html", "*", "br"},
+        {"/index.html", "*;q=0", ""},
+        {"/index.html", "gzip;q=0", ""},
+        {"/index.html", "identity", ""},
+        {"/index.html", "deflate", ""},
+        {"/index.html", "gzip;q=2", ""},
+        {"/index.html", "", ""},
+        {"/index.html", nullptr, ""},
+        {"/js/lumivox.min.js", "gzip, br", "br"},
+        {"/css/lumivox.css", "gzip", "gzip"},
+        {"/data.json", "br", "br"},
+        {"/icon.svg", "gzip", "gzip"},
+        {"/notes.txt", "br", "br"},
+        // Media goes out as it is.
+        {"/a.wav", "gzip, br", ""},
+        {"/c.png", "gzip, br", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " with " + (c.accept ? c.accept : "(no Accept-Encoding)"));
+        const Response r =
+            s.Get(c.path, c.accept ? std::string("Accept-Encoding: ") + c.accept + "\r\n" : "");
+        ASSERT_EQ(r.status, 200);
+        const std::string file = Read(s.root.path / (c.path + 1));
+        EXPECT_EQ(r["content-encoding"], c.coding);
+        EXPECT_EQ(r["content-length"], std::to_string(r.body.size()));
+        const std::string decoded = std::string(c.coding) == "gzip" ? Gunzip(r.body)
+                                    : std::string(c.coding) == "br" ? Unbrotli(r.body)
+                                                                    : r.body;
+        EXPECT_EQ(decoded, file);
+        if (*c.coding) {
+            EXPECT_LT(r.body.size(), file.size() / 2);
+        }
+        // Caches must keep the codings apart for text; media has one form.
+        const bool text = std::string(c.path).find(".wav") == std::string::npos &&
+                          std::string(c.path).find(".png") == std::string::npos;
+        EXPECT_EQ(r["vary"], text ? "Accept-Encoding" : "");
+        // The same answer for HEAD, without the body.
+        const Response head =
+            s.Get(c.path, c.accept ? std::string("Accept-Encoding: ") + c.accept + "\r\n" : "", "HEAD");
+        EXPECT_EQ(head.status, 200);
+        EXPECT_EQ(head["content-length"], r["content-length"]);
+        EXPECT_EQ(head["etag"], r["etag"]);
+        EXPECT_EQ(head.body, "");
+    }
+    // A compressed text goes out whole; a range of media stays a range.
+    const Response ranged = s.Get("/index.html", "Accept-Encoding: gzip\r\nRange: bytes=0-9\r\n");
+    EXPECT_EQ(ranged.status, 200);
+    EXPECT_EQ(Gunzip(ranged.body), Read(s.root.path / "index.html"));
+    const Response media = s.Get("/a.wav", "Accept-Encoding: gzip, br\r\nRange: bytes=3-7\r\n");
+    EXPECT_EQ(media.status, 206);
+    EXPECT_EQ(media.body, wav.substr(3, 5));
+    EXPECT_EQ(media["content-encoding"], "");
+}
+
+TEST(FileServer, RevalidatesAndTellsHowLongToKeep) {
+    LiveServer s;
+    Write(s.root.path / "index.html", SampleText("page"));
+    Write(s.root.path / "js" / "lumivox.min.js", SampleText("script"));
+    Write(s.root.path / "css" / "lumivox.css", SampleText("style"));
+    Write(s.root.path / "media" / "a.wav", "0123456789");
+    s.Start();
+    // The page and the media are revalidated each time; the runtime files,
+    // unversioned, may be reused for a short while.
+    struct Policy {
+        const char* path;
+        const char* cacheControl;
+    } policies[] = {{"/", "no-cache"},
+                    {"/index.html", "no-cache"},
+                    {"/media/a.wav", "no-cache"},
+                    {"/js/lumivox.min.js", "public, max-age=600"},
+                    {"/css/lumivox.css", "public, max-age=600"}};
+    for (const Policy& p : policies) {
+        const Response r = s.Get(p.path);
+        EXPECT_EQ(r.status, 200) << p.path;
+        EXPECT_EQ(r["cache-control"], p.cacheControl) << p.path;
+        EXPECT_EQ(r["etag"].front(), '"') << p.path;
+        EXPECT_EQ(r["last-modified"].size(), 29u) << p.path << ": " << r["last-modified"];
+    }
+
+    const Response plain = s.Get("/index.html"), gz = s.Get("/index.html", "Accept-Encoding: gzip\r\n"),
+                   br = s.Get("/index.html", "Accept-Encoding: br\r\n");
+    const std::string tag = plain["etag"], gzTag = gz["etag"], brTag = br["etag"],
+                      date = plain["last-modified"];
+    EXPECT_NE(tag, gzTag);
+    EXPECT_NE(gzTag, brTag);
+    EXPECT_EQ(s.Get("/index.html")["etag"], tag) << "stable while the file is";
+    struct Case {
+        std::string fields;
+        int status;
+    } cases[] = {
+        {"If-None-Match: " + tag + "\r\n", 304},
+        {"If-None-Match: \"other\", " + tag + "\r\n", 304},
+        {"If-None-Match: W/" + tag + "\r\n", 304},
+        {"If-None-Match: *\r\n", 304},
+        {"If-None-Match: \"other\"\r\n", 200},
+        {"If-None-Match: " + gzTag + "\r\n",
+         200}, // a stored gzip body is no answer for a client without gzip
+        {"Accept-Encoding: gzip\r\nIf-None-Match: " + gzTag + "\r\n", 304},
+        {"Accept-Encoding: br\r\nIf-None-Match: " + brTag + "\r\n", 304},
+        {"Accept-Encoding: br\r\nIf-None-Match: " + gzTag + "\r\n", 200},
+        {"If-Modified-Since: " + date + "\r\n", 304},
+        {"If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT\r\n", 200},
+        {"If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT\r\n", 304},
+        {"If-Modified-Since: yesterday\r\n", 200},
+        // If-None-Match decides alone when both are sent.
+        {"If-None-Match: \"other\"\r\nIf-Modified-Since: " + date + "\r\n", 200},
+    };
+    for (const Case& c : cases) {
+        const Response r = s.Get("/index.html", c.fields);
+        EXPECT_EQ(r.status, c.status) << c.fields;
+        if (c.status == 304) {
+            EXPECT_EQ(r.body, "") << c.fields;
+            EXPECT_FALSE(r["etag"].empty()) << c.fields;
+            EXPECT_EQ(r["cache-control"], "no-cache") << c.fields;
+        } else {
+            EXPECT_FALSE(r.body.empty()) << c.fields;
+        }
+    }
+
+    // If-Range: the range only while the file is the one the client has.
+    const Response media = s.Get("/media/a.wav");
+    EXPECT_EQ(s.Get("/media/a.wav", "Range: bytes=2-3\r\nIf-Range: " + media["etag"] + "\r\n").body, "23");
+    EXPECT_EQ(s.Get("/media/a.wav", "Range: bytes=2-3\r\nIf-Range: \"stale\"\r\n").body, "0123456789");
+    EXPECT_EQ(s.Get("/media/a.wav", "Range: bytes=2-3\r\nIf-Range: " + media["last-modified"] + "\r\n").body,
+              "23");
+
+    // A changed file has a new tag, and the old one no longer matches.
+    Write(s.root.path / "index.html", SampleText("page, published again"));
+    const Response again = s.Get("/index.html", "If-None-Match: " + tag + "\r\n");
+    EXPECT_EQ(again.status, 200);
+    EXPECT_NE(again["etag"], tag);
+    EXPECT_EQ(Gunzip(s.Get("/index.html", "Accept-Encoding: gzip\r\n").body),
+              SampleText("page, published again"))
+        << "the compressed copy follows the file";
+}
+
+} // namespace
