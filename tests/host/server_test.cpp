@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <zlib.h>
@@ -485,6 +488,164 @@ TEST(FileServer, RevalidatesAndTellsHowLongToKeep) {
     EXPECT_EQ(Gunzip(s.Get("/index.html", "Accept-Encoding: gzip\r\n").body),
               SampleText("page, published again"))
         << "the compressed copy follows the file";
+}
+
+// Whether the server has answered on fd within ms (without reading it).
+bool AnswersWithin(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+}
+
+std::string Request(const LiveServer& s, const std::string& path) {
+    return "GET " + path + " HTTP/1.1\r\nHost: " + s.Host() + "\r\n\r\n";
+}
+
+TEST(FileServer, ClientsBeyondTheCapWaitTheirTurn) {
+    LiveServer s;
+    Write(s.root.path / "index.html", "hi");
+    ServerLimits limits;
+    limits.maxConnections = 2;
+    s.Start(limits);
+    const int idle1 = Connect(s.Port()), idle2 = Connect(s.Port());
+    ASSERT_GE(idle1, 0);
+    ASSERT_GE(idle2, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int waiting = Connect(s.Port()); // the listen queue takes it
+    ASSERT_GE(waiting, 0);
+    const std::string get = Request(s, "/");
+    ::send(waiting, get.data(), get.size(), MSG_NOSIGNAL);
+    EXPECT_FALSE(AnswersWithin(waiting, 400)) << "served beyond the cap of two";
+    ::close(idle1);
+    EXPECT_EQ(Parse(ReadAll(waiting, 5000)).body, "hi") << "served once a slot is free";
+    ::close(waiting);
+    ::close(idle2);
+}
+
+TEST(FileServer, ClientsThatStopReadingOrTrickleAreDropped) {
+    LiveServer s;
+    const std::string big(16 << 20, 'x');
+    Write(s.root.path / "big.wav", big);
+    ServerLimits limits;
+    limits.sendTimeout = std::chrono::milliseconds(300);
+    limits.requestTimeout = std::chrono::milliseconds(300);
+    s.Start(limits);
+    // A small receive window, so that the socket buffers cannot hold the file.
+    const int slow = Connect(s.Port(), 4096);
+    ASSERT_GE(slow, 0);
+    const std::string get = Request(s, "/big.wav");
+    ::send(slow, get.data(), get.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    bool timedOut = true;
+    const std::string got = ReadAll(slow, 5000, &timedOut);
+    EXPECT_FALSE(timedOut) << "the server closed the connection";
+    EXPECT_EQ(got.rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_LT(got.size(), big.size()) << "the server gave up on a client that did not read";
+    ::close(slow);
+
+    // A head that never ends, a byte at a time, is answered 408 once its time is up.
+    const int trickle = Connect(s.Port());
+    ASSERT_GE(trickle, 0);
+    bool answered = false;
+    for (int i = 0; i < 40 && !answered; ++i) {
+        ::send(trickle, "X", 1, MSG_NOSIGNAL);
+        answered = AnswersWithin(trickle, 50);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(ReadAll(trickle, 2000).rfind("HTTP/1.1 408", 0), 0u);
+    ::close(trickle);
+    // Nothing at all: closed without an answer.
+    const int silent = Connect(s.Port());
+    EXPECT_EQ(ReadAll(silent, 3000, &timedOut), "");
+    EXPECT_FALSE(timedOut);
+    ::close(silent);
+}
+
+// A server whose first thread cannot start, as when the process is out of threads.
+class ThreadlessServer : public StaticServer {
+  public:
+    using StaticServer::StaticServer;
+    std::atomic<int> refused{0};
+
+  protected:
+    void StartThread(std::function<void()> work) override {
+        if (refused++ == 0)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        StaticServer::StartThread(std::move(work));
+    }
+};
+
+TEST(FileServer, AConnectionWithoutAThreadIsDroppedAndServingGoesOn) {
+    TempDir root;
+    Write(root.path / "index.html", "hi");
+    ThreadlessServer server(root.path.string());
+    std::atomic<bool> stop{false};
+    std::thread t([&] { server.Run(stop); });
+    const std::string get = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n\r\n";
+    bool timedOut = true;
+    const int dropped = Connect(server.Port());
+    ::send(dropped, get.data(), get.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(ReadAll(dropped, 5000, &timedOut), "");
+    EXPECT_FALSE(timedOut) << "closed, not left hanging";
+    ::close(dropped);
+    EXPECT_EQ(Parse(Fetch(server.Port(), get)).body, "hi");
+    EXPECT_EQ(server.refused.load(), 2);
+    stop = true;
+    t.join();
+}
+
+double CpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST(FileServer, OutOfFileHandlesDropsTheClientWithoutSpinning) {
+    LiveServer s;
+    Write(s.root.path / "index.html", "hi");
+    s.Start();
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    // Use up every descriptor the process may open, below a lowered limit.
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 4096);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> hog;
+    for (int fd; (fd = ::dup(client)) >= 0;)
+        hog.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(s.Port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const std::string get = Request(s, "/");
+    ::send(client, get.data(), get.size(), MSG_NOSIGNAL);
+    bool timedOut = true;
+    ReadAll(client, 3000, &timedOut);
+    EXPECT_FALSE(timedOut) << "the client is dropped, not left in the queue";
+    const double before = CpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(CpuSeconds() - before, 0.25) << "the accept loop spins";
+    for (int fd : hog)
+        ::close(fd);
+    ::close(client);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(Parse(Fetch(s.Port(), get)).body, "hi") << "served again once handles are back";
+}
+
+TEST(FileServer, StoppingEndsOpenConnections) {
+    LiveServer s;
+    s.Start();
+    const int idle = Connect(s.Port());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    s.stop = true;
+    s.thread.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ::close(idle);
 }
 
 } // namespace
