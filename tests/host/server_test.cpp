@@ -648,4 +648,190 @@ TEST(FileServer, StoppingEndsOpenConnections) {
     ::close(idle);
 }
 
+TEST(HttpParsing, RequestHeads) {
+    struct Case {
+        std::string head;
+        int status; // 0: parsed
+        std::string method, target, authority;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n", 0, "GET", "/", "127.0.0.1:8080"},
+        {"GET /a?b=c HTTP/1.1\nHost: x\n\n", 0, "GET", "/a?b=c", "x"},
+        {"HEAD /a HTTP/1.0\r\n\r\n", 0, "HEAD", "/a", ""},
+        {"GET http://localhost:80 HTTP/1.1\r\nHost: other\r\n\r\n", 0, "GET", "/", "localhost:80"},
+        {"GET HTTP://[::1]:9/x?y HTTP/1.1\r\nHost: h\r\n\r\n", 0, "GET", "/x?y", "[::1]:9"},
+        {"GET http://a?q HTTP/1.1\r\nHost: h\r\n\r\n", 0, "GET", "/?q", "a"},
+        {"GET / HTTP/1.1\r\nHost:   spaced  \r\n\r\n", 0, "GET", "/", "spaced"},
+        {"GET / HTTP/1.1\r\nHost:\r\n\r\n", 0, "GET", "/", ""},
+        {"FOO / HTTP/1.1\r\nHost: h\r\n\r\n", 0, "FOO", "/", "h"},
+        {"GET / HTTP/1.1\r\nHost: h\r\n", 400, "", "", ""}, // no empty line
+        {"GET / HTTP/1.1\r\n\r\n", 400, "", "", ""},        // no Host on 1.1
+        {"GET / HTTP/1.1\r\nHost: a\r\nhost: b\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: a b\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: a/b\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: a:8x\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: [::1\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost : h\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: h\r\n continued\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: h\rX: y\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: h\r\nX: a\x01b\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: h\r\nNoColon\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: h\r\n: empty name\r\n\r\n", 400, "", "", ""},
+        {"GET /\x7f HTTP/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1 \r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.12\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET / http/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET /\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"G(T / HTTP/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET x HTTP/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET ftp://h/ HTTP/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET http://user@h/ HTTP/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET http:/// HTTP/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"\r\n", 400, "", "", ""},
+        {"", 400, "", "", ""},
+        {"GET / HTTP/2.0\r\nHost: h\r\n\r\n", 505, "", "", ""},
+        {"GET / HTTP/0.9\r\n\r\n", 505, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        HttpRequest r;
+        EXPECT_EQ(ParseHttpRequest(c.head, r), c.status) << c.head;
+        if (c.status == 0) {
+            EXPECT_EQ(r.method, c.method) << c.head;
+            EXPECT_EQ(r.target, c.target) << c.head;
+            EXPECT_EQ(r.authority, c.authority) << c.head;
+        }
+    }
+    std::string many = "GET / HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; i < 200; ++i)
+        many += "X-" + std::to_string(i) + ": v\r\n";
+    HttpRequest r;
+    EXPECT_EQ(ParseHttpRequest(many + "\r\n", r), 431);
+    ASSERT_EQ(ParseHttpRequest("GET / HTTP/1.1\r\nHost: h\r\nRANGE: bytes=1-2\r\nX: 1\r\nx: 2\r\n\r\n", r),
+              0);
+    ASSERT_NE(r.Field("range"), nullptr);
+    EXPECT_EQ(*r.Field("range"), "bytes=1-2");
+    EXPECT_EQ(r.Field("x"), nullptr) << "a repeated field has no single value";
+    EXPECT_EQ(r.Count("x"), 2u);
+}
+
+TEST(HttpParsing, ByteRanges) {
+    using K = ByteRange::Kind;
+    struct Case {
+        const char* value;
+        long long size;
+        K kind;
+        long long first, last;
+    } cases[] = {
+        {"bytes=0-0", 10, K::Part, 0, 0},
+        {"bytes=2-4", 10, K::Part, 2, 4},
+        {"bytes=2-", 10, K::Part, 2, 9},
+        {"bytes=2-100", 10, K::Part, 2, 9},
+        {"bytes=2-9223372036854775807", 10, K::Part, 2, 9},
+        {"bytes=0-99999999999999999999999", 10, K::Part, 0, 9},
+        {"bytes=-3", 10, K::Part, 7, 9},
+        {"bytes=-30", 10, K::Part, 0, 9},
+        {"Bytes=9-9", 10, K::Part, 9, 9},
+        {"bytes=10-", 10, K::Unsatisfiable, 0, -1},
+        {"bytes=10-20", 10, K::Unsatisfiable, 0, -1},
+        {"bytes=99999999999999999999-", 10, K::Unsatisfiable, 0, -1},
+        {"bytes=-0", 10, K::Unsatisfiable, 0, -1},
+        {"bytes=0-", 0, K::Unsatisfiable, 0, -1},
+        {"bytes=-5", 0, K::Unsatisfiable, 0, -1},
+        {"bytes=4-2", 10, K::Whole, 0, -1},
+        {"bytes=abc", 10, K::Whole, 0, -1},
+        {"bytes=a-3", 10, K::Whole, 0, -1},
+        {"bytes=3-a", 10, K::Whole, 0, -1},
+        {"bytes=-", 10, K::Whole, 0, -1},
+        {"bytes=", 10, K::Whole, 0, -1},
+        {"bytes=--3", 10, K::Whole, 0, -1},
+        {"bytes=1-2-3", 10, K::Whole, 0, -1},
+        {"bytes=+1-2", 10, K::Whole, 0, -1},
+        {"bytes=1 -2", 10, K::Whole, 0, -1},
+        {"bytes = 1-2", 10, K::Whole, 0, -1},
+        {"bytes=0x1-2", 10, K::Whole, 0, -1},
+        {"bytes=1-2,4-5", 10, K::Whole, 0, -1},
+        {"bytes=1-2,", 10, K::Whole, 0, -1},
+        {"bits=1-2", 10, K::Whole, 0, -1},
+        {"1-2", 10, K::Whole, 0, -1},
+        {"", 10, K::Whole, 0, -1},
+    };
+    for (const Case& c : cases) {
+        const ByteRange r = ParseByteRange(c.value, c.size);
+        EXPECT_EQ(r.kind, c.kind) << c.value << " of " << c.size;
+        if (c.kind == K::Part) {
+            EXPECT_EQ(r.first, c.first) << c.value;
+            EXPECT_EQ(r.last, c.last) << c.value;
+        }
+    }
+}
+
+TEST(HttpParsing, LoopbackAuthorities) {
+    struct Case {
+        const char* authority;
+        int port;
+        bool loopback;
+    } cases[] = {
+        {"127.0.0.1:8080", 8080, true},
+        {"localhost:8080", 8080, true},
+        {"LOCALHOST:8080", 8080, true},
+        {"[::1]:8080", 8080, true},
+        {"127.0.0.1", 80, true},
+        {"localhost:", 80, true},
+        {"[::1]", 80, true},
+        {"127.0.0.1:08080", 8080, true},
+        {"127.0.0.1", 8080, false},
+        {"127.0.0.1:80", 8080, false},
+        {"127.0.0.1:8081", 8080, false},
+        {"127.0.0.2:8080", 8080, false},
+        {"localhost.:8080", 8080, false},
+        {"evil.localhost:8080", 8080, false},
+        {"localhost.evil:8080", 8080, false},
+        {"[::1]8080", 8080, false},
+        {"[::2]:8080", 8080, false},
+        {"[::1", 8080, false},
+        {"0.0.0.0:8080", 8080, false},
+        {"2130706433:8080", 8080, false},
+        {"127.1:8080", 8080, false},
+        {"127.0.0.1:8080:8080", 8080, false},
+        {"127.0.0.1:99999999999999999999", 8080, false},
+        {"", 80, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsLoopbackAuthority(c.authority, c.port), c.loopback) << c.authority << " on " << c.port;
+}
+
+TEST(HttpParsing, ContentCodings) {
+    using C = ContentCoding;
+    struct Case {
+        const char* accept;
+        C coding;
+    } cases[] = {
+        {"", C::Identity},
+        {"gzip", C::Gzip},
+        {"x-gzip", C::Gzip},
+        {"br", C::Brotli},
+        {"gzip, br", C::Brotli},
+        {"br;q=0.9, gzip", C::Gzip},
+        {"br;q=1.0, gzip;q=1", C::Brotli},
+        {"gzip;q=0.001", C::Gzip},
+        {"gzip;q=0, br;q=0", C::Identity},
+        {"gzip;Q=0", C::Identity},
+        {"gzip ; q=0.5 , br ; q=0.4", C::Gzip},
+        {"*", C::Brotli},
+        {"*;q=0.5, br;q=0.1", C::Gzip},
+        {"*;q=0", C::Identity},
+        {"br;q=0, *", C::Gzip},
+        {"deflate, identity", C::Identity},
+        {"gzip;q=1.5", C::Identity},
+        {"gzip;q=0.0001", C::Identity},
+        {"gzip;q=", C::Identity},
+        {"gzip;q=abc, br;q=0.2", C::Brotli},
+        {"gzip;level=9", C::Gzip},
+        {"g zip", C::Identity},
+        {",,,", C::Identity},
+        {"BR", C::Brotli},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(int(ChooseContentCoding(c.accept)), int(c.coding)) << c.accept;
+}
+
 } // namespace
