@@ -117,8 +117,10 @@ CommandRegistration demo({"demo", "demo [DIR]", "publish the demo player with lo
                           "  lumivox-host demo ~/lumivox-demo --no-serve && lumivox-host serve ~/lumivox-demo/site",
                           RunDemo});
 CommandRegistration serve({"serve", "serve DIR", "serve a published folder on 127.0.0.1",
-                           "Serves the files below DIR (index.html for folders, byte ranges for audio) on\n"
-                           "127.0.0.1 only, until interrupted; --port N picks the port.\n\n"
+                           "Serves the files below DIR (index.html for folders, byte ranges for audio, text\n"
+                           "compressed when the browser asks) on 127.0.0.1 only, to requests that name\n"
+                           "127.0.0.1, localhost or [::1], until interrupted; --port N (0 to 65535) picks\n"
+                           "the port.\n\n"
                            "Example:\n  lumivox-host publish out && lumivox-host serve out --port 8080",
                            RunServe});
 } // namespace

@@ -679,8 +679,10 @@ void StaticServer::Handle(int fd) {
     // Non-blocking, so that a FIFO does not hold the thread until a writer
     // comes; not following a last link, which realpath has already resolved.
     const int in = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-    if (in < 0)
-        return reply(errno == ENOENT ? 404 : 403, text, errno == ENOENT ? "not found\n" : "forbidden\n");
+    if (in < 0) {
+        const bool gone = errno == ENOENT;
+        return reply(gone ? 404 : 403, text, gone ? "not found\n" : "forbidden\n");
+    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
