@@ -4,14 +4,28 @@
 #include "host/page.h"
 #include "host/server.h"
 #include "host/session.h"
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 namespace {
-OptionRegistration optPort({"--port", "N", "demo, serve: port on 127.0.0.1 (default: a free one)"});
+OptionRegistration optPort({"--port", "N",
+                            "demo, serve: port on 127.0.0.1, 0 to 65535 (default 0: a free one)"});
 OptionRegistration optNoServe({"--no-serve", nullptr, "demo: publish only, do not serve"});
+
+// Checked before anything is published or bound: a port out of range would
+// otherwise wrap around to another one.
+int PortOption(const Options& o) {
+    const std::string text = o.Get("--port", "0");
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || errno == ERANGE || n < 0 || n > 65535)
+        throw UsageError("--port needs a number from 0 to 65535, not '" + text + "'");
+    return int(n);
+}
 
 std::atomic<bool> g_stop{false};
 extern "C" void OnSignal(int) { g_stop = true; }
@@ -56,6 +70,7 @@ std::string DefaultDemoDir() {
 int RunDemo(HostContext& ctx) {
     if (ctx.options.args.size() > 1)
         throw UsageError("demo takes at most one DIR");
+    const int port = PortOption(ctx.options);
     const std::string dir =
         std::filesystem::absolute(ctx.options.args.empty() ? DefaultDemoDir() : ctx.options.args[0]).string();
     const std::string media = dir + "/media", site = dir + "/site";
@@ -82,16 +97,17 @@ int RunDemo(HostContext& ctx) {
         std::printf("Published %s\n", page.c_str());
         return 0;
     }
-    Serve(site, ctx.options.GetInt("--port", 0), "Published " + page);
+    Serve(site, port, "Published " + page);
     return 0;
 }
 
 int RunServe(HostContext& ctx) {
     if (ctx.options.args.size() != 1)
         throw UsageError("serve needs one DIR");
+    const int port = PortOption(ctx.options);
     if (!std::filesystem::is_directory(ctx.options.args[0]))
         throw HostError("not a folder: " + ctx.options.args[0]);
-    Serve(std::filesystem::absolute(ctx.options.args[0]).string(), ctx.options.GetInt("--port", 0), "");
+    Serve(std::filesystem::absolute(ctx.options.args[0]).string(), port, "");
     return 0;
 }
 
@@ -107,8 +123,10 @@ CommandRegistration
           "  lumivox-host demo ~/lumivox-demo --no-serve && lumivox-host serve ~/lumivox-demo/site",
           RunDemo});
 CommandRegistration serve({"serve", "serve DIR", "serve a published folder on 127.0.0.1",
-                           "Serves the files below DIR (index.html for folders, byte ranges for audio) on\n"
-                           "127.0.0.1 only, until interrupted; --port N picks the port.\n\n"
+                           "Serves the files below DIR (index.html for folders, byte ranges for audio, text\n"
+                           "compressed when the browser asks) on 127.0.0.1 only, to requests that name\n"
+                           "127.0.0.1, localhost or [::1], until interrupted; --port N (0 to 65535) picks\n"
+                           "the port.\n\n"
                            "Example:\n  lumivox-host publish out && lumivox-host serve out --port 8080",
                            RunServe});
 } // namespace

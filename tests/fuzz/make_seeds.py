@@ -159,6 +159,22 @@ def map_file_seeds():
     }
 
 
+# --- the file server's request heads: six bytes of file size and port first --
+def server_seeds():
+    pre = struct.pack("<IH", 10, 8080)
+    host = b"Host: 127.0.0.1:8080\r\n"
+    return {
+        "get": pre + b"GET / HTTP/1.1\r\n" + host + b"\r\n",
+        "range": pre + b"GET /a.wav HTTP/1.1\r\n" + host + b"Range: bytes=2-4\r\nIf-Range: \"x\"\r\n\r\n",
+        "suffix": pre + b"GET /a.wav HTTP/1.1\r\n" + host + b"Range: bytes=-99999999999999999999\r\n\r\n",
+        "coding": pre + b"GET /x.js?v=1 HTTP/1.1\r\n" + host
+        + b"Accept-Encoding: gzip;q=0.5, br;q=1.0, *;q=0\r\nIf-None-Match: W/\"a\", \"b\"\r\n\r\n",
+        "absolute": pre + b"HEAD http://[::1]:8080/a%20b/ HTTP/1.0\n\n",
+        "bare_lf": pre + b"GET /%2e%2e/x HTTP/1.1\nhost: localhost:8080\nX: \x80\xff\t\n\n",
+        "bad": pre + b"GET  / HTTP/2.0\r\nHost : x\r\n folded\r\n\r\n",
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -174,6 +190,7 @@ def main():
         ("fuzz_tracks", track_seeds()),
         ("fuzz_publish", publish_seeds()),
         ("fuzz_project", project_seeds()),
+        ("fuzz_server", server_seeds()),
     ):
         folder = os.path.join(out, target)
         os.makedirs(folder, exist_ok=True)

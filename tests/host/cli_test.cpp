@@ -12,8 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-HostRun Host(const std::string& args) {
-    return RunHost(args, HostStderr::Merged);
+// wrapper runs in front of the host (e.g. "timeout 10"), for commands that
+// would otherwise keep running.
+HostRun Host(const std::string& args, const std::string& wrapper = "") {
+    return RunHost(args, HostStderr::Merged, wrapper);
 }
 
 struct TempDir {
@@ -74,6 +76,31 @@ TEST(HostCli, ErrorsAreClearWithNonZeroExit) {
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     }
+}
+
+TEST(HostCli, APortOutsideTheRangeIsRefusedBeforeServing) {
+    TempDir t;
+    const std::string dir = "'" + t.path.string() + "'";
+    struct Case {
+        std::string args, value;
+    } cases[] = {
+        {"serve " + dir + " --port 70000", "70000"},
+        {"serve " + dir + " --port 65536", "65536"},
+        {"serve " + dir + " --port -1", "-1"},
+        {"serve " + dir + " --port=99999999999999999999", "99999999999999999999"},
+        {"serve " + dir + " --port 80x", "80x"},
+        {"serve " + dir + " --port ''", ""},
+        {"demo " + dir + " --port 70000 --no-serve", "70000"},
+    };
+    for (const Case& c : cases) {
+        HostRun r = Host(c.args, "timeout 20");
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find("--port needs a number from 0 to 65535, not '" + c.value + "'"),
+                  std::string::npos)
+            << c.args << "\n"
+            << r.out;
+    }
+    EXPECT_FALSE(fs::exists(t.path / "site")) << "the demo publishes nothing with a bad port";
 }
 
 TEST(HostCli, ProjectPlayersAreChosenByIdAndWrittenBack) {

@@ -1,19 +1,9 @@
-// The demo's own media and the loopback file server.
+// The demo's own media.
 #include "host/media.h"
-#include "host/server.h"
-#include <arpa/inet.h>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <set>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <zlib.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -76,91 +66,6 @@ TEST(DemoMedia, CoversArePngsWhosePixelsDecodeAndAreCompressed) {
     EXPECT_NE(GradientCover(0, 40), GradientCover(1, 40));
     // The covers a demo page loads are a small part of their raw pixels.
     EXPECT_LT(GradientCover(0).size(), size_t(320 * 320 * 3) / 3);
-}
-
-TEST(FileServer, ResolveKeepsRequestsInsideTheRoot) {
-    fs::path root = fs::temp_directory_path() / "lvx-serve-resolve";
-    fs::create_directories(root / "audio");
-    const std::string r = root.string();
-    struct Case {
-        const char* request;
-        std::string file;
-    } cases[] = {
-        {"/", r + "/index.html"},
-        {"/audio/a%20b.wav?x=1", r + "/audio/a b.wav"},
-        {"/audio", r + "/audio/index.html"},
-        {"/../etc/passwd", ""},
-        {"/%2e%2e/etc/passwd", ""},
-        {"/audio/../../x", ""},
-        {"/a\\b", ""},
-        {"//etc/passwd", ""},
-        {"/x%00.html", ""},
-        {"/bad%zz", ""},
-        {"relative", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(StaticServer::Resolve(r, c.request), c.file) << c.request;
-    EXPECT_EQ(StaticServer::ContentType("a/B.WAV"), "audio/wav");
-    EXPECT_EQ(StaticServer::ContentType("x.min.js"), "text/javascript; charset=utf-8");
-    fs::remove_all(root);
-}
-
-std::string Fetch(int port, const std::string& request) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(std::uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return "";
-    }
-    ::send(fd, request.data(), request.size(), 0);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
-        out.append(buf, size_t(n));
-    ::close(fd);
-    return out;
-}
-
-TEST(FileServer, ServesFilesRangesAndErrors) {
-    fs::path root = fs::temp_directory_path() / "lvx-serve-live";
-    fs::create_directories(root);
-    std::ofstream(root / "index.html") << "<!DOCTYPE html><p>hi</p>";
-    std::ofstream(root / "a.wav", std::ios::binary) << "0123456789";
-    StaticServer server(root.string());
-    std::atomic<bool> stop{false};
-    std::thread t([&] { server.Run(stop); });
-    const int port = server.Port();
-    EXPECT_GT(port, 0);
-    struct Case {
-        std::string request;
-        std::string status, header, body;
-    } cases[] = {
-        {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", "Content-Type: text/html", "<!DOCTYPE html><p>hi</p>"},
-        {"GET /a.wav HTTP/1.1\r\nRange: bytes=2-4\r\n\r\n", "HTTP/1.1 206", "Content-Range: bytes 2-4/10", "234"},
-        {"GET /a.wav HTTP/1.1\r\nrange: bytes=7-\r\n\r\n", "HTTP/1.1 206", "Content-Length: 3", "789"},
-        {"GET /a.wav HTTP/1.1\r\nRange: bytes=-2\r\n\r\n", "HTTP/1.1 206", "Accept-Ranges: bytes", "89"},
-        {"GET /a.wav HTTP/1.1\r\nRange: bytes=20-\r\n\r\n", "HTTP/1.1 416", "Content-Range: bytes */10", ""},
-        {"HEAD /a.wav HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", "Content-Length: 10", ""},
-        {"GET /missing.wav HTTP/1.1\r\n\r\n", "HTTP/1.1 404", "", "not found\n"},
-        {"GET /../../etc/passwd HTTP/1.1\r\n\r\n", "HTTP/1.1 404", "", "not found\n"},
-        {"POST / HTTP/1.1\r\n\r\n", "HTTP/1.1 405", "Allow: GET, HEAD", "method not allowed\n"},
-        {"nonsense\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
-    };
-    for (const Case& c : cases) {
-        const std::string out = Fetch(port, c.request);
-        EXPECT_EQ(out.rfind(c.status, 0), 0u) << c.request << "\n" << out;
-        EXPECT_NE(out.find(c.header), std::string::npos) << c.request << "\n" << out;
-        const size_t body = out.find("\r\n\r\n");
-        ASSERT_NE(body, std::string::npos) << c.request;
-        EXPECT_EQ(out.substr(body + 4), c.body) << c.request;
-    }
-    stop = true;
-    t.join();
-    fs::remove_all(root);
 }
 
 } // namespace

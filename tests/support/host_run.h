@@ -28,11 +28,13 @@ inline std::string ShellQuote(const std::string& s) {
 }
 
 // args is shell text, so that a test can write its own quoting; the module
-// option comes first, as every command accepts it.
-inline HostRun RunHost(const std::string& args, HostStderr stderrTo = HostStderr::Separate) {
+// option comes first, as every command accepts it. wrapper runs in front of
+// the host (e.g. "timeout 10"), for commands that would otherwise keep running.
+inline HostRun RunHost(const std::string& args, HostStderr stderrTo = HostStderr::Separate,
+                       const std::string& wrapper = "") {
     char errName[] = "/tmp/lvx-host-err-XXXXXX";
     const int errFd = stderrTo == HostStderr::Separate ? mkstemp(errName) : -1;
-    std::string cmd = ShellQuote(LVX_HOST_PATH) + " --module " + ShellQuote(LVX_MODULE_PATH) + " " + args;
+    std::string cmd = wrapper + (wrapper.empty() ? "" : " ") + ShellQuote(LVX_HOST_PATH) + " --module " + ShellQuote(LVX_MODULE_PATH) + " " + args;
     cmd += stderrTo == HostStderr::Merged    ? std::string(" 2>&1")
            : stderrTo == HostStderr::Dropped ? std::string(" 2>/dev/null")
                                              : " 2>" + ShellQuote(errName);

@@ -1,0 +1,837 @@
+// The loopback file server as a browser and a hostile page meet it: what it
+// answers, what it refuses, what it compresses and how it holds up.
+#include "host/server.h"
+#include <arpa/inet.h>
+#include <atomic>
+#include <brotli/decode.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char t[] = "/tmp/lvx-serve-XXXXXX";
+        path = mkdtemp(t);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+void Write(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+int Connect(int port, int receiveBuffer = 0) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (receiveBuffer)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void SetReceiveTimeout(int fd, int ms) {
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+// Everything the server sends until it closes; stops after timeoutMs of
+// silence, so that a server that never answers fails the test instead of
+// hanging it. timedOut says which of the two ended the read.
+std::string ReadAll(int fd, int timeoutMs, bool* timedOut = nullptr) {
+    SetReceiveTimeout(fd, timeoutMs);
+    std::string out;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+        out.append(buf, size_t(n));
+    if (timedOut)
+        *timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    return out;
+}
+
+std::string Fetch(int port, const std::string& request, int timeoutMs = 5000) {
+    int fd = Connect(port);
+    if (fd < 0)
+        return "";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string out = ReadAll(fd, timeoutMs);
+    ::close(fd);
+    return out;
+}
+
+struct Response {
+    int status = 0;
+    std::map<std::string, std::string> fields; // names in lower case
+    std::string body;
+    bool Has(const std::string& name) const { return fields.count(name) != 0; }
+    std::string operator[](const std::string& name) const {
+        auto it = fields.find(name);
+        return it == fields.end() ? "" : it->second;
+    }
+};
+
+Response Parse(const std::string& raw) {
+    Response r;
+    const size_t end = raw.find("\r\n\r\n");
+    if (raw.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos)
+        return r;
+    r.status = std::atoi(raw.c_str() + 9);
+    for (size_t at = raw.find("\r\n") + 2; at < end;) {
+        const size_t eol = raw.find("\r\n", at), colon = raw.find(':', at);
+        std::string name = raw.substr(at, colon - at);
+        for (char& c : name)
+            c = char(std::tolower((unsigned char)c));
+        r.fields[name] = raw.substr(colon + 2, eol - colon - 2);
+        at = eol + 2;
+    }
+    r.body = raw.substr(end + 4);
+    return r;
+}
+
+std::string Gunzip(const std::string& in) {
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return "(inflateInit2 failed)";
+    std::string out;
+    char buf[65536];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = uInt(in.size());
+    int rc;
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - z.avail_out);
+    } while (rc == Z_OK);
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? out : "(not a complete gzip stream)";
+}
+
+std::string Unbrotli(const std::string& in) {
+    std::string out(in.size() * 50 + 1024, '\0');
+    size_t size = out.size();
+    if (BrotliDecoderDecompress(in.size(), reinterpret_cast<const uint8_t*>(in.data()), &size,
+                                reinterpret_cast<uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS)
+        return "(not a brotli stream)";
+    out.resize(size);
+    return out;
+}
+
+// A server on a folder of its own, running on a thread of the test.
+struct LiveServer {
+    TempDir root;
+    std::unique_ptr<StaticServer> server;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    void Start(ServerLimits limits = {}) {
+        server = std::make_unique<StaticServer>(root.path.string(), 0, limits);
+        thread = std::thread([this] { server->Run(stop); });
+    }
+    ~LiveServer() {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+    int Port() const { return server->Port(); }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(Port()); }
+    Response Get(const std::string& path, const std::string& fields = "", const std::string& method = "GET") {
+        return Parse(
+            Fetch(Port(), method + " " + path + " HTTP/1.1\r\nHost: " + Host() + "\r\n" + fields + "\r\n"));
+    }
+};
+
+TEST(FileServer, ResolveKeepsRequestsInsideTheRoot) {
+    TempDir t;
+    fs::create_directories(t.path / "audio");
+    const std::string r = t.path.string();
+    struct Case {
+        const char* request;
+        std::string file, redirect;
+    } cases[] = {
+        {"/", r + "/index.html", ""},
+        {"/audio/a%20b.wav?x=1", r + "/audio/a b.wav", ""},
+        {"/audio/", r + "/audio/index.html", ""},
+        // A folder without its slash: relative addresses on its index page
+        // would resolve against the parent.
+        {"/audio", r + "/audio", "/audio/"},
+        {"/audio?x=1#top", r + "/audio", "/audio/?x=1"},
+        {"/au%64io", r + "/audio", "/au%64io/"},
+        {"/missing", r + "/missing", ""},
+        {"/../etc/passwd", "", ""},
+        {"/%2e%2e/etc/passwd", "", ""},
+        {"/audio/../../x", "", ""},
+        {"/a\\b", "", ""},
+        {"//etc/passwd", "", ""},
+        {"/x%00.html", "", ""},
+        {"/bad%zz", "", ""},
+        {"relative", "", ""},
+    };
+    for (const Case& c : cases) {
+        const ResolvedPath got = StaticServer::Resolve(r, c.request);
+        EXPECT_EQ(got.file, c.file) << c.request;
+        EXPECT_EQ(got.redirect, c.redirect) << c.request;
+    }
+    EXPECT_EQ(StaticServer::ContentType("a/B.WAV"), "audio/wav");
+    EXPECT_EQ(StaticServer::ContentType("x.min.js"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(StaticServer::ContentType("notes.txt"), "text/plain; charset=utf-8");
+}
+
+TEST(FileServer, ServesFilesRangesAndErrors) {
+    LiveServer s;
+    Write(s.root.path / "index.html", "<!DOCTYPE html><p>hi</p>");
+    Write(s.root.path / "a.wav", "0123456789");
+    Write(s.root.path / "audio" / "index.html", "<p>audio</p>");
+    Write(s.root.path / "empty.wav", "");
+    const TempDir outside;
+    Write(outside.path / "secret.txt", "secret");
+    fs::create_symlink(outside.path / "secret.txt", s.root.path / "leak.txt");
+    fs::create_symlink(outside.path, s.root.path / "elsewhere");
+    fs::create_symlink(s.root.path / "a.wav", s.root.path / "alias.wav");
+    ASSERT_EQ(::mkfifo((s.root.path / "pipe.wav").c_str(), 0600), 0);
+    s.Start();
+    const int port = s.Port();
+    EXPECT_GT(port, 0);
+    struct Case {
+        std::string request; // {host} stands for 127.0.0.1:port, {port} for the port
+        std::string status, header, body;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 200 OK", "Content-Type: text/html",
+         "<!DOCTYPE html><p>hi</p>"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=2-4\r\n\r\n", "HTTP/1.1 206",
+         "Content-Range: bytes 2-4/10", "234"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nrange: bytes=7-\r\n\r\n", "HTTP/1.1 206",
+         "Content-Length: 3", "789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=-2\r\n\r\n", "HTTP/1.1 206",
+         "Accept-Ranges: bytes", "89"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=2-99\r\n\r\n", "HTTP/1.1 206",
+         "Content-Range: bytes 2-9/10", "23456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: BYTES=0-0\r\n\r\n", "HTTP/1.1 206",
+         "Content-Range: bytes 0-0/10", "0"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=20-\r\n\r\n", "HTTP/1.1 416",
+         "Content-Range: bytes */10", ""},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=-0\r\n\r\n", "HTTP/1.1 416",
+         "Content-Range: bytes */10", ""},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=99999999999999999999999-\r\n\r\n",
+         "HTTP/1.1 416", "", ""},
+        {"GET /empty.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=0-\r\n\r\n", "HTTP/1.1 416",
+         "Content-Range: bytes */0", ""},
+        // Malformed ranges are ignored: the whole file, never byte 0 onwards by accident.
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=abc-\r\n\r\n", "HTTP/1.1 200 OK",
+         "Content-Length: 10", "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=x-3\r\n\r\n", "HTTP/1.1 200 OK",
+         "Content-Length: 10", "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=5-2\r\n\r\n", "HTTP/1.1 200 OK",
+         "Content-Length: 10", "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=+2-4\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=-\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=2-4x\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: items=2-4\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=1-2,4-5\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "0123456789"},
+        {"GET /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=1-2\r\nRange: bytes=4-5\r\n\r\n",
+         "HTTP/1.1 200 OK", "", "0123456789"},
+        // Ranges are defined for GET only.
+        {"HEAD /a.wav HTTP/1.1\r\nHost: {host}\r\nRange: bytes=2-4\r\n\r\n", "HTTP/1.1 200 OK",
+         "Content-Length: 10", ""},
+        {"HEAD /a.wav HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 200 OK", "Content-Length: 10", ""},
+        {"GET /alias.wav HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 200 OK", "", "0123456789"},
+        {"GET /audio HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 301", "Location: /audio/\r\n", ""},
+        {"GET /audio?v=2 HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 301", "Location: /audio/?v=2\r\n", ""},
+        {"GET /audio/ HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 200 OK", "", "<p>audio</p>"},
+        {"GET /missing.wav HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 404", "", "not found\n"},
+        {"HEAD /missing.wav HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 404", "Content-Length: 10", ""},
+        {"GET /../../etc/passwd HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 404", "", "not found\n"},
+        // Links that leave the folder, and files that are not regular files.
+        {"GET /leak.txt HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 403", "", "forbidden\n"},
+        {"GET /elsewhere/secret.txt HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 403", "", "forbidden\n"},
+        {"GET /elsewhere HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 403", "", "forbidden\n"},
+        {"GET /pipe.wav HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 403", "", "forbidden\n"},
+        // Only this server's loopback names: a DNS-rebinding page sends its own.
+        {"GET / HTTP/1.1\r\nHost: localhost:{port}\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "<!DOCTYPE html><p>hi</p>"},
+        {"GET / HTTP/1.1\r\nHost: LocalHost:{port}\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "<!DOCTYPE html><p>hi</p>"},
+        {"GET / HTTP/1.1\r\nHost: [::1]:{port}\r\n\r\n", "HTTP/1.1 200 OK", "", "<!DOCTYPE html><p>hi</p>"},
+        {"GET http://127.0.0.1:{port}/a.wav HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 200 OK", "",
+         "0123456789"},
+        {"GET / HTTP/1.1\r\nHost: attacker.example:{port}\r\n\r\n", "HTTP/1.1 421", "",
+         "misdirected request\n"},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 421", "", "misdirected request\n"},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1:1{port}\r\n\r\n", "HTTP/1.1 421", "", "misdirected request\n"},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.2:{port}\r\n\r\n", "HTTP/1.1 421", "", "misdirected request\n"},
+        {"GET / HTTP/1.1\r\nHost: localhost.:{port}\r\n\r\n", "HTTP/1.1 421", "", "misdirected request\n"},
+        {"GET http://attacker.example/ HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 421", "",
+         "misdirected request\n"},
+        {"GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+        {"GET / HTTP/1.1\r\nHost: {host}\r\nHost: {host}\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+        {"GET / HTTP/1.1\r\nHost: {host}\r\nBad Name: x\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+        {"GET / HTTP/1.1\r\nHost: {host}\r\n folded\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+        {"GET  / HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+        {"GET / HTTP/2.0\r\nHost: {host}\r\n\r\n", "HTTP/1.1 505", "", "http version not supported\n"},
+        {"POST / HTTP/1.1\r\nHost: {host}\r\n\r\n", "HTTP/1.1 405", "Allow: GET, HEAD",
+         "method not allowed\n"},
+        {"nonsense\r\n\r\n", "HTTP/1.1 400", "", "bad request\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string request =
+            Replace(Replace(c.request, "{host}", "127.0.0.1:{port}"), "{port}", std::to_string(port));
+        const std::string out = Fetch(port, request);
+        EXPECT_EQ(out.rfind(c.status, 0), 0u) << request << "\n" << out;
+        EXPECT_NE(out.find(c.header), std::string::npos) << request << "\n" << out;
+        const size_t body = out.find("\r\n\r\n");
+        ASSERT_NE(body, std::string::npos) << request;
+        EXPECT_EQ(out.substr(body + 4), c.body) << request;
+    }
+}
+
+// A text long enough that compression shows, with bytes that a careless
+// decoder or a double encoding would change.
+std::string SampleText(const std::string& kind) {
+    std::string out = "/* " + kind + " */\n";
+    for (int i = 0; out.size() < 20000; ++i)
+        out += "line " + std::to_string(i * 7919 % 1000) + " caf\xc3\xa9 \"quoted\" <tag> & more\r\n";
+    return out;
+}
+
+TEST(FileServer, CompressesTextWhenTheClientAsks) {
+    LiveServer s;
+    const char* const texts[] = {"index.html", "js/lumivox.min.js", "css/lumivox.css",
+                                 "data.json",  "icon.svg",          "notes.txt"};
+    for (const char* name : texts)
+        Write(s.root.path / name, SampleText(name));
+    std::string wav = SampleText("a.wav"), png = SampleText("c.png");
+    Write(s.root.path / "a.wav", wav);
+    Write(s.root.path / "c.png", png);
+    s.Start();
+    struct Case {
+        const char* path;
+        const char* accept; // the Accept-Encoding value, or null for none
+        const char* coding; // Content-Encoding expected, "" for none
+    } cases[] = {
+        {"/index.html", "gzip", "gzip"},
+        {"/index.html", "br", "br"},
+        {"/index.html", "gzip, deflate, br", "br"},
+        {"/index.html", "br;q=0.5, gzip", "gzip"},
+        {"/index.html", "br;q=0, gzip;q=0.1", "gzip"},
+        {"/index.html", "GZIP", "gzip"},
+        {"/index.html", "*", "br"},
+        {"/index.html", "*;q=0", ""},
+        {"/index.html", "gzip;q=0", ""},
+        {"/index.html", "identity", ""},
+        {"/index.html", "deflate", ""},
+        {"/index.html", "gzip;q=2", ""},
+        {"/index.html", "", ""},
+        {"/index.html", nullptr, ""},
+        {"/js/lumivox.min.js", "gzip, br", "br"},
+        {"/css/lumivox.css", "gzip", "gzip"},
+        {"/data.json", "br", "br"},
+        {"/icon.svg", "gzip", "gzip"},
+        {"/notes.txt", "br", "br"},
+        // Media goes out as it is.
+        {"/a.wav", "gzip, br", ""},
+        {"/c.png", "gzip, br", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " with " + (c.accept ? c.accept : "(no Accept-Encoding)"));
+        const Response r =
+            s.Get(c.path, c.accept ? std::string("Accept-Encoding: ") + c.accept + "\r\n" : "");
+        ASSERT_EQ(r.status, 200);
+        const std::string file = Read(s.root.path / (c.path + 1));
+        EXPECT_EQ(r["content-encoding"], c.coding);
+        EXPECT_EQ(r["content-length"], std::to_string(r.body.size()));
+        const std::string decoded = std::string(c.coding) == "gzip" ? Gunzip(r.body)
+                                    : std::string(c.coding) == "br" ? Unbrotli(r.body)
+                                                                    : r.body;
+        EXPECT_EQ(decoded, file);
+        if (*c.coding) {
+            EXPECT_LT(r.body.size(), file.size() / 2);
+        }
+        // Caches must keep the codings apart for text; media has one form.
+        const bool text = std::string(c.path).find(".wav") == std::string::npos &&
+                          std::string(c.path).find(".png") == std::string::npos;
+        EXPECT_EQ(r["vary"], text ? "Accept-Encoding" : "");
+        // The same answer for HEAD, without the body.
+        const Response head =
+            s.Get(c.path, c.accept ? std::string("Accept-Encoding: ") + c.accept + "\r\n" : "", "HEAD");
+        EXPECT_EQ(head.status, 200);
+        EXPECT_EQ(head["content-length"], r["content-length"]);
+        EXPECT_EQ(head["etag"], r["etag"]);
+        EXPECT_EQ(head.body, "");
+    }
+    // A compressed text goes out whole; a range of media stays a range.
+    const Response ranged = s.Get("/index.html", "Accept-Encoding: gzip\r\nRange: bytes=0-9\r\n");
+    EXPECT_EQ(ranged.status, 200);
+    EXPECT_EQ(Gunzip(ranged.body), Read(s.root.path / "index.html"));
+    const Response media = s.Get("/a.wav", "Accept-Encoding: gzip, br\r\nRange: bytes=3-7\r\n");
+    EXPECT_EQ(media.status, 206);
+    EXPECT_EQ(media.body, wav.substr(3, 5));
+    EXPECT_EQ(media["content-encoding"], "");
+}
+
+TEST(FileServer, RevalidatesAndTellsHowLongToKeep) {
+    LiveServer s;
+    Write(s.root.path / "index.html", SampleText("page"));
+    Write(s.root.path / "js" / "lumivox.min.js", SampleText("script"));
+    Write(s.root.path / "css" / "lumivox.css", SampleText("style"));
+    Write(s.root.path / "media" / "a.wav", "0123456789");
+    s.Start();
+    // The page and the media are revalidated each time; the runtime files,
+    // unversioned, may be reused for a short while.
+    struct Policy {
+        const char* path;
+        const char* cacheControl;
+    } policies[] = {{"/", "no-cache"},
+                    {"/index.html", "no-cache"},
+                    {"/media/a.wav", "no-cache"},
+                    {"/js/lumivox.min.js", "public, max-age=600"},
+                    {"/css/lumivox.css", "public, max-age=600"}};
+    for (const Policy& p : policies) {
+        const Response r = s.Get(p.path);
+        EXPECT_EQ(r.status, 200) << p.path;
+        EXPECT_EQ(r["cache-control"], p.cacheControl) << p.path;
+        EXPECT_EQ(r["etag"].front(), '"') << p.path;
+        EXPECT_EQ(r["last-modified"].size(), 29u) << p.path << ": " << r["last-modified"];
+    }
+
+    const Response plain = s.Get("/index.html"), gz = s.Get("/index.html", "Accept-Encoding: gzip\r\n"),
+                   br = s.Get("/index.html", "Accept-Encoding: br\r\n");
+    const std::string tag = plain["etag"], gzTag = gz["etag"], brTag = br["etag"],
+                      date = plain["last-modified"];
+    EXPECT_NE(tag, gzTag);
+    EXPECT_NE(gzTag, brTag);
+    EXPECT_EQ(s.Get("/index.html")["etag"], tag) << "stable while the file is";
+    struct Case {
+        std::string fields;
+        int status;
+    } cases[] = {
+        {"If-None-Match: " + tag + "\r\n", 304},
+        {"If-None-Match: \"other\", " + tag + "\r\n", 304},
+        {"If-None-Match: W/" + tag + "\r\n", 304},
+        {"If-None-Match: *\r\n", 304},
+        {"If-None-Match: \"other\"\r\n", 200},
+        {"If-None-Match: " + gzTag + "\r\n",
+         200}, // a stored gzip body is no answer for a client without gzip
+        {"Accept-Encoding: gzip\r\nIf-None-Match: " + gzTag + "\r\n", 304},
+        {"Accept-Encoding: br\r\nIf-None-Match: " + brTag + "\r\n", 304},
+        {"Accept-Encoding: br\r\nIf-None-Match: " + gzTag + "\r\n", 200},
+        {"If-Modified-Since: " + date + "\r\n", 304},
+        {"If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT\r\n", 200},
+        {"If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT\r\n", 304},
+        {"If-Modified-Since: yesterday\r\n", 200},
+        // If-None-Match decides alone when both are sent.
+        {"If-None-Match: \"other\"\r\nIf-Modified-Since: " + date + "\r\n", 200},
+    };
+    for (const Case& c : cases) {
+        const Response r = s.Get("/index.html", c.fields);
+        EXPECT_EQ(r.status, c.status) << c.fields;
+        if (c.status == 304) {
+            EXPECT_EQ(r.body, "") << c.fields;
+            EXPECT_FALSE(r["etag"].empty()) << c.fields;
+            EXPECT_EQ(r["cache-control"], "no-cache") << c.fields;
+        } else {
+            EXPECT_FALSE(r.body.empty()) << c.fields;
+        }
+    }
+
+    // If-Range: the range only while the file is the one the client has.
+    const Response media = s.Get("/media/a.wav");
+    EXPECT_EQ(s.Get("/media/a.wav", "Range: bytes=2-3\r\nIf-Range: " + media["etag"] + "\r\n").body, "23");
+    EXPECT_EQ(s.Get("/media/a.wav", "Range: bytes=2-3\r\nIf-Range: \"stale\"\r\n").body, "0123456789");
+    EXPECT_EQ(s.Get("/media/a.wav", "Range: bytes=2-3\r\nIf-Range: " + media["last-modified"] + "\r\n").body,
+              "23");
+
+    // A changed file has a new tag, and the old one no longer matches.
+    Write(s.root.path / "index.html", SampleText("page, published again"));
+    const Response again = s.Get("/index.html", "If-None-Match: " + tag + "\r\n");
+    EXPECT_EQ(again.status, 200);
+    EXPECT_NE(again["etag"], tag);
+    EXPECT_EQ(Gunzip(s.Get("/index.html", "Accept-Encoding: gzip\r\n").body),
+              SampleText("page, published again"))
+        << "the compressed copy follows the file";
+}
+
+// Whether the server has answered on fd within ms (without reading it).
+bool AnswersWithin(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+}
+
+std::string Request(const LiveServer& s, const std::string& path) {
+    return "GET " + path + " HTTP/1.1\r\nHost: " + s.Host() + "\r\n\r\n";
+}
+
+TEST(FileServer, ClientsBeyondTheCapWaitTheirTurn) {
+    LiveServer s;
+    Write(s.root.path / "index.html", "hi");
+    ServerLimits limits;
+    limits.maxConnections = 2;
+    s.Start(limits);
+    const int idle1 = Connect(s.Port()), idle2 = Connect(s.Port());
+    ASSERT_GE(idle1, 0);
+    ASSERT_GE(idle2, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int waiting = Connect(s.Port()); // the listen queue takes it
+    ASSERT_GE(waiting, 0);
+    const std::string get = Request(s, "/");
+    ::send(waiting, get.data(), get.size(), MSG_NOSIGNAL);
+    EXPECT_FALSE(AnswersWithin(waiting, 400)) << "served beyond the cap of two";
+    ::close(idle1);
+    EXPECT_EQ(Parse(ReadAll(waiting, 5000)).body, "hi") << "served once a slot is free";
+    ::close(waiting);
+    ::close(idle2);
+}
+
+TEST(FileServer, ClientsThatStopReadingOrTrickleAreDropped) {
+    LiveServer s;
+    const std::string big(16 << 20, 'x');
+    Write(s.root.path / "big.wav", big);
+    ServerLimits limits;
+    limits.sendTimeout = std::chrono::milliseconds(300);
+    limits.requestTimeout = std::chrono::milliseconds(300);
+    s.Start(limits);
+    // A small receive window, so that the socket buffers cannot hold the file.
+    const int slow = Connect(s.Port(), 4096);
+    ASSERT_GE(slow, 0);
+    const std::string get = Request(s, "/big.wav");
+    ::send(slow, get.data(), get.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    bool timedOut = true;
+    const std::string got = ReadAll(slow, 5000, &timedOut);
+    EXPECT_FALSE(timedOut) << "the server closed the connection";
+    EXPECT_EQ(got.rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_LT(got.size(), big.size()) << "the server gave up on a client that did not read";
+    ::close(slow);
+
+    // A head that never ends, a byte at a time, is answered 408 once its time is up.
+    const int trickle = Connect(s.Port());
+    ASSERT_GE(trickle, 0);
+    bool answered = false;
+    for (int i = 0; i < 40 && !answered; ++i) {
+        ::send(trickle, "X", 1, MSG_NOSIGNAL);
+        answered = AnswersWithin(trickle, 50);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(ReadAll(trickle, 2000).rfind("HTTP/1.1 408", 0), 0u);
+    ::close(trickle);
+    // Nothing at all: closed without an answer.
+    const int silent = Connect(s.Port());
+    EXPECT_EQ(ReadAll(silent, 3000, &timedOut), "");
+    EXPECT_FALSE(timedOut);
+    ::close(silent);
+}
+
+// A server whose first thread cannot start, as when the process is out of threads.
+class ThreadlessServer : public StaticServer {
+  public:
+    using StaticServer::StaticServer;
+    std::atomic<int> refused{0};
+
+  protected:
+    void StartThread(std::function<void()> work) override {
+        if (refused++ == 0)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        StaticServer::StartThread(std::move(work));
+    }
+};
+
+TEST(FileServer, AConnectionWithoutAThreadIsDroppedAndServingGoesOn) {
+    TempDir root;
+    Write(root.path / "index.html", "hi");
+    ThreadlessServer server(root.path.string());
+    std::atomic<bool> stop{false};
+    std::thread t([&] { server.Run(stop); });
+    const std::string get = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n\r\n";
+    bool timedOut = true;
+    const int dropped = Connect(server.Port());
+    ::send(dropped, get.data(), get.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(ReadAll(dropped, 5000, &timedOut), "");
+    EXPECT_FALSE(timedOut) << "closed, not left hanging";
+    ::close(dropped);
+    EXPECT_EQ(Parse(Fetch(server.Port(), get)).body, "hi");
+    EXPECT_EQ(server.refused.load(), 2);
+    stop = true;
+    t.join();
+}
+
+double CpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST(FileServer, OutOfFileHandlesDropsTheClientWithoutSpinning) {
+    LiveServer s;
+    Write(s.root.path / "index.html", "hi");
+    s.Start();
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    // Use up every descriptor the process may open, below a lowered limit.
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 4096);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> hog;
+    for (int fd; (fd = ::dup(client)) >= 0;)
+        hog.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(s.Port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const std::string get = Request(s, "/");
+    ::send(client, get.data(), get.size(), MSG_NOSIGNAL);
+    bool timedOut = true;
+    ReadAll(client, 3000, &timedOut);
+    EXPECT_FALSE(timedOut) << "the client is dropped, not left in the queue";
+    const double before = CpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(CpuSeconds() - before, 0.25) << "the accept loop spins";
+    for (int fd : hog)
+        ::close(fd);
+    ::close(client);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(Parse(Fetch(s.Port(), get)).body, "hi") << "served again once handles are back";
+}
+
+TEST(FileServer, StoppingEndsOpenConnections) {
+    LiveServer s;
+    s.Start();
+    const int idle = Connect(s.Port());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    s.stop = true;
+    s.thread.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ::close(idle);
+}
+
+TEST(HttpParsing, RequestHeads) {
+    struct Case {
+        std::string head;
+        int status; // 0: parsed
+        std::string method, target, authority;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n", 0, "GET", "/", "127.0.0.1:8080"},
+        {"GET /a?b=c HTTP/1.1\nHost: x\n\n", 0, "GET", "/a?b=c", "x"},
+        {"HEAD /a HTTP/1.0\r\n\r\n", 0, "HEAD", "/a", ""},
+        {"GET http://localhost:80 HTTP/1.1\r\nHost: other\r\n\r\n", 0, "GET", "/", "localhost:80"},
+        {"GET HTTP://[::1]:9/x?y HTTP/1.1\r\nHost: h\r\n\r\n", 0, "GET", "/x?y", "[::1]:9"},
+        {"GET http://a?q HTTP/1.1\r\nHost: h\r\n\r\n", 0, "GET", "/?q", "a"},
+        {"GET / HTTP/1.1\r\nHost:   spaced  \r\n\r\n", 0, "GET", "/", "spaced"},
+        {"GET / HTTP/1.1\r\nHost:\r\n\r\n", 0, "GET", "/", ""},
+        {"FOO / HTTP/1.1\r\nHost: h\r\n\r\n", 0, "FOO", "/", "h"},
+        {"GET / HTTP/1.1\r\nHost: h\r\n", 400, "", "", ""}, // no empty line
+        {"GET / HTTP/1.1\r\n\r\n", 400, "", "", ""},        // no Host on 1.1
+        {"GET / HTTP/1.1\r\nHost: a\r\nhost: b\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: a b\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: a/b\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: a:8x\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: [::1\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost : h\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: h\r\n continued\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: h\rX: y\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: h\r\nX: a\x01b\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: h\r\nNoColon\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1\r\nHost: h\r\n: empty name\r\n\r\n", 400, "", "", ""},
+        {"GET /\x7f HTTP/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.1 \r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET / HTTP/1.12\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET / http/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET /\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"G(T / HTTP/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET x HTTP/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET ftp://h/ HTTP/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET http://user@h/ HTTP/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"GET http:/// HTTP/1.1\r\nHost: h\r\n\r\n", 400, "", "", ""},
+        {"\r\n", 400, "", "", ""},
+        {"", 400, "", "", ""},
+        {"GET / HTTP/2.0\r\nHost: h\r\n\r\n", 505, "", "", ""},
+        {"GET / HTTP/0.9\r\n\r\n", 505, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        HttpRequest r;
+        EXPECT_EQ(ParseHttpRequest(c.head, r), c.status) << c.head;
+        if (c.status == 0) {
+            EXPECT_EQ(r.method, c.method) << c.head;
+            EXPECT_EQ(r.target, c.target) << c.head;
+            EXPECT_EQ(r.authority, c.authority) << c.head;
+        }
+    }
+    std::string many = "GET / HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; i < 200; ++i)
+        many += "X-" + std::to_string(i) + ": v\r\n";
+    HttpRequest r;
+    EXPECT_EQ(ParseHttpRequest(many + "\r\n", r), 431);
+    ASSERT_EQ(ParseHttpRequest("GET / HTTP/1.1\r\nHost: h\r\nRANGE: bytes=1-2\r\nX: 1\r\nx: 2\r\n\r\n", r),
+              0);
+    ASSERT_NE(r.Field("range"), nullptr);
+    EXPECT_EQ(*r.Field("range"), "bytes=1-2");
+    EXPECT_EQ(r.Field("x"), nullptr) << "a repeated field has no single value";
+    EXPECT_EQ(r.Count("x"), 2u);
+}
+
+TEST(HttpParsing, ByteRanges) {
+    using K = ByteRange::Kind;
+    struct Case {
+        const char* value;
+        long long size;
+        K kind;
+        long long first, last;
+    } cases[] = {
+        {"bytes=0-0", 10, K::Part, 0, 0},
+        {"bytes=2-4", 10, K::Part, 2, 4},
+        {"bytes=2-", 10, K::Part, 2, 9},
+        {"bytes=2-100", 10, K::Part, 2, 9},
+        {"bytes=2-9223372036854775807", 10, K::Part, 2, 9},
+        {"bytes=0-99999999999999999999999", 10, K::Part, 0, 9},
+        {"bytes=-3", 10, K::Part, 7, 9},
+        {"bytes=-30", 10, K::Part, 0, 9},
+        {"Bytes=9-9", 10, K::Part, 9, 9},
+        {"bytes=10-", 10, K::Unsatisfiable, 0, -1},
+        {"bytes=10-20", 10, K::Unsatisfiable, 0, -1},
+        {"bytes=99999999999999999999-", 10, K::Unsatisfiable, 0, -1},
+        {"bytes=-0", 10, K::Unsatisfiable, 0, -1},
+        {"bytes=0-", 0, K::Unsatisfiable, 0, -1},
+        {"bytes=-5", 0, K::Unsatisfiable, 0, -1},
+        {"bytes=4-2", 10, K::Whole, 0, -1},
+        {"bytes=abc", 10, K::Whole, 0, -1},
+        {"bytes=a-3", 10, K::Whole, 0, -1},
+        {"bytes=3-a", 10, K::Whole, 0, -1},
+        {"bytes=-", 10, K::Whole, 0, -1},
+        {"bytes=", 10, K::Whole, 0, -1},
+        {"bytes=--3", 10, K::Whole, 0, -1},
+        {"bytes=1-2-3", 10, K::Whole, 0, -1},
+        {"bytes=+1-2", 10, K::Whole, 0, -1},
+        {"bytes=1 -2", 10, K::Whole, 0, -1},
+        {"bytes = 1-2", 10, K::Whole, 0, -1},
+        {"bytes=0x1-2", 10, K::Whole, 0, -1},
+        {"bytes=1-2,4-5", 10, K::Whole, 0, -1},
+        {"bytes=1-2,", 10, K::Whole, 0, -1},
+        {"bits=1-2", 10, K::Whole, 0, -1},
+        {"1-2", 10, K::Whole, 0, -1},
+        {"", 10, K::Whole, 0, -1},
+    };
+    for (const Case& c : cases) {
+        const ByteRange r = ParseByteRange(c.value, c.size);
+        EXPECT_EQ(r.kind, c.kind) << c.value << " of " << c.size;
+        if (c.kind == K::Part) {
+            EXPECT_EQ(r.first, c.first) << c.value;
+            EXPECT_EQ(r.last, c.last) << c.value;
+        }
+    }
+}
+
+TEST(HttpParsing, LoopbackAuthorities) {
+    struct Case {
+        const char* authority;
+        int port;
+        bool loopback;
+    } cases[] = {
+        {"127.0.0.1:8080", 8080, true},
+        {"localhost:8080", 8080, true},
+        {"LOCALHOST:8080", 8080, true},
+        {"[::1]:8080", 8080, true},
+        {"127.0.0.1", 80, true},
+        {"localhost:", 80, true},
+        {"[::1]", 80, true},
+        {"127.0.0.1:08080", 8080, true},
+        {"127.0.0.1", 8080, false},
+        {"127.0.0.1:80", 8080, false},
+        {"127.0.0.1:8081", 8080, false},
+        {"127.0.0.2:8080", 8080, false},
+        {"localhost.:8080", 8080, false},
+        {"evil.localhost:8080", 8080, false},
+        {"localhost.evil:8080", 8080, false},
+        {"[::1]8080", 8080, false},
+        {"[::2]:8080", 8080, false},
+        {"[::1", 8080, false},
+        {"0.0.0.0:8080", 8080, false},
+        {"2130706433:8080", 8080, false},
+        {"127.1:8080", 8080, false},
+        {"127.0.0.1:8080:8080", 8080, false},
+        {"127.0.0.1:99999999999999999999", 8080, false},
+        {"", 80, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsLoopbackAuthority(c.authority, c.port), c.loopback) << c.authority << " on " << c.port;
+}
+
+TEST(HttpParsing, ContentCodings) {
+    using C = ContentCoding;
+    struct Case {
+        const char* accept;
+        C coding;
+    } cases[] = {
+        {"", C::Identity},
+        {"gzip", C::Gzip},
+        {"x-gzip", C::Gzip},
+        {"br", C::Brotli},
+        {"gzip, br", C::Brotli},
+        {"br;q=0.9, gzip", C::Gzip},
+        {"br;q=1.0, gzip;q=1", C::Brotli},
+        {"gzip;q=0.001", C::Gzip},
+        {"gzip;q=0, br;q=0", C::Identity},
+        {"gzip;Q=0", C::Identity},
+        {"gzip ; q=0.5 , br ; q=0.4", C::Gzip},
+        {"*", C::Brotli},
+        {"*;q=0.5, br;q=0.1", C::Gzip},
+        {"*;q=0", C::Identity},
+        {"br;q=0, *", C::Gzip},
+        {"deflate, identity", C::Identity},
+        {"gzip;q=1.5", C::Identity},
+        {"gzip;q=0.0001", C::Identity},
+        {"gzip;q=", C::Identity},
+        {"gzip;q=abc, br;q=0.2", C::Brotli},
+        {"gzip;level=9", C::Gzip},
+        {"g zip", C::Identity},
+        {",,,", C::Identity},
+        {"BR", C::Brotli},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(int(ChooseContentCoding(c.accept)), int(c.coding)) << c.accept;
+}
+
+} // namespace
