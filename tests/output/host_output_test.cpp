@@ -230,7 +230,7 @@ TEST_F(HostOutput, PublishHonoursTheFolderOptions) {
     EXPECT_TRUE(fs::exists(site / "lumivox.css"));
     const std::string page = ReadAll(site / "index.html");
     EXPECT_NE(page.find("data-src=\"../root/sound/tone.wav\""), std::string::npos);
-    EXPECT_NE(page.find("data-src=\"../root/sound/Tom &amp; Jerry.wav\""), std::string::npos);
+    EXPECT_NE(page.find("data-src=\"../root/sound/Tom%20%26%20Jerry.wav\""), std::string::npos);
     EXPECT_NE(page.find("data-cover=\"../root/cover.png\""), std::string::npos);
     EXPECT_NE(page.find("<script type=\"text/javascript\" src=\"scripts/lumivox.min.js\"></script>"),
               std::string::npos);

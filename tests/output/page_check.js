@@ -186,10 +186,20 @@ async function check(playwright, chromium, work) {
     });
 
     const expected = [
-      { title: '"><img src=x onerror="window.__lvxPwned=1">', artist: '</button><script>window.__lvxPwned=2</script>',
-        category: 'Rock & Roll', src: 'audio/tone.wav', cover: 'images/cover.png' },
-      { title: 'Tom & Jerry', artist: 'A <b>bold</b> "quote"', category: 'R&B', src: 'audio/Tom & Jerry.wav' },
-      { title: "'; window.__lvxPwned=3; '", artist: "It's <3", category: '<Jazz>' },
+        {
+            title : '"><img src=x onerror="window.__lvxPwned=1">',
+            artist : '</button><script>window.__lvxPwned=2</script>',
+            category : 'Rock & Roll',
+            src : 'audio/tone.wav',
+            cover : 'images/cover.png'
+        },
+        {
+            title : 'Tom & Jerry',
+            artist : 'A <b>bold</b> "quote"',
+            category : 'R&B',
+            src : 'audio/Tom%20%26%20Jerry.wav'
+        },
+        {title : "'; window.__lvxPwned=3; '", artist : "It's <3", category : '<Jazz>'},
     ];
     for (const tracks of report.tracks)
       expected.forEach((want, i) => {
