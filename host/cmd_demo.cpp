@@ -73,7 +73,8 @@ int RunDemo(HostContext& ctx) {
     if (folders.empty())
         folders = DefaultPublishFolders();
     std::vector<PagePlayer> players{{e.get(), ElementId(ctx.options)}};
-    const std::string page = PublishPage(players, PageBreakpoints(players), folders, site + "/", DemoPage());
+    const std::string page =
+        PublishWithWarnings(players, folders, site + "/", DemoPage(), MediaFoldersOf(ctx.options));
     if (ctx.options.Has("--no-serve")) {
         std::printf("Published %s\n", page.c_str());
         return 0;

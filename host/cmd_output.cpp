@@ -90,7 +90,7 @@ int RunPublish(HostContext& ctx) {
     std::vector<std::string> table = PublishFolderEntries(o);
     if (table.empty())
         table = DefaultPublishFolders();
-    const std::string page = PublishPage(players, PageBreakpoints(players), table, o.args[0]);
+    const std::string page = PublishWithWarnings(players, table, o.args[0], {}, MediaFoldersOf(o));
     std::printf("%s\n", page.c_str());
     return 0;
 }

@@ -159,7 +159,8 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
 
 std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
                         const std::vector<std::string>& folderTable, const std::string& outDir,
-                        const PageContent& content) {
+                        const PageContent& content, const MediaFolders& media,
+                        std::vector<std::string>* warnings) {
     CStringArray folders;
     for (const std::string& entry : folderTable)
         folders.Add(Wide(entry));
@@ -176,7 +177,17 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
     const std::string page = BuildPage(players, breakpoints, content);
     const std::string path = dir + "index.html";
     WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));
+    // CopyFiles reports nothing by design, so the host reads back what the
+    // page links and looks at each file itself.
+    PublishedFiles files;
+    for (const PagePlayer& p : players)
+        files.Expect(*p.element, dir, media);
     for (const PagePlayer& p : players)
         p.element->CopyFiles(Wide(dir), u"");
+    if (warnings)
+        *warnings = files.Warnings();
+    const std::vector<std::string> failures = files.Check();
+    if (!failures.empty())
+        throw PublishIncomplete(path, failures);
     return path;
 }

@@ -4,6 +4,7 @@
 // Shared by the command-line host and the desktop host.
 #pragma once
 #include "host/extension_interface.h"
+#include "host/published_files.h"
 #include <string>
 #include <vector>
 
@@ -54,7 +55,11 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
 // Gives every player the publish folder table, writes outDir/index.html (the
 // folder is created when missing) and calls CopyFiles on every player with
 // outDir. Returns the page's path. Throws HostError when the page cannot be
-// written.
+// written, and PublishIncomplete, once every player has copied its files,
+// when a file the page links did not land. media names the players' root
+// folder and shared prefix, as they were set; warnings, when given, receives
+// the sources that were left off the page.
 std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
                         const std::vector<std::string>& folderTable, const std::string& outDir,
-                        const PageContent& content = {});
+                        const PageContent& content = {}, const MediaFolders& media = {},
+                        std::vector<std::string>* warnings = nullptr);

@@ -178,3 +178,30 @@ void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes
         throw HostError("cannot write " + path + ": " + std::strerror(err));
     }
 }
+
+MediaFolders MediaFoldersOf(const Options& o) {
+    MediaFolders media;
+    if (o.Has("--root"))
+        media.root = WithSlash(o.Get("--root"));
+    media.shared = o.Get("--shared");
+    return media;
+}
+
+std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
+                                const std::vector<std::string>& folderTable, const std::string& outDir,
+                                const PageContent& content, const MediaFolders& media) {
+    std::vector<std::string> warnings;
+    const auto print = [&] {
+        for (const std::string& w : warnings)
+            std::fprintf(stderr, "lumivox-host: warning: %s\n", w.c_str());
+    };
+    try {
+        const std::string page =
+            PublishPage(players, PageBreakpoints(players), folderTable, outDir, content, media, &warnings);
+        print();
+        return page;
+    } catch (const PublishIncomplete&) {
+        print();
+        throw;
+    }
+}

@@ -2,6 +2,7 @@
 // (record, breakpoint, folders, identifier) and the record file operations.
 #pragma once
 #include "host/cli.h"
+#include "host/page.h"
 
 // Creates an element and applies, in this order: the record (--record, or the
 // --player of --project with its bounds), the breakpoint (--breakpoint, else
@@ -20,6 +21,14 @@ int ElementNumber(const std::string& id);
 // The publish folder table from --folder EXT=DIR options, as entries
 // "ext|dir/". Empty when none is given.
 std::vector<std::string> PublishFolderEntries(const Options& o);
+
+// The --root and --shared options as the players were given them.
+MediaFolders MediaFoldersOf(const Options& o);
+// PublishPage at the page's breakpoints, printing each warning to stderr, also
+// when the publish turns out incomplete.
+std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
+                                const std::vector<std::string>& folderTable, const std::string& outDir,
+                                const PageContent& content, const MediaFolders& media);
 
 struct Project;
 struct ProjectPlayer;
