@@ -45,4 +45,10 @@ void LoadRecordBytes(IBrixelElement& e, const std::vector<BYTE>& bytes, const st
 std::vector<BYTE> StoreRecordBytes(IBrixelElement& e);
 // Writes a temporary file next to the target and renames it over the old one.
 void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes);
-std::vector<BYTE> ReadWholeFile(const std::string& path);
+// Reads a record or project file. A file that is not a regular file (a pipe,
+// a device) or larger than kMaxInputFileSize is refused at once with HostError;
+// with magic, a file that does not start with it is refused with
+// HostError(path + notMagic) after reading only its first block.
+constexpr unsigned long long kMaxInputFileSize = 256ull << 20;
+std::vector<BYTE> ReadWholeFile(const std::string& path, const std::string& magic = "",
+                                const std::string& notMagic = "");
