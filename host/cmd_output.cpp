@@ -121,7 +121,9 @@ CommandRegistration
              "(768, 480 and every breakpoint the record holds, each in its media query) and the\n"
              "markup, then lets the element copy its runtime and media files (CopyFiles). Without\n"
              "--folder the files go to js/, css/, audio/ and images/. --players N puts N players\n"
-             "on the page with the identifiers lumivox1 .. lumivoxN (or counted on from --id).\n\n"
+             "on the page with the identifiers lumivox1 .. lumivoxN (or counted on from --id).\n"
+             "Every file the page links is checked afterwards: when one did not land, the list is\n"
+             "printed and the exit status is 1.\n\n"
              "Example:\n  lumivox-host publish site --record player.lvxr --players 2",
              RunPublish});
 } // namespace
