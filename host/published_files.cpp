@@ -2,7 +2,9 @@
 // after CopyFiles.
 #include "host/published_files.h"
 #include "host/session.h"
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>

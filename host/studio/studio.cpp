@@ -167,7 +167,15 @@ std::string StudioFrame::PublishTo(const std::string& dir) {
         m_doc.SelectBreakpoint(m_doc.Breakpoint());
         m_canvas->DocumentChanged();
         SetStatusText(wxString::FromUTF8("Published " + e.page + " with missing files"), 0);
-        throw;
+        // A dialog has room for a screenful; the rest is counted.
+        constexpr size_t kShown = 15;
+        if (e.failures.size() <= kShown)
+            throw;
+        std::string message =
+            "published " + e.page + ", but " + std::to_string(e.failures.size()) + " files did not land:";
+        for (size_t i = 0; i < kShown; ++i)
+            message += "\n  " + e.failures[i];
+        throw HostError(message + "\n  ... and " + std::to_string(e.failures.size() - kShown) + " more");
     }
     m_canvas->DocumentChanged();
     if (m_openBrowser)
