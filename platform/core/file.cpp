@@ -250,16 +250,19 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Puts the finished temporary file in place. rename replaces the directory
-// entry itself: a symbolic link planted at the target is replaced, never
-// written through, and a failed write never leaves a truncated target.
-bool PlaceTemporary(const std::string& tmp, const std::string& path, bool failIfExists) {
-    if (!failIfExists)
-        return ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (::link(tmp.c_str(), path.c_str()) != 0)
-        return false;
-    ::unlink(tmp.c_str());
-    return true;
+// Closes the finished temporary file and puts it in place. rename replaces the
+// directory entry itself: a symbolic link planted at the target is replaced,
+// never written through, and a failed write never leaves a truncated target.
+BOOL PlaceTemporary(int fd, bool written, const std::string& tmp, const std::string& path,
+                    bool failIfExists) {
+    bool ok = ::close(fd) == 0 && written;
+    if (ok && !failIfExists)
+        ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    else if (ok)
+        ok = ::link(tmp.c_str(), path.c_str()) == 0;
+    if (!ok || failIfExists)
+        ::unlink(tmp.c_str());
+    return ok ? TRUE : FALSE;
 }
 } // namespace
 
@@ -295,13 +298,7 @@ BOOL CopyFileW(const char16_t* from, const char16_t* to, BOOL failIfExists) {
             break;
     }
     ::close(in);
-    if (::close(out) != 0)
-        ok = false;
-    if (!ok || !PlaceTemporary(tmp, dst, failIfExists)) {
-        ::unlink(tmp.c_str());
-        return FALSE;
-    }
-    return TRUE;
+    return PlaceTemporary(out, ok, tmp, dst, failIfExists);
 }
 
 BOOL LvxWriteFileReplacing(const char16_t* path, const void* data, size_t size) {
@@ -310,14 +307,8 @@ BOOL LvxWriteFileReplacing(const char16_t* path, const void* data, size_t size) 
     int out = CreateTemporaryBeside(dst, tmp);
     if (out < 0)
         return FALSE;
-    bool ok = WriteAll(out, static_cast<const char*>(data), size) && ::fsync(out) == 0;
-    if (::close(out) != 0)
-        ok = false;
-    if (!ok || !PlaceTemporary(tmp, dst, false)) {
-        ::unlink(tmp.c_str());
-        return FALSE;
-    }
-    return TRUE;
+    const bool ok = WriteAll(out, static_cast<const char*>(data), size) && ::fsync(out) == 0;
+    return PlaceTemporary(out, ok, tmp, dst, false);
 }
 
 BOOL LvxIsLinkBelow(const char16_t* root, const char16_t* relative) {
