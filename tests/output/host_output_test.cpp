@@ -1,5 +1,6 @@
 // The host's text commands and its published page: "$ID$" handling, the
 // options every command takes, the page's parts and order, several players.
+#include "host/module.h"
 #include "host/page.h"
 #include "host/session.h"
 #include "tests/output/page_fixture.h"
@@ -352,5 +353,37 @@ TEST_F(HostPublishReport, TheDemoFailsWhenItsFilesDoNotLand) {
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << ReadAll(log);
     EXPECT_NE(ReadAll(log).find("did not land"), std::string::npos) << ReadAll(log);
     EXPECT_TRUE(fs::is_empty(base / "elsewhere"));
+}
+// One element keeps its own files of one name apart, but two players cannot
+// know of each other: when both publish a different file to one place, the
+// host says so instead of letting one card play the other's file.
+TEST_F(HostPublishReport, TwoPlayersPublishingDifferentFilesToOnePlaceAreReported) {
+    fs::create_directories(base / "a");
+    fs::create_directories(base / "b");
+    std::ofstream(base / "a/song.mp3") << "from a";
+    std::ofstream(base / "b/song.mp3") << "from b, longer";
+    ElementModule module(LVX_MODULE_PATH);
+    std::vector<ElementModule::Element> elements;
+    std::vector<PagePlayer> players;
+    for (const char* dir : {"a", "b"}) {
+        elements.push_back(module.Create());
+        const int n = elements.back()->GetAssetCount() / 2;
+        for (int i = 0; i < n; ++i) {
+            elements.back()->SetAssetFileName(i, Wide((base / dir / "song.mp3").string()));
+            elements.back()->SetAssetFileName(n + i, u"");
+        }
+        players.push_back({elements.back().get(), std::string("player_") + dir});
+    }
+    try {
+        PublishPage(players, {}, DefaultPublishFolders(), site.string());
+        ADD_FAILURE() << "the publish was reported complete";
+    } catch (const PublishIncomplete& e) {
+        ASSERT_FALSE(e.failures.empty());
+        EXPECT_NE(e.failures[0].find((site / "audio/song.mp3").string() + ": both " +
+                                     (base / "a/song.mp3").string() + " and " +
+                                     (base / "b/song.mp3").string()),
+                  std::string::npos)
+            << e.what();
+    }
 }
 } // namespace
