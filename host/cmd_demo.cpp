@@ -92,7 +92,7 @@ int RunDemo(HostContext& ctx) {
     std::vector<PagePlayer> players{{e.get(), ElementId(ctx.options)}};
     PageContent content = DemoPage();
     content.localFonts = ctx.options.Has("--local-fonts");
-    const std::string page = PublishPage(players, PageBreakpoints(players), folders, site + "/", content);
+    const std::string page = PublishWithWarnings(players, folders, site + "/", content, MediaFoldersOf(ctx.options));
     if (ctx.options.Has("--no-serve")) {
         std::printf("Published %s\n", page.c_str());
         return 0;

@@ -95,7 +95,7 @@ int RunPublish(HostContext& ctx) {
         table = DefaultPublishFolders();
     PageContent content;
     content.localFonts = o.Has("--local-fonts");
-    const std::string page = PublishPage(players, PageBreakpoints(players), table, o.args[0], content);
+    const std::string page = PublishWithWarnings(players, table, o.args[0], content, MediaFoldersOf(o));
     std::printf("%s\n", page.c_str());
     return 0;
 }
@@ -128,7 +128,9 @@ CommandRegistration
              "--folder the files go to js/, css/, audio/ and images/. --players N puts N players\n"
              "on the page with the identifiers lumivox1 .. lumivoxN (or counted on from --id).\n"
              "--local-fonts finds the player's font on this system, writes it as WOFF2 into fonts/\n"
-             "and names it in the page, so that the page asks nothing of a web-font service.\n\n"
+             "and names it in the page, so that the page asks nothing of a web-font service.\n"
+             "Every file the page links is checked afterwards: when one did not land, the list is\n"
+             "printed and the exit status is 1.\n\n"
              "Example:\n  lumivox-host publish site --record player.lvxr --players 2",
              RunPublish});
 } // namespace

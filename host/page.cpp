@@ -195,7 +195,8 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
 
 std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
                         const std::vector<std::string>& folderTable, const std::string& outDir,
-                        const PageContent& content) {
+                        const PageContent& content, const MediaFolders& media,
+                        std::vector<std::string>* warnings) {
     CStringArray folders;
     for (const std::string& entry : folderTable)
         folders.Add(Wide(entry));
@@ -216,16 +217,25 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
             families.push_back(ElementFontFamily(*p.element));
         LocalFonts fonts = PublishLocalFonts(families, dir);
         withFonts.fontFaces = fonts.css;
-        for (const std::string& w : fonts.warnings)
-            if (content.warn)
-                content.warn(w);
-            else
-                std::fprintf(stderr, "warning: %s\n", w.c_str());
+        if (warnings)
+            warnings->insert(warnings->end(), fonts.warnings.begin(), fonts.warnings.end());
     }
     const std::string page = BuildPage(players, breakpoints, withFonts);
     const std::string path = dir + "index.html";
     WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));
+    // CopyFiles reports nothing by design, so the host reads back what the
+    // page links and looks at each file itself.
+    PublishedFiles files;
+    for (const PagePlayer& p : players)
+        files.Expect(*p.element, dir, media);
     for (const PagePlayer& p : players)
         p.element->CopyFiles(Wide(dir), u"");
+    if (warnings) {
+        const std::vector<std::string> skipped = files.Warnings();
+        warnings->insert(warnings->end(), skipped.begin(), skipped.end());
+    }
+    const std::vector<std::string> failures = files.Check();
+    if (!failures.empty())
+        throw PublishIncomplete(path, failures);
     return path;
 }

@@ -4,7 +4,7 @@
 // Shared by the command-line host and the desktop host.
 #pragma once
 #include "host/extension_interface.h"
-#include <functional>
+#include "host/published_files.h"
 #include <string>
 #include <vector>
 
@@ -51,10 +51,9 @@ struct PageContent {
     std::string body;
     // Publish the players' font into the site (fonts/) instead of linking the
     // web-font service; fontFaces holds the @font-face rules that PublishPage
-    // makes, and warn hears what could not be published (default: stderr).
+    // makes. What could not be published is a warning.
     bool localFonts = false;
     std::string fontFaces;
-    std::function<void(const std::string&)> warn;
 };
 
 // The complete page. Selects each player's default view (breakpoint -1) first,
@@ -66,7 +65,11 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
 // Gives every player the publish folder table, writes outDir/index.html (the
 // folder is created when missing) and calls CopyFiles on every player with
 // outDir. Returns the page's path. Throws HostError when the page cannot be
-// written.
+// written, and PublishIncomplete, once every player has copied its files,
+// when a file the page links did not land. media names the players' root
+// folder and shared prefix, as they were set; warnings, when given, receives
+// the sources that were left off the page.
 std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
                         const std::vector<std::string>& folderTable, const std::string& outDir,
-                        const PageContent& content = {});
+                        const PageContent& content = {}, const MediaFolders& media = {},
+                        std::vector<std::string>* warnings = nullptr);

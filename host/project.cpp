@@ -81,7 +81,7 @@ Project DecodeProject(const std::vector<BYTE>& bytes, const std::string& what) {
 }
 
 Project LoadProject(const std::string& path, const ElementModule* verifyWith) {
-    Project p = DecodeProject(ReadWholeFile(path), path);
+    Project p = DecodeProject(ReadWholeFile(path, "LVXP", " is not a Lumivox project file"), path);
     // Every record must load before the project counts as opened.
     if (verifyWith)
         for (const ProjectPlayer& pl : p.players) {

@@ -1,6 +1,7 @@
 #include "host/session.h"
 #include "host/page.h"
 #include "host/project.h"
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -126,11 +127,48 @@ void StoreElementBack(HostContext& ctx, IBrixelElement& e) {
     }
 }
 
-std::vector<BYTE> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+std::vector<BYTE> ReadWholeFile(const std::string& path, const std::string& magic,
+                                const std::string& notMagic) {
+    // Non-blocking, so that a pipe given as a file is refused instead of
+    // waiting for a writer; a regular file reads the same either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         throw HostError("cannot open " + path + ": " + std::strerror(errno));
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        throw HostError("cannot read " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        throw HostError("cannot read " + path + ": not a regular file");
+    if ((unsigned long long)st.st_size > kMaxInputFileSize)
+        throw HostError("cannot read " + path + ": it is " + std::to_string(st.st_size) +
+                        " bytes, more than the 256 MiB a record or project may have");
+    std::vector<BYTE> bytes;
+    bytes.reserve(size_t(st.st_size));
+    BYTE buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw HostError("cannot read " + path + ": " + std::strerror(errno));
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buf, buf + n);
+        // The magic decides before the rest is read; a file that grows while
+        // being read stops at the cap.
+        if (!magic.empty() && bytes.size() >= magic.size() && bytes.size() - size_t(n) < magic.size() &&
+            !std::equal(magic.begin(), magic.end(), bytes.begin()))
+            throw HostError(path + notMagic);
+        if (bytes.size() > kMaxInputFileSize)
+            throw HostError("cannot read " + path + ": it grew past 256 MiB while being read");
+    }
+    if (!magic.empty() && bytes.size() < magic.size())
+        throw HostError(path + notMagic);
+    return bytes;
 }
 
 void LoadRecordBytes(IBrixelElement& e, const std::vector<BYTE>& bytes, const std::string& what) {
@@ -176,5 +214,32 @@ void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes
         int err = errno;
         ::unlink(tmp.c_str());
         throw HostError("cannot write " + path + ": " + std::strerror(err));
+    }
+}
+
+MediaFolders MediaFoldersOf(const Options& o) {
+    MediaFolders media;
+    if (o.Has("--root"))
+        media.root = WithSlash(o.Get("--root"));
+    media.shared = o.Get("--shared");
+    return media;
+}
+
+std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
+                                const std::vector<std::string>& folderTable, const std::string& outDir,
+                                const PageContent& content, const MediaFolders& media) {
+    std::vector<std::string> warnings;
+    const auto print = [&] {
+        for (const std::string& w : warnings)
+            std::fprintf(stderr, "lumivox-host: warning: %s\n", w.c_str());
+    };
+    try {
+        const std::string page =
+            PublishPage(players, PageBreakpoints(players), folderTable, outDir, content, media, &warnings);
+        print();
+        return page;
+    } catch (const PublishIncomplete&) {
+        print();
+        throw;
     }
 }

@@ -2,6 +2,7 @@
 // (record, breakpoint, folders, identifier) and the record file operations.
 #pragma once
 #include "host/cli.h"
+#include "host/page.h"
 
 // Creates an element and applies, in this order: the record (--record, or the
 // --player of --project with its bounds), the breakpoint (--breakpoint, else
@@ -21,6 +22,14 @@ int ElementNumber(const std::string& id);
 // "ext|dir/". Empty when none is given.
 std::vector<std::string> PublishFolderEntries(const Options& o);
 
+// The --root and --shared options as the players were given them.
+MediaFolders MediaFoldersOf(const Options& o);
+// PublishPage at the page's breakpoints, printing each warning to stderr, also
+// when the publish turns out incomplete.
+std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
+                                const std::vector<std::string>& folderTable, const std::string& outDir,
+                                const PageContent& content, const MediaFolders& media);
+
 struct Project;
 struct ProjectPlayer;
 // The player that --player names in the project (or its only player).
@@ -36,4 +45,10 @@ void LoadRecordBytes(IBrixelElement& e, const std::vector<BYTE>& bytes, const st
 std::vector<BYTE> StoreRecordBytes(IBrixelElement& e);
 // Writes a temporary file next to the target and renames it over the old one.
 void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes);
-std::vector<BYTE> ReadWholeFile(const std::string& path);
+// Reads a record or project file. A file that is not a regular file (a pipe,
+// a device) or larger than kMaxInputFileSize is refused at once with HostError;
+// with magic, a file that does not start with it is refused with
+// HostError(path + notMagic) after reading only its first block.
+constexpr unsigned long long kMaxInputFileSize = 256ull << 20;
+std::vector<BYTE> ReadWholeFile(const std::string& path, const std::string& magic = "",
+                                const std::string& notMagic = "");

@@ -2,15 +2,17 @@
 // their publish folders, and the start-up script that creates the player.
 #include "extension/BrixelExtension.h"
 #include "output/escape.h"
+#include "output/paths.h"
 
 namespace {
 const char16_t* const kWebFontService = u"https://fonts.googleapis.com";
 
 // A runtime file's address relative to the page: the folder its extension is
-// published to (when there is one), then the name.
+// published to (when there is one), then the name; the folder's segments are
+// percent-encoded as the markup's addresses are.
 void AppendRuntimeAddress(CString& out, const CString& folder, const char16_t* name) {
     if (!folder.IsEmpty()) {
-        AppendHtmlEscaped(out, folder);
+        AppendHtmlEscaped(out, UrlPathEncoded(folder));
         out += u'/';
     }
     out += name;

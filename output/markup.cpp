@@ -27,17 +27,22 @@ const TransportButton kTransportButtons[] = {
 const char16_t* const kDefaultGlow = u"rgba(249,199,79,.42), rgba(248,150,30,.18)";
 
 // Where a source or cover is found once published: web addresses as they are,
-// local files in the publish folder of their extension, below the shared prefix.
-CString PublishedAddress(CBrixelExtension& o, const CString& value) {
+// local files in the publish folder of their extension, below the shared
+// prefix, under the name they are published with, each segment
+// percent-encoded so that any file name works as an address. A local file
+// that cannot be published (a pipe, a device) gets no address.
+CString PublishedAddress(CBrixelExtension& o, const CString& value, const CString& publishedName) {
     if (IsAbsoluteUrl(value))
         return value;
+    if (IsUnpublishableFile(value))
+        return CString();
     CString address = o.GetSharedFolder();
     const CString sub = o.GetPublishSubFolder(value);
     if (!sub.IsEmpty()) {
-        address += sub;
+        address += UrlPathEncoded(sub);
         address += u'/';
     }
-    address += FileNameOf(value);
+    address += UrlPathEncoded(publishedName.IsEmpty() ? FileNameOf(value) : publishedName);
     return address;
 }
 
@@ -46,23 +51,26 @@ CString FieldOr(const CString& record, int field, const char16_t* fallback) {
     return v.IsEmpty() ? CString(fallback) : v;
 }
 
-void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record) {
+void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record, const CString& sourceName,
+                      const CString& coverName) {
     const CString source = LvxTrackField(record, kTrackSource);
     const CString title = FieldOr(record, kTrackTitle, u"Track");
     const CString artist = FieldOr(record, kTrackArtist, u"Artist");
-    const CString cover = FieldOr(record, kTrackCover, kLvxDefaultCover);
+    CString cover = FieldOr(record, kTrackCover, kLvxDefaultCover);
+    if (IsUnpublishableFile(cover))
+        cover = kLvxDefaultCover;
     const CString glow = FieldOr(record, kTrackGlow, kDefaultGlow);
     const CString genre = FieldOr(record, kTrackGenre, u"Audio");
     const CString duration = LvxTrackField(record, kTrackDuration);
 
     out += u"      <button class=\"lvx-track\" type=\"button\" data-src=\"";
-    AppendHtmlEscaped(out, PublishedAddress(o, source));
+    AppendHtmlEscaped(out, PublishedAddress(o, source, sourceName));
     out += u"\" data-title=\"";
     AppendHtmlEscaped(out, title);
     out += u"\" data-artist=\"";
     AppendHtmlEscaped(out, artist);
     out += u"\" data-cover=\"";
-    AppendHtmlEscaped(out, PublishedAddress(o, cover));
+    AppendHtmlEscaped(out, PublishedAddress(o, cover, coverName));
     out += u"\" data-category=\"";
     AppendHtmlEscaped(out, genre);
     out += u"\" data-glow=\"";
@@ -168,8 +176,10 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
     out += u"      <audio preload=\"metadata\"></audio>\r\n";
     out += u"   </section>\r\n";
     out += u"   <div class=\"lvx-data\" style=\"display:none\">\r\n";
-    for (int i = 0; i < m_tracks.GetSize(); ++i)
-        AppendDataButton(out, *this, m_tracks[i]);
+    const std::vector<CString> names = PublishedFileNames(*this);
+    const int n = int(m_tracks.GetSize());
+    for (int i = 0; i < n; ++i)
+        AppendDataButton(out, *this, m_tracks[i], names[size_t(i)], names[size_t(n + i)]);
     out += u"   </div>\r\n";
     out += u"</div>\r\n";
     return out;

@@ -42,15 +42,9 @@ int WriteResourceFile(const char16_t* name, const char16_t* type, const char16_t
     path += u'/';
     path += file;
 
-    int result = 1;
-    try {
-        CFile out(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
-        out.Write(bytes, UINT(size));
-        out.Flush();
-        out.Close();
-    } catch (const CFileException&) {
-        result = 0;
-    }
+    // Written beside the old file and renamed over it: a failed write keeps the
+    // last good copy, and a link planted at the path is replaced, not followed.
+    const int result = LvxWriteFileReplacing(path, bytes, size) ? 1 : 0;
     FreeResource(data);
     return result;
 }
@@ -80,4 +74,26 @@ bool IsSameFile(const char16_t* a, const char16_t* b) {
     std::error_code ec;
     const bool same = std::filesystem::equivalent(CString(a).ToUtf8(), CString(b).ToUtf8(), ec);
     return !ec && same;
+}
+
+CString UrlPathEncoded(const CString& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    const std::string utf8 = path.ToUtf8();
+    std::string out;
+    out.reserve(utf8.size());
+    for (unsigned char c : utf8) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~' || c == '/') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return CString::FromUtf8(out);
+}
+
+bool IsUnpublishableFile(const CString& path) {
+    return !path.IsEmpty() && LvxFileExists(path) && !LvxIsRegularFile(path);
 }

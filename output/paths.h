@@ -2,6 +2,9 @@
 // project made on Windows may still carry backslash paths, which are read too.
 #pragma once
 #include "platform/core/afx.h"
+#include <vector>
+
+class CBrixelExtension;
 
 // True when the text is a web address (it holds "http:" or "https:" in any
 // case, anywhere); such files are referred to as they are and never copied.
@@ -25,3 +28,20 @@ CString SafePublishFolder(const CString& folder);
 bool IsPlainFileName(const CString& name);
 // True when both paths name the same existing file.
 bool IsSameFile(const char16_t* a, const char16_t* b);
+
+// A relative address ("folder/sub/file name") with every path segment
+// percent-encoded as UTF-8 (RFC 3986): all but letters, digits and "-._~"
+// become %XX, so "#", "?", "%", spaces and "&" in a file name reach the file.
+// The "/" between segments is kept.
+CString UrlPathEncoded(const CString& path);
+
+// The file name that each local asset (in the numbering of the asset
+// operations: all sources, then all covers) is published under; empty for web
+// addresses and empty fields. A file keeps its own name unless an earlier asset
+// from another path already takes that name in the same folder: then it gets
+// "-" and eight hex digits of a hash of its path before the extension, so the
+// same path always gets the same name. The markup and the copies both use it.
+std::vector<CString> PublishedFileNames(CBrixelExtension& o);
+// True for a local file that exists but is not a regular file (a pipe, a
+// device): it is neither copied nor linked on the page.
+bool IsUnpublishableFile(const CString& path);

@@ -2,6 +2,7 @@
 // the copies of local track and cover files, and the two runtime files.
 #include "extension/BrixelExtension.h"
 #include "output/paths.h"
+#include <map>
 
 namespace {
 // The extension as the platform's path splitting gives it: from the last dot
@@ -12,21 +13,70 @@ CString ExtensionOf(const CString& fileName) {
     return dot < 0 ? CString() : name.Mid(dot).Left(255);
 }
 
-// Copies one local media file to the folder for its extension below root.
-// Only a plain file name is joined to that folder, so a track path can never
-// direct the copy outside the root.
-void PublishMediaFile(CBrixelExtension& o, const CString& root, const CString& path) {
-    const CString name = FileNameOf(path);
-    if (!IsPlainFileName(name))
+// Copies one local media file to the folder for its extension below root,
+// under the name it is published with. Only a plain file name is joined to
+// that folder, so a track path can never direct the copy outside the root, and
+// nothing is written through a folder link planted inside the site.
+void PublishMediaFile(CBrixelExtension& o, const CString& root, const CString& path, const CString& name) {
+    if (!IsPlainFileName(name) || !LvxIsRegularFile(path))
         return;
-    const CString target = root + o.PrepareImagesFolder(root, path) + name;
+    const CString folder = o.PrepareImagesFolder(root, path);
+    if (LvxIsLinkBelow(root, folder))
+        return;
+    const CString target = root + folder + name;
     // A file that already sits where it would be published must not be
-    // truncated by copying it onto itself.
+    // replaced by a copy of itself.
     if (IsSameFile(path, target))
         return;
     CopyFileW(path, target, FALSE);
 }
+
+// The runtime file goes into the publish folder of its extension below the
+// published folder, unless a folder on the way is a link out of the site.
+void PublishRuntimeFile(CBrixelExtension& o, const CString& published, const char16_t* probe,
+                        const char16_t* name, const char16_t* type) {
+    const CString folder = o.PrepareImagesFolder(published, probe);
+    if (!LvxIsLinkBelow(published, folder))
+        WriteResourceFile(name, type, published + folder);
+}
+
+CString HashSuffix(const CString& path, unsigned salt) {
+    // FNV-1a over the UTF-16 units: stable from run to run and machine to machine.
+    unsigned h = 2166136261u ^ salt;
+    for (int i = 0; i < path.GetLength(); ++i) {
+        h ^= unsigned(path[i]);
+        h *= 16777619u;
+    }
+    CString s;
+    s.Format(u"-%08x", h);
+    return s;
+}
 } // namespace
+
+std::vector<CString> PublishedFileNames(CBrixelExtension& o) {
+    const int n = int(o.m_tracks.GetSize());
+    std::vector<CString> names(size_t(n) * 2);
+    // Folder and name as published, mapped to the path that holds them.
+    std::map<std::u16string, CString> taken;
+    for (int asset = 0; asset < 2 * n; ++asset) {
+        const CString path = LvxTrackField(o.m_tracks[asset % n], asset < n ? kTrackSource : kTrackCover);
+        if (path.IsEmpty() || IsAbsoluteUrl(path))
+            continue;
+        const CString folder = o.GetPublishSubFolder(path) + u'/';
+        const CString own = FileNameOf(path);
+        CString name = own;
+        for (unsigned salt = 0;; ++salt) {
+            const auto [at, added] = taken.emplace((folder + name).str(), path);
+            if (added || at->second == path)
+                break;
+            const int dot = own.ReverseFind(u'.');
+            name = dot < 0 ? own + HashSuffix(path, salt)
+                           : own.Left(dot) + HashSuffix(path, salt) + own.Mid(dot);
+        }
+        names[size_t(asset)] = name;
+    }
+    return names;
+}
 
 CString CBrixelExtension::GetPublishRoot(const char16_t* folder) {
     return m_rootFolder.IsEmpty() ? CString(folder) : m_rootFolder;
@@ -59,21 +109,24 @@ CString CBrixelExtension::GetPublishSubFolder(const char16_t* fileName) {
 
 CString CBrixelExtension::PrepareImagesFolder(const char16_t* root, const char16_t* fileName) {
     const CString sub = GetPublishSubFolder(fileName);
-    CreateFolderChain(CString(root) + sub);
+    // A folder link planted inside the site would make the chain grow outside it.
+    CreateFolderChain(LvxIsLinkBelow(root, sub) ? CString(root) : CString(root) + sub);
     return sub.IsEmpty() ? CString() : sub + u'/';
 }
 
 int CBrixelExtension::CopyFiles(const char16_t* folder, const char16_t*) {
     const CString published(folder);
-    for (int i = 0; i < m_tracks.GetSize(); ++i) {
+    const std::vector<CString> names = PublishedFileNames(*this);
+    const int n = int(m_tracks.GetSize());
+    for (int i = 0; i < n; ++i) {
         const CString source = LvxTrackField(m_tracks[i], kTrackSource);
         const CString cover = LvxTrackField(m_tracks[i], kTrackCover);
         if (!IsAbsoluteUrl(source))
-            PublishMediaFile(*this, GetPublishRoot(published), source);
+            PublishMediaFile(*this, GetPublishRoot(published), source, names[size_t(i)]);
         if (!cover.IsEmpty() && !IsAbsoluteUrl(cover))
-            PublishMediaFile(*this, GetPublishRoot(published), cover);
+            PublishMediaFile(*this, GetPublishRoot(published), cover, names[size_t(n + i)]);
     }
-    WriteResourceFile(u"LUMIVOX.MIN.JS", u"JS", published + PrepareImagesFolder(published, u"x.js"));
-    WriteResourceFile(u"LUMIVOX.CSS", u"CSS", published + PrepareImagesFolder(published, u"x.css"));
+    PublishRuntimeFile(*this, published, u"x.js", u"LUMIVOX.MIN.JS", u"JS");
+    PublishRuntimeFile(*this, published, u"x.css", u"LUMIVOX.CSS", u"CSS");
     return 1;
 }

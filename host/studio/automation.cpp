@@ -140,10 +140,19 @@ void SheetAction(const ScriptStep& s) {
         Send(c, wxEVT_CHECKBOX, c->GetValue());
     } else if (what == "choose") {
         const int id = ToInt(arg(2), s.line), index = ToInt(arg(3), s.line);
+        // The toolkit takes an index past the end without a word; a script
+        // that asks for one has gone wrong and must say so.
+        const auto inRange = [&](unsigned count) {
+            if (index < 0 || unsigned(index) >= count)
+                throw std::runtime_error("list " + std::to_string(id) + " has " + std::to_string(count) +
+                                         " entries; there is no entry " + std::to_string(index));
+        };
         if (wxChoice* c = FindChild<wxChoice>(d, id)) {
+            inRange(c->GetCount());
             c->SetSelection(index);
             Send(c, wxEVT_CHOICE, index);
         } else if (wxComboBox* cb = FindChild<wxComboBox>(d, id)) {
+            inRange(cb->GetCount());
             cb->SetSelection(index);
             Send(cb, wxEVT_COMBOBOX, index);
         } else {

@@ -1,5 +1,6 @@
 // lumivox-studio: a small desktop host for the Lumivox element.
 #include "host/studio/studio.h"
+#include "host/published_files.h"
 #include "host/studio/automation.h"
 #include "platform/ui/shell.h"
 #include <fstream>
@@ -14,7 +15,6 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
-
 
 namespace {
 enum { ID_INSERT = wxID_HIGHEST + 1, ID_PUBLISH, ID_BREAKPOINT };
@@ -158,7 +158,25 @@ void StudioFrame::SaveProject(const std::string& path) {
 }
 
 std::string StudioFrame::PublishTo(const std::string& dir) {
-    const std::string page = m_doc.Publish(dir);
+    std::string page;
+    try {
+        page = m_doc.Publish(dir);
+    } catch (const PublishIncomplete& e) {
+        // The page was written but not every file it links: the designer stays
+        // at their breakpoint, and the caller shows the list of what is missing.
+        m_doc.SelectBreakpoint(m_doc.Breakpoint());
+        m_canvas->DocumentChanged();
+        SetStatusText(wxString::FromUTF8("Published " + e.page + " with missing files"), 0);
+        // A dialog has room for a screenful; the rest is counted.
+        constexpr size_t kShown = 15;
+        if (e.failures.size() <= kShown)
+            throw;
+        std::string message =
+            "published " + e.page + ", but " + std::to_string(e.failures.size()) + " files did not land:";
+        for (size_t i = 0; i < kShown; ++i)
+            message += "\n  " + e.failures[i];
+        throw HostError(message + "\n  ... and " + std::to_string(e.failures.size() - kShown) + " more");
+    }
     m_canvas->DocumentChanged();
     if (m_openBrowser)
         OpenInBrowser(page);
@@ -293,6 +311,12 @@ public:
             }
         }
         return true;
+    }
+    // The toolkit ignores what OnExit returns; the process's exit code is what
+    // OnRun returns, so a failed script step must come out here.
+    int OnRun() override {
+        const int code = wxApp::OnRun();
+        return m_exit != 0 ? m_exit : code;
     }
     int OnExit() override {
         // The module stays loaded: toolkit objects it made may outlive the frame.

@@ -225,6 +225,47 @@ BOOL CreateDirectoryW(const char16_t* path, void*) {
     return ::mkdir(CString(path).ToUtf8().c_str(), 0755) == 0;
 }
 
+namespace {
+// A new file in the folder of `path`, under a short hidden name, so that the
+// rename that puts it in place never crosses a file system and a long target
+// name still leaves room for the temporary one.
+int CreateTemporaryBeside(const std::string& path, std::string& tmp) {
+    const size_t slash = path.rfind('/');
+    tmp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".lvx-XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::fchmod(fd, 0644);
+    return fd;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+        ssize_t w = ::write(fd, data + done, size - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        done += size_t(w);
+    }
+    return true;
+}
+
+// Closes the finished temporary file and puts it in place. rename replaces the
+// directory entry itself: a symbolic link planted at the target is replaced,
+// never written through, and a failed write never leaves a truncated target.
+BOOL PlaceTemporary(int fd, bool written, const std::string& tmp, const std::string& path,
+                    bool failIfExists) {
+    bool ok = ::close(fd) == 0 && written;
+    if (ok && !failIfExists)
+        ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    else if (ok)
+        ok = ::link(tmp.c_str(), path.c_str()) == 0;
+    if (!ok || failIfExists)
+        ::unlink(tmp.c_str());
+    return ok ? TRUE : FALSE;
+}
+} // namespace
+
 BOOL CopyFileW(const char16_t* from, const char16_t* to, BOOL failIfExists) {
     std::string src = CString(from).ToUtf8(), dst = CString(to).ToUtf8();
     // Non-blocking so that a path naming a pipe fails below instead of
@@ -237,7 +278,8 @@ BOOL CopyFileW(const char16_t* from, const char16_t* to, BOOL failIfExists) {
         ::close(in);
         return FALSE;
     }
-    int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), 0644);
+    std::string tmp;
+    int out = CreateTemporaryBeside(dst, tmp);
     if (out < 0) {
         ::close(in);
         return FALSE;
@@ -252,25 +294,46 @@ BOOL CopyFileW(const char16_t* from, const char16_t* to, BOOL failIfExists) {
             ok = false;
             break;
         }
-        if (n == 0)
-            break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buf + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            done += w;
-        }
-        if (!ok)
+        if (n == 0 || !(ok = WriteAll(out, buf, size_t(n))))
             break;
     }
     ::close(in);
-    if (::close(out) != 0)
-        ok = false;
-    return ok;
+    return PlaceTemporary(out, ok, tmp, dst, failIfExists);
+}
+
+BOOL LvxWriteFileReplacing(const char16_t* path, const void* data, size_t size) {
+    const std::string dst = CString(path).ToUtf8();
+    std::string tmp;
+    int out = CreateTemporaryBeside(dst, tmp);
+    if (out < 0)
+        return FALSE;
+    const bool ok = WriteAll(out, static_cast<const char*>(data), size) && ::fsync(out) == 0;
+    return PlaceTemporary(out, ok, tmp, dst, false);
+}
+
+BOOL LvxIsLinkBelow(const char16_t* root, const char16_t* relative) {
+    std::string path = CString(root).ToUtf8();
+    const std::string rel = CString(relative).ToUtf8();
+    for (size_t from = 0; from <= rel.size();) {
+        size_t slash = rel.find('/', from);
+        if (slash == std::string::npos)
+            slash = rel.size();
+        if (slash > from) {
+            if (!path.empty() && path.back() != '/')
+                path += '/';
+            path.append(rel, from, slash - from);
+            struct stat st;
+            if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                return TRUE;
+        }
+        from = slash + 1;
+    }
+    return FALSE;
+}
+
+BOOL LvxIsRegularFile(const char16_t* path) {
+    struct stat st;
+    return ::stat(CString(path).ToUtf8().c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 BOOL LvxFileExists(const char16_t* path) {

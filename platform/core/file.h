@@ -86,6 +86,15 @@ private:
 bool LvxWildcardMatch(const char16_t* pattern, const char16_t* name);
 
 BOOL CreateDirectoryW(const char16_t* path, void* security = nullptr);
+// Copies a regular file through a temporary file in the target's folder that
+// is then renamed into place: a failed copy leaves the old target as it was,
+// and a symbolic link at the target is replaced, not followed.
 BOOL CopyFileW(const char16_t* from, const char16_t* to, BOOL failIfExists);
+// Writes the bytes to path the same way as CopyFileW, flushed to disk first.
+BOOL LvxWriteFileReplacing(const char16_t* path, const void* data, size_t size);
+// True when a folder along relative ("a/b/c"), taken below root, is a symbolic
+// link; root itself is not examined.
+BOOL LvxIsLinkBelow(const char16_t* root, const char16_t* relative);
+BOOL LvxIsRegularFile(const char16_t* path);
 BOOL LvxFileExists(const char16_t* path);
 BOOL LvxIsDirectory(const char16_t* path);

@@ -10,6 +10,10 @@ namespace {
 constexpr char16_t kEllipsis = u'\u2026';
 // A height of 0 asks for the platform's default; this is its em size here.
 constexpr int kDefaultEmPixels = 12;
+// The largest em handed to Pango. FreeType keeps pixel sizes in 16 bits and
+// fails beyond them, and past 2^31 Pango units the size overflows into a
+// negative one that Pango asserts on; a record may ask for any height.
+constexpr double kMaxEmPixels = 32767;
 
 bool SameFont(const LOGFONTW& a, const LOGFONTW& b) {
     if (a.lfHeight != b.lfHeight || a.lfWeight != b.lfWeight || a.lfItalic != b.lfItalic ||
@@ -77,7 +81,7 @@ PangoFontDescription* CairoText::Describe(const LOGFONTW& font) {
         pango_font_metrics_unref(m);
         em = cell > 0 ? font.lfHeight * 1000.0 / cell : font.lfHeight;
     }
-    pango_font_description_set_absolute_size(desc, em * PANGO_SCALE);
+    pango_font_description_set_absolute_size(desc, std::min(em, kMaxEmPixels) * PANGO_SCALE);
     m_fonts.push_back(FontEntry{font, desc});
     return desc;
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -141,4 +142,72 @@ TEST(ProjectFile, RecordsAreCheckedWhenAModuleIsGiven) {
     fs::remove_all(dir);
 }
 
+// Bytes this process has read through read(2) so far.
+unsigned long long BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    unsigned long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+std::string ReadError(const std::string& path, bool project) {
+    try {
+        if (project)
+            LoadProject(path);
+        else
+            ReadWholeFile(path);
+    } catch (const HostError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// Inputs that are no record or project are refused before they are read:
+// a device or pipe would never end (or block), a huge file would be taken
+// into memory whole.
+TEST(InputFiles, NonRegularAndHugeFilesAreRefusedAtOnce) {
+    const fs::path dir = fs::temp_directory_path() / ("lvx-inputs-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    {
+        std::ofstream big(dir / "big.lvxp", std::ios::binary);
+        big << "LVXP";
+    }
+    fs::resize_file(dir / "big.lvxp", kMaxInputFileSize + 1); // sparse: no disk used
+    struct Case {
+        std::string path;
+        const char* message;
+    } const cases[] = {
+        {"/dev/zero", "cannot read /dev/zero: not a regular file"},
+        {(dir / "pipe").string(), "not a regular file"},
+        {dir.string(), "not a regular file"},
+        {(dir / "big.lvxp").string(), "more than the 256 MiB a record or project may have"},
+    };
+    for (const Case& c : cases)
+        for (bool project : {false, true}) {
+            const unsigned long long before = BytesRead();
+            const std::string error = ReadError(c.path, project);
+            EXPECT_NE(error.find(c.message), std::string::npos) << c.path << ": " << error;
+            EXPECT_LT(BytesRead() - before, 4096u) << c.path;
+        }
+    fs::remove_all(dir);
+}
+
+// A file that is not a project is told by its first bytes, not after reading it all.
+TEST(InputFiles, AProjectsMagicIsCheckedBeforeTheRestIsRead) {
+    const fs::path path = fs::temp_directory_path() / ("lvx-notproject-" + std::to_string(::getpid()));
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "NOPE";
+    }
+    fs::resize_file(path, 64ull << 20);
+    const unsigned long long before = BytesRead();
+    EXPECT_NE(ReadError(path.string(), true).find(path.string() + " is not a Lumivox project file"),
+              std::string::npos);
+    EXPECT_LT(BytesRead() - before, 1u << 20);
+    fs::remove(path);
+}
 } // namespace

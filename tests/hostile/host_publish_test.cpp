@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -48,7 +50,16 @@ TEST(HostilePublishHost, NothingIsWrittenOutsideTheOutputFolder) {
                             Quote(out.string()) + " --record " + Quote(record.string()) +
                             " --folder mp3=../../escape --folder " + Quote("jpg=" + (base / "abs").string()) +
                             " --folder js=.. --folder css=a/../../b > " + Quote((base / "log").string()) + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(base / "log").rdbuf();
+    // The "|" in the artist starts a new field, so every track's cover is "B",
+    // a file that does not exist: the publish says so and fails.
+    const int status = std::system(cmd.c_str());
+    std::stringstream log;
+    log << std::ifstream(base / "log").rdbuf();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << log.str();
+    EXPECT_NE(
+        log.str().find("1 file did not land:\n  " + (out / "B").string() + " (from B): was not written"),
+        std::string::npos)
+        << log.str();
 
     // Only the inputs and the output folder exist below the sandbox.
     std::vector<std::string> stray;

@@ -1,5 +1,6 @@
 // The host's text commands and its published page: "$ID$" handling, the
 // options every command takes, the page's parts and order, several players.
+#include "host/module.h"
 #include "host/page.h"
 #include "host/session.h"
 #include "tests/output/page_fixture.h"
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,7 +214,7 @@ TEST_F(HostOutput, PublishHonoursTheFolderOptions) {
     EXPECT_TRUE(fs::exists(site / "lumivox.css"));
     const std::string page = ReadAll(site / "index.html");
     EXPECT_NE(page.find("data-src=\"../root/sound/tone.wav\""), std::string::npos);
-    EXPECT_NE(page.find("data-src=\"../root/sound/Tom &amp; Jerry.wav\""), std::string::npos);
+    EXPECT_NE(page.find("data-src=\"../root/sound/Tom%20%26%20Jerry.wav\""), std::string::npos);
     EXPECT_NE(page.find("data-cover=\"../root/cover.png\""), std::string::npos);
     EXPECT_NE(page.find("<script type=\"text/javascript\" src=\"scripts/lumivox.min.js\" defer></script>"),
               std::string::npos);
@@ -231,5 +233,139 @@ TEST_F(HostOutput, PublishUsesTheDefaultViewForThePlainStylesheet) {
     EXPECT_NE(page.find("   font-size: 16px;\r\n}\r\n#lumivox1 .lvx-shell"), std::string::npos);
     EXPECT_NE(page.find("@media (max-width: 480px)\r\n{\r\n#lumivox1\r\n{\r\n   font-size: 48px;"),
               std::string::npos);
+}
+
+// What a publish reports about the files its page links: each run goes
+// through a shell, so that a file-size limit can stand in for a full disk.
+class HostPublishReport : public HostOutput {
+  protected:
+    struct Run {
+        int status;
+        std::string err;
+    };
+    Run Publish(const std::string& record, const std::string& limit = "") {
+        const std::string log = (base / "stderr").string();
+        std::string cmd = "trap '' XFSZ; " + (limit.empty() ? std::string() : "ulimit -f " + limit + "; ") +
+                          ShellQuote(LVX_HOST_PATH) + " --module " + ShellQuote(LVX_MODULE_PATH) + " publish " +
+                          ShellQuote(site.string()) + " --record " + ShellQuote(record) + " >/dev/null 2>" + ShellQuote(log);
+        const int st = std::system(("sh -c " + ShellQuote(cmd)).c_str());
+        return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadAll(log)};
+    }
+    std::string OneTrack(const std::string& source, const std::string& cover = "") {
+        CBrixelExtension e;
+        e.m_tracks.RemoveAll();
+        const CString fields[kTrackFieldCount] = {
+            CString::FromUtf8(source), u"T", u"A", CString::FromUtf8(cover), u"", u"", u"", u""};
+        e.m_tracks.Add(LvxJoinTrack(fields));
+        return Record(e);
+    }
+    void SetUp() override {
+        HostOutput::SetUp();
+        site = base / "site";
+        fs::create_directories(base / "media");
+        std::ofstream(base / "media/song.mp3") << "ID3 song";
+    }
+    fs::path site;
+};
+
+TEST_F(HostPublishReport, ASourceThatIsGoneFailsThePublishAndNamesTheFile) {
+    const Run r = Publish(OneTrack((base / "media/gone.mp3").string(), (base / "media/song.mp3").string()));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("but 1 file did not land:\n  " + (site / "audio/gone.mp3").string() + " (from " +
+                         (base / "media/gone.mp3").string() + "): was not written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(site / "index.html"));
+    EXPECT_TRUE(fs::exists(site / "js/lumivox.min.js"));
+}
+
+TEST_F(HostPublishReport, ACompletePublishSucceedsQuietly) {
+    const Run r = Publish(OneTrack((base / "media/song.mp3").string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadAll(site / "audio/song.mp3"), "ID3 song");
+}
+
+// A disk that fills up halfway through a copy: the republish fails, names the
+// file, and keeps the copy of last time whole instead of a truncated one.
+TEST_F(HostPublishReport, AShortWriteKeepsTheLastGoodCopyAndFails) {
+    const std::string record = OneTrack((base / "media/big.mp3").string());
+    std::ofstream(base / "media/big.mp3") << std::string(100000, 'a');
+    ASSERT_EQ(Publish(record).status, 0);
+    std::ofstream(base / "media/big.mp3") << std::string(400000, 'b');
+    const Run r = Publish(record, "256"); // 256 blocks of 512 bytes: the page and runtime files fit
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(site.string() + "/audio/big.mp3 (from "), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(site / "audio/big.mp3"), std::string(100000, 'a'));
+    for (const auto& f : fs::directory_iterator(site / "audio"))
+        EXPECT_EQ(f.path().filename(), "big.mp3");
+}
+
+TEST_F(HostPublishReport, AFolderLinkInTheSiteIsReportedAndNotWrittenThrough) {
+    fs::create_directories(base / "elsewhere");
+    fs::create_directories(site);
+    fs::create_directory_symlink(base / "elsewhere", site / "audio");
+    const Run r = Publish(OneTrack((base / "media/song.mp3").string()));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(
+        r.err.find((site / "audio").string() + " is a symbolic link; publishing does not write through it"),
+        std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::is_empty(base / "elsewhere"));
+}
+
+TEST_F(HostPublishReport, APipeIsLeftOffThePageWithAWarning) {
+    ASSERT_EQ(::mkfifo((base / "media/pipe.mp3").c_str(), 0644), 0);
+    const Run r = Publish(OneTrack((base / "media/pipe.mp3").string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "lumivox-host: warning: " + (base / "media/pipe.mp3").string() +
+                         " is not a regular file; it was left off the page\n");
+    EXPECT_NE(ReadAll(site / "index.html").find("data-src=\"\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(site / "audio/pipe.mp3"));
+}
+TEST_F(HostPublishReport, TheDemoFailsWhenItsFilesDoNotLand) {
+    const fs::path demo = base / "demo";
+    fs::create_directories(demo / "site");
+    fs::create_directories(base / "elsewhere");
+    fs::create_directory_symlink(base / "elsewhere", demo / "site/images");
+    const std::string log = (base / "stderr").string();
+    const int st = std::system((ShellQuote(LVX_HOST_PATH) + " --module " + ShellQuote(LVX_MODULE_PATH) + " demo " +
+                                ShellQuote(demo.string()) + " --no-serve >/dev/null 2>" + ShellQuote(log))
+                                   .c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << ReadAll(log);
+    EXPECT_NE(ReadAll(log).find("did not land"), std::string::npos) << ReadAll(log);
+    EXPECT_TRUE(fs::is_empty(base / "elsewhere"));
+}
+// One element keeps its own files of one name apart, but two players cannot
+// know of each other: when both publish a different file to one place, the
+// host says so instead of letting one card play the other's file.
+TEST_F(HostPublishReport, TwoPlayersPublishingDifferentFilesToOnePlaceAreReported) {
+    fs::create_directories(base / "a");
+    fs::create_directories(base / "b");
+    std::ofstream(base / "a/song.mp3") << "from a";
+    std::ofstream(base / "b/song.mp3") << "from b, longer";
+    ElementModule module(LVX_MODULE_PATH);
+    std::vector<ElementModule::Element> elements;
+    std::vector<PagePlayer> players;
+    for (const char* dir : {"a", "b"}) {
+        elements.push_back(module.Create());
+        const int n = elements.back()->GetAssetCount() / 2;
+        for (int i = 0; i < n; ++i) {
+            elements.back()->SetAssetFileName(i, Wide((base / dir / "song.mp3").string()));
+            elements.back()->SetAssetFileName(n + i, u"");
+        }
+        players.push_back({elements.back().get(), std::string("player_") + dir});
+    }
+    try {
+        PublishPage(players, {}, DefaultPublishFolders(), site.string());
+        ADD_FAILURE() << "the publish was reported complete";
+    } catch (const PublishIncomplete& e) {
+        ASSERT_FALSE(e.failures.empty());
+        EXPECT_NE(e.failures[0].find((site / "audio/song.mp3").string() + ": both " +
+                                     (base / "a/song.mp3").string() + " and " +
+                                     (base / "b/song.mp3").string()),
+                  std::string::npos)
+            << e.what();
+    }
 }
 } // namespace

@@ -333,6 +333,8 @@ TEST(Markup, UserTextCannotBreakTheMarkup) {
     }
 }
 
+// The shared prefix is the host's own address text and is only HTML-escaped;
+// a publish folder is a path and is percent-encoded like the file name.
 TEST(Markup, PublishFoldersFromTheHostAreEscaped) {
     CBrixelExtension e;
     e.SetSharedFolder(u"a\"b/");
@@ -341,6 +343,6 @@ TEST(Markup, PublishFoldersFromTheHostAreEscaped) {
     e.SetPublishFolders(folders);
     EXPECT_EQ(OnlyButton(e, u"/m/s.mp3|T").Left(78).str(),
               std::u16string(
-                  u"      <button class=\"lvx-track\" type=\"button\" data-src=\"a&quot;b/x&lt;y/s.mp3\""));
+                  u"      <button class=\"lvx-track\" type=\"button\" data-src=\"a&quot;b/x%3Cy/s.mp3\" "));
 }
 } // namespace

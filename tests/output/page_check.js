@@ -178,10 +178,20 @@ async function check(playwright, chromium, work) {
     });
 
     const expected = [
-      { title: '"><img src=x onerror="window.__lvxPwned=1">', artist: '</button><script>window.__lvxPwned=2</script>',
-        category: 'Rock & Roll', src: 'audio/tone.wav', cover: 'images/cover.png' },
-      { title: 'Tom & Jerry', artist: 'A <b>bold</b> "quote"', category: 'R&B', src: 'audio/Tom & Jerry.wav' },
-      { title: "'; window.__lvxPwned=3; '", artist: "It's <3", category: '<Jazz>' },
+        {
+            title : '"><img src=x onerror="window.__lvxPwned=1">',
+            artist : '</button><script>window.__lvxPwned=2</script>',
+            category : 'Rock & Roll',
+            src : 'audio/tone.wav',
+            cover : 'images/cover.png'
+        },
+        {
+            title : 'Tom & Jerry',
+            artist : 'A <b>bold</b> "quote"',
+            category : 'R&B',
+            src : 'audio/Tom%20%26%20Jerry.wav'
+        },
+        {title : "'; window.__lvxPwned=3; '", artist : "It's <3", category : '<Jazz>'},
     ];
     for (const tracks of report.tracks)
       expected.forEach((want, i) => {
@@ -200,6 +210,47 @@ async function check(playwright, chromium, work) {
     });
     if (!played.src.endsWith('/audio/tone.wav') || played.ready < 1)
       report.problems.push('audio did not load: ' + JSON.stringify(played));
+
+    // File names that are not plain address text, and two files of one name
+    // from different folders: every card loads its own file.
+    const oddMedia = path.join(work, 'odd-media');
+    const oddSite = path.join(site, 'odd');
+    const odd = [
+        'Track #1.wav', 'why?.wav', '100%.wav', 'two  words.wav', 'a&amp;b.wav', '&copy; 2024.wav',
+        'a/song.wav', 'b/song.wav'
+    ];
+    fs.mkdirSync(path.join(oddMedia, 'a'), {recursive : true});
+    fs.mkdirSync(path.join(oddMedia, 'b'));
+    odd.forEach((name, i) => fs.writeFileSync(path.join(oddMedia, name), wav(i + 1)));
+    fs.writeFileSync(path.join(oddMedia, 'cover #2.png'), png());
+    const oddRecord = path.join(work, 'odd.lvxr');
+    execFileSync(arg('--fixture'), [ oddRecord, oddMedia + '/', 'odd' ]);
+    execFileSync(arg('--host'), [ '--module', arg('--module'), 'publish', oddSite, '--record', oddRecord ]);
+    // A page of its own: leaving the first page would abort what it still loads.
+    const oddPage = await browser.newPage();
+    oddPage.on('pageerror', (e) => errors.push('odd page error: ' + e.message));
+    await oddPage.goto(base + 'odd/index.html', {waitUntil : 'load'});
+    const loaded = await oddPage.evaluate(async () => {
+        const out = [];
+        for (const b of document.querySelectorAll('.lvx-data .lvx-track')) {
+            const audio = new Audio(b.dataset.src);
+            const duration = await new Promise((resolve) => {
+                audio.addEventListener('loadedmetadata', () => resolve(Math.round(audio.duration)));
+                audio.addEventListener('error', () => resolve('error'));
+                setTimeout(() => resolve('timeout'), 5000);
+            });
+            const cover = await fetch(b.dataset.cover);
+            out.push({title : b.dataset.title, src : b.dataset.src, duration, cover : cover.status});
+        }
+        return out;
+    });
+    if (loaded.length !== odd.length)
+        report.problems.push('odd names: ' + loaded.length + ' data buttons');
+    loaded.forEach((t, i) => {
+        if (t.duration !== i + 1 || t.cover !== 200)
+            report.problems.push('odd name ' + JSON.stringify(odd[i]) + ' at ' + t.src + ': duration ' +
+                                 t.duration + ' (want ' + (i + 1) + '), cover ' + t.cover);
+    });
 
     const problems = report.problems.concat(errors);
     if (problems.length) {

@@ -48,6 +48,30 @@ inline void MakeHostile(CBrixelExtension& e, const CString& mediaDir) {
     e.m_fontName = u"Inter\"; } </style><script>window.__lvxPwned=7</script>";
 }
 
+// Local files whose names are not plain address text, and two files of one
+// name from different folders; the browser check writes them below mediaDir.
+inline const std::vector<std::u16string>& OddFileNames() {
+    static const std::vector<std::u16string> names = {u"Track #1.wav",   u"why?.wav",    u"100%.wav",
+                                                      u"two  words.wav", u"a&amp;b.wav", u"&copy; 2024.wav",
+                                                      u"a/song.wav",     u"b/song.wav"};
+    return names;
+}
+
+inline void MakeOddNames(CBrixelExtension& e, const CString& mediaDir) {
+    e.m_tracks.RemoveAll();
+    for (const std::u16string& name : OddFileNames()) {
+        const CString fields[kTrackFieldCount] = {mediaDir + name.c_str(),
+                                                  name.c_str(),
+                                                  u"A",
+                                                  mediaDir + u"cover #2.png",
+                                                  u"",
+                                                  u"Odd",
+                                                  u"100",
+                                                  u""};
+        e.m_tracks.Add(LvxJoinTrack(fields));
+    }
+}
+
 // The element's record, as the host stores it in a project file.
 inline std::vector<BYTE> RecordOf(CBrixelExtension& e) {
     CMemFile file;

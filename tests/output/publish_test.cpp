@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -242,5 +244,139 @@ TEST_F(Publish, WriteResourceFileFailures) {
     EXPECT_EQ(WriteResourceFile(u"NO-SUCH.JS", u"JS", Dir(base)), 1);
     EXPECT_EQ(Written(), std::vector<std::string>{});
     EXPECT_EQ(WriteResourceFile(u"LUMIVOX.CSS", u"CSS", Dir(base / "does/not/exist")), 0);
+}
+// The data-src and data-cover addresses of every data button, decoded as a
+// browser would, in track order.
+std::vector<std::string> LinkedAddresses(CBrixelExtension& e) {
+    const std::string html = e.GetHtml(u"").ToUtf8();
+    std::vector<std::string> out;
+    static const std::regex attr("data-(?:src|cover)=\"([^\"]*)\"");
+    for (std::sregex_iterator it(html.begin(), html.end(), attr), end; it != end; ++it) {
+        std::string v = (*it)[1], decoded;
+        for (size_t i = 0; i < v.size(); ++i)
+            if (v[i] == '%' && i + 2 < v.size()) {
+                decoded += char(std::stoi(v.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                decoded += v[i];
+            }
+        out.push_back(decoded);
+    }
+    return out;
+}
+
+// Two files of one name from different folders must not overwrite each other:
+// the later one gets a suffix of its own, and each card links its own copy.
+TEST_F(Publish, FilesOfOneNameFromDifferentFoldersPublishApart) {
+    WriteAll(base / "a/song.mp3", "from a");
+    WriteAll(base / "b/song.mp3", "from b");
+    SetFolders(e, {u"mp3|audio"});
+    AddTrack(W(base / "a/song.mp3"), u"");
+    AddTrack(W(base / "b/song.mp3"), u"");
+    AddTrack(W(base / "a/song.mp3"), u"");
+    e.CopyFiles(Dir(site), u"");
+    const std::vector<std::string> linked = LinkedAddresses(e);
+    ASSERT_EQ(linked.size(), 6u);
+    EXPECT_EQ(linked[0], "audio/song.mp3");
+    EXPECT_EQ(linked[4], "audio/song.mp3");
+    EXPECT_NE(linked[2], linked[0]);
+    EXPECT_TRUE(std::regex_match(linked[2], std::regex("audio/song-[0-9a-f]{8}\\.mp3"))) << linked[2];
+    EXPECT_EQ(ReadAll(site / linked[0]), "from a");
+    EXPECT_EQ(ReadAll(site / linked[2]), "from b");
+    // The suffix depends on the path alone: the same record publishes the same names again.
+    CBrixelExtension again;
+    again.m_tracks.Copy(e.m_tracks);
+    SetFolders(again, {u"mp3|audio"});
+    EXPECT_EQ(LinkedAddresses(again), linked);
+    // Names in different folders, or a cover and a source, do not collide.
+    SetFolders(e, {u"mp3|one", u"jpg|two"});
+    WriteAll(base / "b/song.jpg", "jpg");
+    e.m_tracks.RemoveAll();
+    AddTrack(W(base / "a/song.mp3"), W(base / "b/song.jpg"));
+    EXPECT_EQ(LinkedAddresses(e), (std::vector<std::string>{"one/song.mp3", "two/song.jpg"}));
+}
+
+// Any file name works as an address: each segment percent-encoded, the file
+// on disk keeping its own name.
+TEST_F(Publish, OddFileNamesAreLinkedEncodedAndCopiedAsTheyAre) {
+    struct Case {
+        const char* name;
+        const char* address;
+    } const cases[] = {
+        {"Track #1.mp3", "audio/Track%20%231.mp3"},
+        {"why?.mp3", "audio/why%3F.mp3"},
+        {"100%.mp3", "audio/100%25.mp3"},
+        {"a&amp;b.mp3", "audio/a%26amp%3Bb.mp3"},
+        {"&copy; 2024.mp3", "audio/%26copy%3B%202024.mp3"},
+        {"Caf\xC3\xA9.mp3", "audio/Caf%C3%A9.mp3"},
+        {"plain-name_1.0~x.mp3", "audio/plain-name_1.0~x.mp3"},
+    };
+    SetFolders(e, {u"mp3|audio"});
+    for (const Case& c : cases) {
+        WriteAll(src / c.name, c.name);
+        e.m_tracks.RemoveAll();
+        AddTrack(CString::FromUtf8((src / c.name).string()), u"");
+        const CString html = e.GetHtml(u"");
+        EXPECT_GE(html.Find(CString::FromUtf8(std::string("data-src=\"") + c.address + "\"")), 0) << c.name;
+        e.CopyFiles(Dir(site), u"");
+        EXPECT_EQ(ReadAll(site / "audio" / c.name), c.name);
+    }
+}
+
+// A republish replaces each file by renaming a finished copy over it: another
+// name for the old file (a hard link, a reader holding it open) keeps the old
+// bytes, and no half-written file is ever seen at the published name.
+TEST_F(Publish, CopiesReplaceTheFileInsteadOfWritingIntoIt) {
+    SetFolders(e, {u"mp3|audio", u"css|css"});
+    WriteAll(site / "audio/song.mp3", "old song");
+    WriteAll(site / "css/lumivox.css", "old css");
+    fs::create_hard_link(site / "audio/song.mp3", base / "old-song");
+    fs::create_hard_link(site / "css/lumivox.css", base / "old-css");
+    AddTrack(W(src / "song.mp3"), u"");
+    e.CopyFiles(Dir(site), u"");
+    EXPECT_EQ(ReadAll(site / "audio/song.mp3"), "ID3 song bytes");
+    EXPECT_EQ(ReadAll(base / "old-song"), "old song");
+    EXPECT_EQ(ReadAll(base / "old-css"), "old css");
+    EXPECT_NE(ReadAll(site / "css/lumivox.css"), "old css");
+    for (const auto& f : fs::recursive_directory_iterator(site))
+        EXPECT_EQ(f.path().filename().string().rfind(".lvx-", 0), std::string::npos) << f.path();
+}
+
+// Links planted inside the site are never written through: a link at a file is
+// replaced by the file, a link at a folder is not entered.
+TEST_F(Publish, LinksPlantedInTheSiteAreNotWrittenThrough) {
+    SetFolders(e, {u"mp3|audio", u"jpg|images/covers", u"js|js"});
+    WriteAll(base / "victim/bashrc", "precious");
+    WriteAll(base / "victim/lumivox.min.js", "precious js");
+    fs::create_directories(site / "audio");
+    fs::create_symlink(base / "victim/bashrc", site / "audio/song.mp3");
+    fs::create_symlink(base / "victim", site / "images");
+    fs::create_symlink(base / "victim", site / "js");
+    AddTrack(W(src / "song.mp3"), W(src / "front.jpg"));
+    e.CopyFiles(Dir(site), u"");
+    EXPECT_EQ(ReadAll(base / "victim/bashrc"), "precious");
+    EXPECT_EQ(ReadAll(base / "victim/lumivox.min.js"), "precious js");
+    EXPECT_FALSE(fs::exists(base / "victim/covers"));
+    EXPECT_FALSE(fs::is_symlink(site / "audio/song.mp3"));
+    EXPECT_EQ(ReadAll(site / "audio/song.mp3"), "ID3 song bytes");
+}
+
+// A pipe or a device named as a track is neither copied nor linked as if it
+// had been published; publishing does not wait on it.
+TEST_F(Publish, NonRegularSourcesAreNeitherCopiedNorLinked) {
+    SetFolders(e, {u"mp3|audio", u"jpg|images"});
+    ASSERT_EQ(::mkfifo((src / "pipe.mp3").c_str(), 0644), 0);
+    WriteAll(src / "real.jpg", "JPEG");
+    AddTrack(W(src / "pipe.mp3"), u"/dev/zero");
+    AddTrack(u"/dev/null", W(src / "real.jpg"));
+    e.CopyFiles(Dir(site), u"");
+    EXPECT_EQ(Written(),
+              (std::vector<std::string>{"Site/images/real.jpg", "Site/lumivox.css", "Site/lumivox.min.js"}));
+    const std::vector<std::string> linked = LinkedAddresses(e);
+    ASSERT_EQ(linked.size(), 4u);
+    EXPECT_EQ(linked[0], "");
+    EXPECT_EQ(linked[1], CString(kLvxDefaultCover).ToUtf8());
+    EXPECT_EQ(linked[2], "");
+    EXPECT_EQ(linked[3], "images/real.jpg");
 }
 } // namespace

@@ -1,5 +1,6 @@
 // Files, wildcard search and the resource chain.
 #include "platform/core/afx.h"
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,60 @@ TEST(Files, WriteReadCopyAndErrors) {
     EXPECT_TRUE(CreateDirectoryW(t.Wide("sub")));
     EXPECT_FALSE(CreateDirectoryW(t.Wide("sub")));
     EXPECT_TRUE(LvxIsDirectory(t.Wide("sub")));
+}
+
+std::string Content(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Copies and writes go through a temporary file in the target's folder: a link
+// at the target is replaced, a refused copy leaves the old file, and no
+// temporary file stays behind either way.
+TEST(Files, CopiesReplaceLinksAndLeaveNoTemporaryFiles) {
+    TempDir t;
+    std::ofstream(t.path / "src") << "new";
+    std::ofstream(t.path / "victim") << "precious";
+    fs::create_directory(t.path / "site");
+    fs::create_symlink(t.path / "victim", t.path / "site/copy");
+    fs::create_symlink(t.path / "victim", t.path / "site/written");
+    EXPECT_TRUE(CopyFileW(t.Wide("src"), t.Wide("site/copy"), FALSE));
+    EXPECT_TRUE(LvxWriteFileReplacing(t.Wide("site/written"), "bytes", 5));
+    EXPECT_EQ(Content(t.path / "victim"), "precious");
+    EXPECT_FALSE(fs::is_symlink(t.path / "site/copy"));
+    EXPECT_EQ(Content(t.path / "site/copy"), "new");
+    EXPECT_EQ(Content(t.path / "site/written"), "bytes");
+
+    EXPECT_FALSE(CopyFileW(t.Wide("src"), t.Wide("site/written"), TRUE));
+    EXPECT_EQ(Content(t.path / "site/written"), "bytes");
+    EXPECT_FALSE(CopyFileW(t.Wide("src"), t.Wide("site"), FALSE)) << "a folder is not replaced";
+    EXPECT_FALSE(CopyFileW(u"/dev/zero", t.Wide("site/zero"), FALSE));
+    EXPECT_TRUE(CopyFileW(t.Wide("src"), t.Wide("site/fresh"), TRUE));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(t.path / "site"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"copy", "fresh", "written"}));
+}
+
+TEST(Files, LinksBelowARootAreFound) {
+    TempDir t;
+    fs::create_directories(t.path / "root/a/b");
+    fs::create_directory_symlink(t.path, t.path / "root/a/out");
+    fs::create_directory_symlink(t.path / "root", t.path / "linked-root");
+    struct Case {
+        const char* root;
+        const char16_t* relative;
+        bool link;
+    } const cases[] = {
+        {"root", u"a/b", false},         {"root", u"a/out", true},
+        {"root", u"a/out/x/y", true},    {"root", u"", false},
+        {"root", u"missing/x", false},   {"linked-root", u"a/b", false},
+        {"linked-root", u"a/out", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LvxIsLinkBelow(t.Wide(c.root), c.relative) != 0, c.link)
+            << c.root << " " << CString(c.relative).ToUtf8();
 }
 
 TEST(Resources, FoundByTypeAndCaseInsensitiveName) {

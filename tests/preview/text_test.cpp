@@ -234,4 +234,22 @@ TEST(DrawText, OpaqueModeFillsBehindTheText) {
     EXPECT_EQ(corner, 0xFFFF0000u) << "background colour behind the text";
     EXPECT_GT(opaque.Box().bottom - opaque.Box().top, clear.Box().bottom - clear.Box().top);
 }
+// A record may hold any font size; the text layer hands Pango no size beyond
+// what it takes (Pango asserts on a negative size after an overflow, and
+// leaks the layout it gave up on).
+TEST(DrawText, HeightsBeyondWhatPangoTakesAreClamped) {
+    const RECT r{10, 10, kW - 10, kH - 10};
+    for (LONG height : {LONG(-9568268 * 4 / 3), LONG(9568268), LONG(-2097153), LONG(2097153), LONG(INT32_MAX),
+                        LONG(INT32_MIN), LONG(-INT32_MAX)}) {
+        testing::internal::CaptureStderr();
+        const Ink ink = Draw(u"Hg", r, DT_SINGLELINE | DT_CENTER | DT_VCENTER, height);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "") << height;
+        const RECT box = ink.Box();
+        if (box.right >= 0) {
+            EXPECT_GE(box.left, r.left) << height;
+            EXPECT_LE(box.bottom, r.bottom) << height;
+        }
+    }
+}
 } // namespace
