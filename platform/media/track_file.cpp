@@ -38,6 +38,12 @@ void SilenceTagLib() {
     (void)set;
 }
 
+// TagLib opens a file by its extension, so a damaged file and one of another
+// kind look alike from here: one message names both.
+const char16_t* const kRefused =
+    u" cannot be used as a track: it is damaged, holds no audio, or is not an MP3, "
+    u"M4A/AAC, Ogg Vorbis or Opus, FLAC or WAV file.";
+
 CString FromTagLib(const TagLib::String& s) {
     return CString::FromUtf8(s.to8Bit(true));
 }
@@ -167,13 +173,12 @@ bool LvxReadTrackFile(const CString& path, LvxTrackFile& info, CString& error) {
     }
     TagLib::FileRef ref(narrow.c_str(), true, TagLib::AudioProperties::Average);
     if (ref.isNull() || !ref.file()) {
-        error =
-            path + u" is not an audio file that can be read (MP3, M4A/AAC, Ogg Vorbis or Opus, FLAC, WAV).";
+        error = path + kRefused;
         return false;
     }
     TagLib::AudioProperties* props = ref.audioProperties();
     if (!ref.file()->isValid() || !props || props->sampleRate() <= 0 || props->lengthInMilliseconds() <= 0) {
-        error = path + u" is damaged or holds no audio: it cannot be added as a track.";
+        error = path + kRefused;
         return false;
     }
 
