@@ -92,11 +92,22 @@ bool CAddMediaDlg::FillFromAudioFile(const CString& path) {
         m_duration = info.duration;
     if (Unset(m_cover) && !info.cover.empty()) {
         CString written;
-        if (LvxWriteCover(path, CString(), info, written, error)) {
+        bool saved = LvxWriteCover(path, CString(), info, written, error);
+        if (!saved) {
+            // A folder that cannot take the cover (read-only music, a name
+            // taken): the user chooses where it goes, or goes without it.
+            AfxMessageBox(error + u" Choose a folder for the cover, or Cancel to add the track without it.",
+                          MB_ICONWARNING);
+            CFolderPickerDialog picker(nullptr, 0, this);
+            while (!saved && picker.DoModal() == IDOK) {
+                saved = LvxWriteCover(path, picker.GetFolderPath(), info, written, error);
+                if (!saved)
+                    AfxMessageBox(error, MB_ICONWARNING);
+            }
+        }
+        if (saved) {
             m_cover = written;
             FillGlowFromCover(&info.cover);
-        } else {
-            AfxMessageBox(error + u" The track is filled without its cover.", MB_ICONWARNING);
         }
         return true;
     }

@@ -125,6 +125,50 @@ TEST_F(EditorTagsTest, AnImageChosenForAnEmptyGlowGivesItsColours) {
     EXPECT_EQ(dlg.m_glow.ToUtf8(), "rgba(224,64,32,.42), rgba(16,64,192,.18)");
 }
 
+// The cover cannot go beside the audio (here: its name is taken by another
+// file, and the next free name would be too long for the file system), so
+// the user picks a folder for it, or goes without it.
+TEST_F(EditorTagsTest, ACoverThatCannotGoBesideTheAudioGoesWhereTheUserPicks) {
+    const std::string stem(251, 'x');
+    const fs::path audio = m_dir / (stem + ".m4a");
+    fs::copy_file(m_song, audio);
+    WriteBytes(m_dir / (stem + ".png"), "someone else's picture");
+    fs::create_directory(m_dir / "covers");
+    for (bool pick : {true, false}) {
+        SCOPED_TRACE(pick ? "a folder picked" : "the picker cancelled");
+        m_messages.clear();
+        std::vector<bool> folderAsked;
+        LvxSetFileDialogHook([&](const CFileDialog& d) -> std::optional<CString> {
+            folderAsked.push_back(d.PicksFolder());
+            if (!d.PicksFolder())
+                return CString::FromUtf8(audio.string());
+            if (!pick)
+                return std::nullopt;
+            return CString::FromUtf8((m_dir / "covers").string());
+        });
+        CAddMediaDlg dlg;
+        LvxPushModalScript([](CWnd* w) {
+            LvxClickButton(w, 5023);
+            LvxClickButton(w, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(folderAsked, std::vector<bool>({false, true}));
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_NE(m_messages[0].ToUtf8().find("Choose a folder"), std::string::npos)
+            << m_messages[0].ToUtf8();
+        EXPECT_EQ(dlg.m_title.ToUtf8(), "Blue Hour");
+        EXPECT_EQ(ReadBytes(m_dir / (stem + ".png")).size(), 22u) << "the other file stays as it was";
+        if (pick) {
+            EXPECT_EQ(dlg.m_cover.ToUtf8(), (m_dir / "covers" / (stem + ".png")).string());
+            EXPECT_EQ(ReadBytes(m_dir / "covers" / (stem + ".png")), ReadBytes(m_dir / "art.png"));
+            EXPECT_EQ(dlg.m_glow.ToUtf8(), "rgba(224,64,32,.42), rgba(16,64,192,.18)");
+        } else {
+            EXPECT_TRUE(dlg.m_cover.IsEmpty());
+            EXPECT_EQ(dlg.m_glow.ToUtf8(), "Ready");
+        }
+    }
+}
+
 // Through the Tracks page as a user adds a song: the new row carries the tags.
 TEST_F(EditorTagsTest, AddOnTheTracksPageStoresTheFilledTrack) {
     AnswerFileDialog(m_song);
