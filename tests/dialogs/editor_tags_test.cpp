@@ -15,11 +15,10 @@ class EditorTagsTest : public DialogTest {
   protected:
     void SetUp() override {
         DialogTest::SetUp();
-        if (!HaveTool("ffmpeg") || !HaveTool("convert"))
-            GTEST_SKIP() << "ffmpeg and ImageMagick's convert are needed to make the test files";
-        char tmpl[] = "/tmp/lvx-editor-tags-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        if (const char* missing = MissingTools())
+            GTEST_SKIP() << missing;
+        m_dir = NewFolder("lvx-editor-tags");
+        ASSERT_FALSE(m_dir.empty());
         TwoColourCover(m_dir / "art.png", "#e04020", "#1040c0");
         m_song = m_dir / "blue hour.m4a";
         Encode(m_song, 125.2, "-c:a aac",

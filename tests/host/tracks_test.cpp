@@ -43,11 +43,10 @@ std::vector<std::string> Tracks(const std::vector<BYTE>& record) {
 class AddTracksTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!HaveTool("ffmpeg") || !HaveTool("convert"))
-            GTEST_SKIP() << "ffmpeg and ImageMagick's convert are needed to make the test files";
-        char tmpl[] = "/tmp/lvx-add-tracks-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        if (const char* missing = MissingTools())
+            GTEST_SKIP() << missing;
+        m_dir = NewFolder("lvx-add-tracks");
+        ASSERT_FALSE(m_dir.empty());
         TwoColourCover(m_dir / "art.png", "#e04020", "#1040c0");
         Encode(m_dir / "one.flac", 3.2, "-c:a flac",
                {{"title", "First Light"}, {"artist", "Ode"}, {"genre", "Folk"}}, m_dir / "art.png");

@@ -8,12 +8,26 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace media_fixture {
 
 inline bool HaveTool(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Why the test files cannot be made here, or null when they can.
+inline const char* MissingTools() {
+    return HaveTool("ffmpeg") && HaveTool("convert")
+               ? nullptr
+               : "ffmpeg and ImageMagick's convert are needed to make the test files";
+}
+
+// A fresh folder for one test's files (the test removes it).
+inline std::filesystem::path NewFolder(const std::string& prefix) {
+    std::string name = "/tmp/" + prefix + "-XXXXXX";
+    return ::mkdtemp(name.data()) ? std::filesystem::path(name) : std::filesystem::path();
 }
 
 // Single quotes for the shell; every argument the tests pass is their own.

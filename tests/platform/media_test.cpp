@@ -58,11 +58,10 @@ void EmbedWithTagLib(const fs::path& audio, const fs::path& image, const char* m
 class MediaTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!HaveTool("ffmpeg") || !HaveTool("convert"))
-            GTEST_SKIP() << "ffmpeg and ImageMagick's convert are needed to make the test files";
-        char tmpl[] = "/tmp/lvx-media-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        if (const char* missing = MissingTools())
+            GTEST_SKIP() << missing;
+        m_dir = NewFolder("lvx-media");
+        ASSERT_FALSE(m_dir.empty());
         TwoColourCover(m_dir / "cover.png", "#e04020", "#1040c0");
         TwoColourCover(m_dir / "cover.jpg", "#e04020", "#1040c0");
     }
