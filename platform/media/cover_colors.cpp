@@ -1,8 +1,11 @@
 // Cover images decoded with wxWidgets' image handlers (JPEG, PNG, GIF), which
-// the window layer already links, and their dominant colours.
+// the window layer already links, and their dominant colours. Covers come
+// from any file a user picks, so only those three kinds are decoded, and
+// only up to a size that a cover can sensibly have.
 #include "platform/media/media.h"
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <wx/image.h>
@@ -35,6 +38,49 @@ int Distance2(COLORREF a, COLORREF b) {
     return dr * dr + dg * dg + db * db;
 }
 
+// A cover larger than this is not decoded: a few bytes of header can claim
+// a picture of gigabytes, and a damaged file would still be decoded in full.
+constexpr unsigned long long kMaxPixels = 64ull * 1000 * 1000;
+
+// The picture's kind and size from its header, before anything is decoded.
+struct Header {
+    wxBitmapType type = wxBITMAP_TYPE_INVALID;
+    unsigned long long width = 0, height = 0;
+};
+
+Header ReadHeader(const std::vector<BYTE>& d) {
+    auto be16 = [&](size_t i) { return i + 1 < d.size() ? unsigned(d[i]) << 8 | d[i + 1] : 0u; };
+    auto be32 = [&](size_t i) { return (unsigned long long)be16(i) << 16 | be16(i + 2); };
+    Header h;
+    auto starts = [&](const char* magic, size_t n) {
+        return d.size() >= n && std::memcmp(d.data(), magic, n) == 0;
+    };
+    if (d.size() >= 24 && starts("\x89PNG\r\n\x1a\n", 8)) {
+        h = {wxBITMAP_TYPE_PNG, be32(16), be32(20)};
+    } else if (d.size() >= 10 && (starts("GIF87a", 6) || starts("GIF89a", 6))) {
+        h = {wxBITMAP_TYPE_GIF, unsigned(d[6]) | unsigned(d[7]) << 8, unsigned(d[8]) | unsigned(d[9]) << 8};
+    } else if (d.size() >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
+        // Walk the markers to the frame header (SOFn), which holds the size.
+        for (size_t i = 2; i + 9 < d.size() && d[i] == 0xFF;) {
+            const unsigned m = d[i + 1];
+            if (m == 0xFF) {
+                ++i;
+                continue;
+            }
+            if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+                h = {wxBITMAP_TYPE_JPEG, be16(i + 7), be16(i + 5)};
+                break;
+            }
+            if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
+                i += 2;
+                continue;
+            }
+            i += 2 + be16(i + 2);
+        }
+    }
+    return h;
+}
+
 // Colours closer than this to the first count as shades of it, not as a
 // second colour (a gradient's neighbouring steps, JPEG noise at an edge).
 constexpr int kDistinct2 = 64 * 64;
@@ -44,13 +90,15 @@ constexpr int kSamplesPerSide = 160;
 } // namespace
 
 bool LvxDominantColors(const std::vector<BYTE>& bytes, COLORREF& first, COLORREF& second) {
-    if (bytes.empty())
+    const Header header = ReadHeader(bytes);
+    if (header.type == wxBITMAP_TYPE_INVALID || header.width == 0 || header.height == 0 ||
+        header.width * header.height > kMaxPixels)
         return false;
     EnsureHandlers();
     wxLogNull quiet; // a broken image is our caller's message, not the toolkit's log
     wxMemoryInputStream in(bytes.data(), bytes.size());
     wxImage img;
-    if (!img.LoadFile(in, wxBITMAP_TYPE_ANY) || !img.IsOk() || img.GetWidth() <= 0 || img.GetHeight() <= 0)
+    if (!img.LoadFile(in, header.type) || !img.IsOk() || img.GetWidth() <= 0 || img.GetHeight() <= 0)
         return false;
     const int w = img.GetWidth(), h = img.GetHeight();
     const int sx = std::max(1, w / kSamplesPerSide), sy = std::max(1, h / kSamplesPerSide);

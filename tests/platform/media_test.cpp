@@ -244,6 +244,27 @@ TEST_F(MediaTest, GlowComesFromTheCoversTwoDominantColours) {
     EXPECT_TRUE(LvxGlowFromImageFile(W(m_dir / "missing.png")).IsEmpty());
 }
 
+TEST_F(MediaTest, GifCoversGlowAndOversizedOnesAreNotDecoded) {
+    TwoColourCover(m_dir / "cover.gif", "#e04020", "#1040c0");
+    EXPECT_EQ(LvxGlowFromImageFile(W(m_dir / "cover.gif")).ToUtf8(),
+              "rgba(224,64,32,.42), rgba(16,64,192,.18)");
+
+    // A few header bytes can claim a picture of gigabytes; a damaged cover
+    // would be decoded in full. Here a real JPEG says it is 10000 x 10000.
+    std::vector<unsigned char> jpeg = ReadBytes(m_dir / "cover.jpg");
+    size_t sof = 2;
+    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && (jpeg[sof + 1] == 0xC0 || jpeg[sof + 1] == 0xC2)))
+        ++sof;
+    ASSERT_LT(sof + 9, jpeg.size()) << "no frame header in the JPEG";
+    COLORREF a = 0, b = 0;
+    ASSERT_TRUE(LvxDominantColors(jpeg, a, b));
+    for (size_t i : {sof + 5, sof + 7}) {
+        jpeg[i] = 10000 >> 8;
+        jpeg[i + 1] = 10000 & 0xFF;
+    }
+    EXPECT_FALSE(LvxDominantColors(jpeg, a, b));
+}
+
 TEST(MediaFieldText, KeepsTheRecordsSeparatorAndLineBreaksOut) {
     const struct {
         const char16_t* in;
