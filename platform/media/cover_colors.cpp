@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <wx/image.h>
@@ -147,8 +148,14 @@ CString LvxGlowFromImage(const std::vector<BYTE>& image) {
 }
 
 CString LvxGlowFromImageFile(const CString& path) {
-    std::ifstream in(path.ToUtf8(), std::ios::binary);
-    if (!in)
+    std::error_code err;
+    if (!std::filesystem::is_regular_file(path.ToUtf8(), err))
+        return CString(); // a device or pipe would be read without end
+    std::ifstream in(path.ToUtf8(), std::ios::binary | std::ios::ate);
+    // No cover image is this large; any file can be chosen as one.
+    constexpr std::streamoff kMaxFile = 64 << 20;
+    if (!in || in.tellg() < 0 || in.tellg() > kMaxFile)
         return CString();
+    in.seekg(0);
     return LvxGlowFromImage(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
 }

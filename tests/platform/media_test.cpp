@@ -242,6 +242,7 @@ TEST_F(MediaTest, GlowComesFromTheCoversTwoDominantColours) {
     WriteBytes(m_dir / "broken.png", "\x89PNG\r\n\x1a\n broken");
     EXPECT_TRUE(LvxGlowFromImageFile(W(m_dir / "broken.png")).IsEmpty());
     EXPECT_TRUE(LvxGlowFromImageFile(W(m_dir / "missing.png")).IsEmpty());
+    EXPECT_TRUE(LvxGlowFromImageFile(u"/dev/zero").IsEmpty()); // chosen as an image, read without end
 }
 
 TEST_F(MediaTest, GifCoversGlowAndOversizedOnesAreNotDecoded) {
