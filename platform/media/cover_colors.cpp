@@ -1,7 +1,8 @@
-// Cover images decoded with wxWidgets' image handlers (JPEG, PNG, GIF), which
-// the window layer already links, and their dominant colours. Covers come
-// from any file a user picks, so only those three kinds are decoded, and
-// only up to a size that a cover can sensibly have.
+// Cover images decoded with wxWidgets' image handlers, which the window layer
+// already links, and their dominant colours. Covers come from any file a user
+// picks, so only JPEG and PNG are decoded (the kinds covers are embedded as;
+// the toolkit's GIF decoder trusts frame sizes beyond the picture's and
+// leaks on damaged frames), and only up to a size a cover can sensibly have.
 #include "platform/media/media.h"
 #include <array>
 #include <cstdio>
@@ -20,8 +21,6 @@ void EnsureHandlers() {
         wxImage::AddHandler(new wxJPEGHandler);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
-        wxImage::AddHandler(new wxGIFHandler);
 }
 
 struct Bucket {
@@ -58,8 +57,6 @@ Header ReadHeader(const std::vector<BYTE>& d) {
     };
     if (d.size() >= 24 && starts("\x89PNG\r\n\x1a\n", 8)) {
         h = {wxBITMAP_TYPE_PNG, be32(16), be32(20)};
-    } else if (d.size() >= 10 && (starts("GIF87a", 6) || starts("GIF89a", 6))) {
-        h = {wxBITMAP_TYPE_GIF, unsigned(d[6]) | unsigned(d[7]) << 8, unsigned(d[8]) | unsigned(d[9]) << 8};
     } else if (d.size() >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
         // Walk the markers to the frame header (SOFn), which holds the size.
         for (size_t i = 2; i + 9 < d.size() && d[i] == 0xFF;) {

@@ -30,7 +30,7 @@ bool LvxReadTrackFile(const CString& path, LvxTrackFile& info, CString& error);
 bool LvxWriteCover(const CString& audioPath, const CString& folder, const LvxTrackFile& info,
                    CString& written, CString& error);
 
-// The two colours that cover most of an image (JPEG, PNG or GIF); the second
+// The two colours that cover most of an image (JPEG or PNG); the second
 // is the most common one unlike the first, or the first again in a one-colour
 // image. False when the bytes are no image that can be decoded.
 bool LvxDominantColors(const std::vector<BYTE>& image, COLORREF& first, COLORREF& second);

@@ -245,10 +245,9 @@ TEST_F(MediaTest, GlowComesFromTheCoversTwoDominantColours) {
     EXPECT_TRUE(LvxGlowFromImageFile(u"/dev/zero").IsEmpty()); // chosen as an image, read without end
 }
 
-TEST_F(MediaTest, GifCoversGlowAndOversizedOnesAreNotDecoded) {
+TEST_F(MediaTest, OnlyJpegAndPngCoversOfACoversSizeAreDecoded) {
     TwoColourCover(m_dir / "cover.gif", "#e04020", "#1040c0");
-    EXPECT_EQ(LvxGlowFromImageFile(W(m_dir / "cover.gif")).ToUtf8(),
-              "rgba(224,64,32,.42), rgba(16,64,192,.18)");
+    EXPECT_TRUE(LvxGlowFromImageFile(W(m_dir / "cover.gif")).IsEmpty());
 
     // A few header bytes can claim a picture of gigabytes; a damaged cover
     // would be decoded in full. Here a real JPEG says it is 10000 x 10000.
