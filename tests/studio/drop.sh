@@ -3,11 +3,11 @@
 # their tags, covers and glow, in the order dropped; a damaged file among them
 # is refused by name and the player keeps its tracks. The files are made here.
 set -euo pipefail
-studio=$1 host=$2 module=$3
+studio=$1 host=$2 module=$3 source=$4
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display: run under xvfb-run"; exit 77
 fi
-for tool in ffmpeg convert; do
+for tool in ffmpeg convert xdotool; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is needed to make the test files"; exit 77; }
 done
 work=$(mktemp -d)
@@ -64,4 +64,28 @@ grep -q 'line 2 failed: .*broken.ogg cannot be used as a track: it is damaged' <
   fail "the drop was not refused with the file's name: $out"
 after=$("$host" --module "$module" html --raw --project "$work/site.lvxp" --player lumivox1)
 [ "$after" = "$html" ] || fail "the refused drop changed the player"
-echo "studio drop: 1 passed, 0 failed"
+# A real drag from another program's window onto the player, as from a file
+# manager: the studio sits at the top left of the screen (no window manager),
+# its first player's middle near (550, 290).
+cat > "$work/real.txt" <<SCRIPT
+open $work/site.lvxp
+wait 12000
+save $work/dragged.lvxp
+quit
+SCRIPT
+"$studio" --module "$module" --script "$work/real.txt" > "$work/real.log" 2>&1 &
+studio_pid=$!
+xdotool search --sync --name "Lumivox Studio" >/dev/null
+"$source" "$work/harbour.m4a" > "$work/source.log" 2>&1 &
+xdotool search --sync --name "lumivox drag source" >/dev/null
+sleep 1
+xdotool mousemove 1400 880 mousedown 1
+for at in "1300 700" "1000 500" "700 350" "560 300" "552 290"; do sleep 0.2; xdotool mousemove $at; done
+sleep 0.5
+xdotool mouseup 1
+wait $studio_pid || fail "the studio failed: $(cat "$work/real.log")"
+grep -qx 'drag source: dropped' "$work/source.log" || fail "the drag was not accepted: $(cat "$work/source.log")"
+dragged=$("$host" --module "$module" html --raw --project "$work/dragged.lvxp" --player lumivox1)
+last=$(grep -o 'data-title="[^"]*"' <<<"$dragged" | tail -2 | tr '\n' ,)
+[ "$last" = 'data-title="late-train",data-title="Harbour Lights",' ] || fail "the dragged file is not the last track: $last"
+echo "studio drop: 2 passed, 0 failed"
