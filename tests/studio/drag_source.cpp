@@ -6,9 +6,10 @@
 #include <wx/wx.h>
 
 class SourceFrame : public wxFrame {
-public:
+  public:
     explicit SourceFrame(const wxArrayString& files)
-        : wxFrame(nullptr, wxID_ANY, "lumivox drag source", wxPoint(1300, 820), wxSize(220, 120)), m_files(files) {
+        : wxFrame(nullptr, wxID_ANY, "lumivox drag source", wxPoint(1300, 820), wxSize(220, 120)),
+          m_files(files) {
         auto* panel = new wxPanel(this);
         panel->SetBackgroundColour(*wxRED);
         panel->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
@@ -23,12 +24,12 @@ public:
         });
     }
 
-private:
+  private:
     wxArrayString m_files;
 };
 
 class SourceApp : public wxApp {
-public:
+  public:
     bool OnInit() override {
         wxArrayString files;
         for (int i = 1; i < argc; ++i)
