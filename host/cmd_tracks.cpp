@@ -31,7 +31,12 @@ int RunAddTracks(HostContext& ctx) {
         record = player->record;
         target += " (player " + player->id + ")";
     }
-    const std::vector<CString> tracks = TrackRecordsFromFiles(o.args, o.Get("--covers"));
+    std::vector<CString> tracks;
+    try {
+        tracks = TrackRecordsFromFiles(o.args, o.Get("--covers"));
+    } catch (const CoverWriteError& e) {
+        throw HostError(std::string(e.what()) + " Give --covers DIR for a folder that takes the covers.");
+    }
     record = AppendTracks(record, tracks);
     LoadRecordBytes(*ctx.module.Create(), record, target);
     if (player) {

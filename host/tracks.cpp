@@ -44,7 +44,7 @@ std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files
         if (!r.info.cover.empty()) {
             CString error;
             if (!LvxWriteCover(r.path, Wide(folder), r.info, cover, error))
-                throw HostError(Narrow(error) + " Give --covers DIR for a folder that takes it.");
+                throw CoverWriteError(Narrow(error));
             glow = LvxGlowFromImage(r.info.cover);
         }
         CString record = r.path;

@@ -3,10 +3,16 @@
 #pragma once
 #include "host/session.h"
 
+// A cover that its folder cannot take; what else to do is the caller's to say.
+struct CoverWriteError : HostError {
+    using HostError::HostError;
+};
+
 // One track record per file, in the order given. Every file is read before
 // anything is written; the first file refused (missing, damaged, no audio,
 // a "|" in its path) throws HostError naming it, and then nothing has been
-// written. Embedded covers go beside their audio file, or into coverFolder.
+// written. Embedded covers go beside their audio file, or into coverFolder
+// (CoverWriteError when that fails).
 std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files,
                                            const std::string& coverFolder = "");
 

@@ -118,6 +118,24 @@ TEST_F(AddTracksTest, ARefusedFileLeavesTheListAndTheFolderAsTheyWere) {
     EXPECT_EQ(ReadBytes(m_record), record);
 }
 
+// Its name taken by another file, and the next free one too long for the
+// file system: the cover cannot go beside the audio, and nothing is added.
+TEST_F(AddTracksTest, ACoverItsFolderCannotTakeIsReportedWithTheWayOut) {
+    const std::string stem(250, 'x');
+    fs::copy_file(m_dir / "one.flac", m_dir / (stem + ".flac"));
+    WriteBytes(m_dir / (stem + ".png"), "another picture");
+    const auto record = ReadBytes(m_record);
+    HostRun r = Host("add-tracks " + F((stem + ".flac").c_str()) + " --record " + Quote(m_record.string()));
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("--covers DIR"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadBytes(m_record), record);
+    fs::create_directory(m_dir / "covers");
+    r = Host("add-tracks " + F((stem + ".flac").c_str()) + " --record " + Quote(m_record.string()) +
+             " --covers " + F("covers"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fs::exists(m_dir / "covers" / (stem + ".png")));
+}
+
 TEST_F(AddTracksTest, IntoAProjectsPlayerWithCoversInAFolderOfTheirOwn) {
     const fs::path project = m_dir / "site.lvxp";
     ASSERT_EQ(Host("project-new " + Quote(project.string()) + " --players 2").status, 0);
