@@ -1,7 +1,9 @@
 // The track editor dialog. A "|" separates the fields of a stored record and
 // has no escape, so OK refuses a field that holds one instead of letting it
-// shift every later field of the record.
+// shift every later field of the record; texts taken from a file's tags have
+// it replaced before they reach a field.
 #include "dialogs/track_editor.h"
+#include "platform/media/media.h"
 
 const char16_t* const CAddMediaDlg::kAudioFilter =
     u"Audio Files (*.mp3, *.m4a)|*.mp3;*.m4a|All Files (*.*)|*.*||";
@@ -29,27 +31,96 @@ BOOL CAddMediaDlg::OnInitDialog() {
 }
 
 BOOL CAddMediaDlg::OnCommand(WPARAM w, LPARAM l) {
-    if (HIWORD(w) == BN_CLICKED) {
-        if (LOWORD(w) == 5023) {
-            Browse(m_source, kAudioFilter);
+    if (HIWORD(w) == BN_CLICKED && (LOWORD(w) == 5023 || LOWORD(w) == 5026)) {
+        const bool audio = LOWORD(w) == 5023;
+        CString path;
+        if (!Browse(audio ? kAudioFilter : kImageFilter, path))
             return TRUE;
+        // Keep what has been typed into the other fields so far.
+        UpdateData(TRUE);
+        if (audio) {
+            if (!FillFromAudioFile(path))
+                return TRUE;
+            m_source = path;
+        } else {
+            m_cover = path;
+            FillGlowFromCover(nullptr);
         }
-        if (LOWORD(w) == 5026) {
-            Browse(m_cover, kImageFilter);
-            return TRUE;
-        }
+        UpdateData(FALSE);
+        return TRUE;
     }
     return CDialog::OnCommand(w, l);
 }
 
-void CAddMediaDlg::Browse(CString& target, const char16_t* filter) {
+bool CAddMediaDlg::Browse(const char16_t* filter, CString& path) {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_NOVALIDATE, filter, this, 0, TRUE);
     if (dlg.DoModal() != IDOK)
+        return false;
+    path = dlg.GetPathName();
+    return true;
+}
+
+namespace {
+// A field the user has not filled: empty, or still the editor's own default.
+bool Unset(const CString& field, const char16_t* placeholder = nullptr) {
+    CString t = field;
+    t.Trim();
+    return t.IsEmpty() || (placeholder && t == placeholder);
+}
+} // namespace
+
+bool CAddMediaDlg::FillFromAudioFile(const CString& path) {
+    // The picker accepts typed names of files that are not there (yet); such
+    // a path is taken as it is, with nothing to read from it.
+    if (!LvxFileExists(path))
+        return true;
+    LvxTrackFile info;
+    CString error;
+    if (!LvxReadTrackFile(path, info, error)) {
+        AfxMessageBox(error, MB_ICONWARNING);
+        return false;
+    }
+    if (Unset(m_title))
+        m_title = info.title;
+    if (Unset(m_artist) && !info.artist.IsEmpty())
+        m_artist = info.artist;
+    if (Unset(m_genre, u"Audio") && !info.genre.IsEmpty())
+        m_genre = info.genre;
+    if (Unset(m_bpm, u"120") && !info.bpm.IsEmpty())
+        m_bpm = info.bpm;
+    if (Unset(m_duration, u"--:--"))
+        m_duration = info.duration;
+    if (Unset(m_cover) && !info.cover.empty()) {
+        CString written;
+        bool saved = LvxWriteCover(path, CString(), info, written, error);
+        if (!saved) {
+            // A folder that cannot take the cover (read-only music, a name
+            // taken): the user chooses where it goes, or goes without it.
+            AfxMessageBox(error + u" Choose a folder for the cover, or Cancel to add the track without it.",
+                          MB_ICONWARNING);
+            CFolderPickerDialog picker(nullptr, 0, this);
+            while (!saved && picker.DoModal() == IDOK) {
+                saved = LvxWriteCover(path, picker.GetFolderPath(), info, written, error);
+                if (!saved)
+                    AfxMessageBox(error, MB_ICONWARNING);
+            }
+        }
+        if (saved) {
+            m_cover = written;
+            FillGlowFromCover(&info.cover);
+        }
+        return true;
+    }
+    FillGlowFromCover(nullptr);
+    return true;
+}
+
+void CAddMediaDlg::FillGlowFromCover(const std::vector<BYTE>* embedded) {
+    if (!Unset(m_glow, u"Ready"))
         return;
-    // Keep what has been typed into the other fields so far.
-    UpdateData(TRUE);
-    target = dlg.GetPathName();
-    UpdateData(FALSE);
+    const CString glow = embedded ? LvxGlowFromImage(*embedded) : LvxGlowFromImageFile(m_cover);
+    if (!glow.IsEmpty())
+        m_glow = glow;
 }
 
 void CAddMediaDlg::OnOK() {

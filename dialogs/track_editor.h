@@ -2,6 +2,7 @@
 // for the audio file and the cover image.
 #pragma once
 #include "platform/ui/afxwin.h"
+#include <vector>
 
 class CAddMediaDlg : public CDialog {
   public:
@@ -28,5 +29,11 @@ class CAddMediaDlg : public CDialog {
     void OnOK() override;
 
   private:
-    void Browse(CString& target, const char16_t* filter);
+    // The chosen file's full path, or nothing when the picker was cancelled.
+    bool Browse(const char16_t* filter, CString& path);
+    // Fills the fields still empty (or at their defaults) from the audio
+    // file's own tags, length and cover. False, after telling the user, when
+    // the file is refused: then nothing changes.
+    bool FillFromAudioFile(const CString& path);
+    void FillGlowFromCover(const std::vector<BYTE>* embedded);
 };

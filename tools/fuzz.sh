@@ -29,7 +29,7 @@ fi
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVOX_FUZZ=ON \
   -DLUMIVOX_SANITIZE=ON -DLUMIVOX_TESTS=OFF -DLUMIVOX_BENCH=OFF > "$dir.configure.log" 2>&1 \
   || { cat "$dir.configure.log"; exit 1; }
-default="fuzz_record fuzz_tracks fuzz_publish fuzz_project fuzz_preview fuzz_server"
+default="fuzz_record fuzz_tracks fuzz_publish fuzz_project fuzz_preview fuzz_server fuzz_covers"
 [ -f tests/fuzz/fuzz_json.cpp ] && default+=" fuzz_json"
 read -r -a targets <<< "${FUZZ_TARGETS:-$default}"
 cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}" > "$dir.build.log" 2>&1 \

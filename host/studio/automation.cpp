@@ -26,6 +26,7 @@ const Arity kCommands[] = {
     {"insert", 0, 1},   {"select", 1, 1},      {"drag", 3, 3},         {"resize", 3, 3},  {"properties", 1, 1},
     {"sheet", 1, 99},   {"breakpoint", 1, 1},  {"save", 1, 1},         {"open", 1, 1},    {"publish", 1, 1},
     {"screenshot", 1, 1}, {"wait", 1, 1},      {"expect-players", 1, 1}, {"expect-bounds", 5, 5}, {"quit", 0, 0},
+    {"drop", 2, 99},
 };
 
 int ToInt(const std::string& s, int line) {
@@ -276,6 +277,12 @@ private:
             canvas.DragTo(from + wxPoint(by.x / 2, by.y / 2));
             canvas.DragTo(from + by);
             canvas.Release();
+        } else if (c == "drop") {
+            // Files dropped onto the middle of the player, as from a file manager.
+            StudioPlayer* p = player(w[1]);
+            const wxPoint at((p->bounds.left + p->bounds.right) / 2, (p->bounds.top + p->bounds.bottom) / 2);
+            if (!canvas.DropFilesAt(at, std::vector<std::string>(w.begin() + 2, w.end())))
+                throw std::runtime_error("nothing to drop onto at the middle of " + p->id);
         } else if (c == "properties") {
             StudioPlayer* p = player(w[1]);
             m_sheet.clear();

@@ -1,6 +1,8 @@
 #include "host/studio/canvas.h"
 #include "platform/gdi/surfaces.h"
 #include <wx/dcbuffer.h>
+#include <wx/dnd.h>
+#include <wx/msgdlg.h>
 #include <wx/graphics.h>
 
 namespace {
@@ -9,6 +11,30 @@ const wxColour kPage(0xF3, 0xF4, 0xF7);
 const wxColour kPageEdge(0xD5, 0xD9, 0xE0);
 const wxColour kRulerText(0xAE, 0xB6, 0xC2);
 const wxColour kSelect(0x3B, 0x82, 0xF6);
+
+// Audio files from the file manager, dropped onto a player, become its tracks.
+class TrackDropTarget : public wxFileDropTarget {
+public:
+    explicit TrackDropTarget(DesignCanvas* canvas) : m_canvas(canvas) {}
+    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
+        return m_canvas->PlayerAt(wxPoint(x, y)) ? def : wxDragNone;
+    }
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override {
+        std::vector<std::string> files;
+        for (const wxString& n : names)
+            files.push_back(n.ToStdString(wxConvUTF8));
+        const wxPoint page = m_canvas->CalcUnscrolledPosition(wxPoint(x, y)) - m_canvas->PageOrigin();
+        try {
+            return m_canvas->DropFilesAt(page, files);
+        } catch (const std::exception& e) {
+            wxMessageBox(wxString::FromUTF8(e.what()), "Lumivox Studio", wxOK | wxICON_ERROR, m_canvas);
+            return false;
+        }
+    }
+
+private:
+    DesignCanvas* m_canvas;
+};
 } // namespace
 
 DesignCanvas::DesignCanvas(wxWindow* parent, StudioDocument& doc)
@@ -22,6 +48,7 @@ DesignCanvas::DesignCanvas(wxWindow* parent, StudioDocument& doc)
     Bind(wxEVT_MOTION, &DesignCanvas::OnMouse, this);
     Bind(wxEVT_LEFT_DCLICK, &DesignCanvas::OnMouse, this);
     Bind(wxEVT_KEY_DOWN, &DesignCanvas::OnKey, this);
+    SetDropTarget(new TrackDropTarget(this));
     DocumentChanged();
 }
 
@@ -179,6 +206,22 @@ void DesignCanvas::Release() {
     m_drag = Drag::None;
     if (HasCapture())
         ReleaseMouse();
+}
+
+bool DesignCanvas::PlayerAt(wxPoint client) {
+    bool handle = false;
+    return HitTest(CalcUnscrolledPosition(client) - PageOrigin(), &handle) != nullptr;
+}
+
+bool DesignCanvas::DropFilesAt(wxPoint page, const std::vector<std::string>& files) {
+    bool handle = false;
+    StudioPlayer* p = HitTest(page, &handle);
+    if (!p || files.empty())
+        return false;
+    Select(p->id);
+    if (onDropFiles)
+        onDropFiles(p->id, files);
+    return true;
 }
 
 void DesignCanvas::OnMouse(wxMouseEvent& e) {

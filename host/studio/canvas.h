@@ -14,6 +14,8 @@ public:
     // Called after a player was moved, resized, selected or edited.
     std::function<void()> onChange;
     std::function<void(const std::string& id)> onActivate; // double-click
+    // Files dropped onto a player; may throw to refuse them.
+    std::function<void(const std::string& id, const std::vector<std::string>& files)> onDropFiles;
 
     void DocumentChanged(); // page size and repaint
     int PageWidth() const;
@@ -25,6 +27,9 @@ public:
     void PressAt(wxPoint page);
     void DragTo(wxPoint page);
     void Release();
+    // Files dropped at a point of the page: false when no player is there.
+    bool DropFilesAt(wxPoint page, const std::vector<std::string>& files);
+    bool PlayerAt(wxPoint client);
 
     static constexpr int kMargin = 32;
     static constexpr int kRuler = 28;

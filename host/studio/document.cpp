@@ -1,5 +1,6 @@
 #include "host/studio/document.h"
 #include "host/page.h"
+#include "host/tracks.h"
 #include <algorithm>
 
 const std::vector<StudioBreakpoint>& StudioBreakpoints() {
@@ -64,6 +65,19 @@ void StudioDocument::SetBounds(StudioPlayer& p, RECT r) {
     }
     p.bounds = r;
     p.element->Move(&p.bounds);
+    m_dirty = true;
+}
+
+void StudioDocument::AddTracks(StudioPlayer& p, const std::vector<std::string>& files) {
+    const std::vector<BYTE> record = AppendTracks(StoreRecordBytes(*p.element), TrackRecordsFromFiles(files));
+    // A fresh element takes the record, so a failure leaves the player as it was.
+    auto e = m_module.Create();
+    LoadRecordBytes(*e, record, "player " + p.id);
+    e->SetID(ElementNumber(p.id));
+    e->Move(&p.bounds);
+    if (m_breakpoint != -1)
+        e->LoadBreakpointData(m_breakpoint, 0);
+    p.element = std::move(e);
     m_dirty = true;
 }
 

@@ -36,6 +36,10 @@ public:
     void Remove(const std::string& id);
     // Moves or resizes a player: keeps the minimum size and calls Move.
     void SetBounds(StudioPlayer& p, RECT r);
+    // Appends audio files to the player's tracks, each with its tags, cover
+    // and glow. The one change of a player's record outside its sheet; throws
+    // HostError, changing nothing, when a file is refused.
+    void AddTracks(StudioPlayer& p, const std::vector<std::string>& files);
     // Calls LoadBreakpointData on every player.
     void SelectBreakpoint(int breakpoint);
 

@@ -70,6 +70,9 @@ StudioFrame::StudioFrame(const ElementModule& module, bool openBrowser)
     m_canvas = new DesignCanvas(this, m_doc);
     m_canvas->onChange = [this] { UpdateStatus(); };
     m_canvas->onActivate = [this](const std::string& id) { EditPlayer(id); };
+    m_canvas->onDropFiles = [this](const std::string& id, const std::vector<std::string>& files) {
+        AddTracksToPlayer(id, files);
+    };
     BuildToolbar();
     CreateStatusBar(2);
     const int widths[] = {-3, -2};
@@ -129,6 +132,17 @@ void StudioFrame::EditPlayer(const std::string& id) {
     m_doc.SetBounds(*p, p->bounds); // a new layout may change the minimum size
     m_canvas->DocumentChanged();
     UpdateStatus();
+}
+
+void StudioFrame::AddTracksToPlayer(const std::string& id, const std::vector<std::string>& files) {
+    StudioPlayer* p = m_doc.Find(id);
+    if (!p)
+        return;
+    m_doc.AddTracks(*p, files);
+    m_doc.SetBounds(*p, p->bounds); // more tracks may change the minimum size
+    m_canvas->DocumentChanged();
+    UpdateStatus();
+    SetStatusText(wxString::Format("Added %zu track(s) to %s", files.size(), wxString::FromUTF8(id)), 0);
 }
 
 void StudioFrame::SwitchBreakpoint(int breakpoint) {

@@ -14,6 +14,8 @@ public:
     // What the toolbar, the menus and scripts call.
     void InsertPlayer(const std::string& id = "");
     void EditPlayer(const std::string& id); // the element's Properties
+    // Audio files dropped onto a player; throws when a file is refused.
+    void AddTracksToPlayer(const std::string& id, const std::vector<std::string>& files);
     void SwitchBreakpoint(int breakpoint);
     void OpenProject(const std::string& path);
     void SaveProject(const std::string& path);

@@ -3,6 +3,7 @@
 // list view, spin buttons, tooltips, and the file and colour dialogs.
 #include "platform/ui/internal.h"
 #include <wx/colordlg.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/popupwin.h>
@@ -342,6 +343,15 @@ INT_PTR CFileDialog::DoModal() {
     }
     if (!LvxUiStartup())
         return IDCANCEL;
+    wxWindow* owner = m_parent && m_parent->m_hWnd ? Wx(m_parent->m_hWnd) : wxGetActiveWindow();
+    if (m_picksFolder) {
+        wxDirDialog dlg(owner, "Choose a folder", ToWx(m_initialFolder),
+                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        if (dlg.ShowModal() != wxID_OK)
+            return IDCANCEL;
+        m_path = FromWx(dlg.GetPath());
+        return IDOK;
+    }
     // The toolkit takes "description|patterns|..." without the closing "||".
     wxString wild;
     for (const auto& [desc, pattern] : FilterPairs()) {
@@ -349,13 +359,18 @@ INT_PTR CFileDialog::DoModal() {
             wild += "|";
         wild += ToWx(desc) + "|" + ToWx(pattern);
     }
-    wxWindow* parent = m_parent && m_parent->m_hWnd ? Wx(m_parent->m_hWnd) : wxGetActiveWindow();
-    wxFileDialog dlg(parent, m_open ? "Open" : "Save As", wxEmptyString, wxEmptyString,
+    wxFileDialog dlg(owner, m_open ? "Open" : "Save As", wxEmptyString, wxEmptyString,
                      wild.empty() ? wxString("*") : wild, m_open ? wxFD_OPEN : wxFD_SAVE);
     if (dlg.ShowModal() != wxID_OK)
         return IDCANCEL;
     m_path = FromWx(dlg.GetPath());
     return IDOK;
+}
+
+CFolderPickerDialog::CFolderPickerDialog(const char16_t* folder, DWORD, CWnd* parent, DWORD, BOOL)
+    : CFileDialog(TRUE, nullptr, nullptr, 0, nullptr, parent) {
+    m_picksFolder = true;
+    m_initialFolder = folder;
 }
 
 CColorDialog::CColorDialog(COLORREF initial, DWORD flags, CWnd* parent)

@@ -128,12 +128,27 @@ class CFileDialog {
     CString GetFilter() const { return m_filter; }
     // The filter as pairs of description and pattern list.
     std::vector<std::pair<CString, CString>> FilterPairs() const;
+    // A folder picker (CFolderPickerDialog) chooses a folder, not a file.
+    bool PicksFolder() const { return m_picksFolder; }
+    CString GetInitialFolder() const { return m_initialFolder; }
+
+  protected:
+    bool m_picksFolder = false;
+    CString m_initialFolder;
 
   private:
     BOOL m_open;
     CString m_filter;
     CWnd* m_parent;
     CString m_path;
+};
+
+// The platform's folder picker; file dialog hooks answer it as well.
+class CFolderPickerDialog : public CFileDialog {
+  public:
+    explicit CFolderPickerDialog(const char16_t* folder = nullptr, DWORD flags = 0, CWnd* parent = nullptr,
+                                 DWORD size = 0, BOOL nonFileSystemFolders = FALSE);
+    CString GetFolderPath() const { return GetPathName(); }
 };
 
 enum : DWORD { CC_RGBINIT = 1, CC_FULLOPEN = 2, CC_ANYCOLOR = 0x100 };

@@ -11,6 +11,7 @@ import os
 import shutil
 import struct
 import sys
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -175,6 +176,26 @@ def server_seeds():
     }
 
 
+# --- cover pictures ------------------------------------------------------------
+def png(width, height, rgb_rows):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + bytes(row) for row in rgb_rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def cover_seeds():
+    two = [[224, 64, 32] * 3 + [16, 64, 192] * 2 for _ in range(4)]
+    flat = [[48, 160, 96] * 2 for _ in range(2)]
+    gif = (b"GIF89a\x02\x00\x02\x00\x80\x00\x00\xe0\x40\x20\x10\x40\xc0,\x00\x00\x00\x00\x02\x00\x02\x00"
+           b"\x00\x02\x02\x44\x54\x00;")
+    # A JPEG's markers up to its frame header, which claims a huge picture.
+    jpeg = b"\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xc0\x00\x11\x08\x27\x10\x27\x10"
+    return {"two_colours.png": png(5, 4, two), "flat.png": png(2, 2, flat), "two.gif": gif, "huge.jpg": jpeg,
+            "huge.png": png(5, 4, two)[:16] + struct.pack(">II", 60000, 60000) + png(5, 4, two)[24:]}
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -191,6 +212,7 @@ def main():
         ("fuzz_publish", publish_seeds()),
         ("fuzz_project", project_seeds()),
         ("fuzz_server", server_seeds()),
+        ("fuzz_covers", cover_seeds()),
     ):
         folder = os.path.join(out, target)
         os.makedirs(folder, exist_ok=True)

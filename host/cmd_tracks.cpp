@@ -1,0 +1,69 @@
+// add-tracks: audio files become tracks of a player, each with its own tags,
+// length, cover and glow, in the order given.
+#include "host/project.h"
+#include "host/tracks.h"
+#include <cstdio>
+
+namespace {
+OptionRegistration optCovers(
+    {"--covers", "DIR", "add-tracks writes embedded covers into DIR (default: beside each audio file)"});
+
+int RunAddTracks(HostContext& ctx) {
+    const Options& o = ctx.options;
+    if (o.args.empty())
+        throw UsageError("add-tracks needs one or more audio FILEs");
+    if (o.Has("--record") == o.Has("--project"))
+        throw UsageError("add-tracks needs --record FILE or --project FILE (with --player ID), not both");
+    // The target is checked before any file is read, so that a wrong target
+    // leaves no cover files behind.
+    std::string target;
+    std::vector<BYTE> record;
+    Project project;
+    ProjectPlayer* player = nullptr;
+    if (o.Has("--record")) {
+        target = o.Get("--record");
+        record = ReadWholeFile(target);
+        LoadRecordBytes(*ctx.module.Create(), record, target);
+    } else {
+        target = o.Get("--project");
+        project = LoadProject(target, &ctx.module);
+        player = &ProjectPlayerFor(project, o);
+        record = player->record;
+        target += " (player " + player->id + ")";
+    }
+    std::vector<CString> tracks;
+    try {
+        tracks = TrackRecordsFromFiles(o.args, o.Get("--covers"));
+    } catch (const CoverWriteError& e) {
+        throw HostError(std::string(e.what()) + " Give --covers DIR for a folder that takes the covers.");
+    }
+    record = AppendTracks(record, tracks);
+    LoadRecordBytes(*ctx.module.Create(), record, target);
+    if (player) {
+        player->record = record;
+        SaveProject(o.Get("--project"), project);
+    } else {
+        WriteFileAtomically(o.Get("--record"), record);
+    }
+    for (const CString& t : tracks) {
+        CString title, duration;
+        AfxExtractSubString(title, t, 1, u'|');
+        AfxExtractSubString(duration, t, 7, u'|');
+        std::printf("  %6s  %s\n", Narrow(duration).c_str(), Narrow(title).c_str());
+    }
+    std::printf("%s: added %zu track(s)\n", target.c_str(), tracks.size());
+    return 0;
+}
+
+CommandRegistration
+    cmdAddTracks({"add-tracks", "add-tracks FILE... --record R | --project P --player ID",
+                  "add audio files as tracks, with their tags, covers and glow",
+                  "Reads each audio file (MP3, M4A/AAC, Ogg Vorbis or Opus, FLAC, WAV) and appends it\n"
+                  "to the player's track list in the order given: title, artist, genre and BPM from\n"
+                  "its tags (the file name when it has no title), its length as m:ss, and its\n"
+                  "embedded cover, written beside the file (or into --covers DIR, never over a\n"
+                  "different file) with the track's glow taken from the cover's colours. A damaged\n"
+                  "or non-audio file is refused and the track list is left as it was.\n\n"
+                  "Example:\n  lumivox-host add-tracks ~/Music/*.flac --project site.lvxp --player lumivox1",
+                  RunAddTracks});
+} // namespace

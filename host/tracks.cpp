@@ -1,0 +1,68 @@
+#include "host/tracks.h"
+#include "host/record_items.h"
+#include "platform/media/media.h"
+#include <filesystem>
+
+namespace {
+// A "|" would split the stored record into other fields; a path cannot be
+// changed into another one, so such a file is refused.
+void CheckNoSeparator(const std::string& path, const std::string& what) {
+    if (path.find('|') != std::string::npos)
+        throw HostError(what + " " + path +
+                        " holds \"|\", which separates the fields of a track: rename it first");
+}
+} // namespace
+
+std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files,
+                                           const std::string& coverFolder) {
+    const std::string folder =
+        coverFolder.empty() ? "" : std::filesystem::absolute(coverFolder).lexically_normal().string();
+    if (!folder.empty()) {
+        CheckNoSeparator(folder, "the cover folder");
+        if (!LvxIsDirectory(Wide(folder)))
+            throw HostError("the cover folder " + folder + " is not a folder");
+    }
+    struct Read {
+        CString path;
+        LvxTrackFile info;
+    };
+    std::vector<Read> read;
+    for (const std::string& file : files) {
+        // Stored absolute: publishing copies the file long after this
+        // command's working folder is forgotten.
+        const std::string path = std::filesystem::absolute(file).lexically_normal().string();
+        CheckNoSeparator(path, "the audio file");
+        Read r{Wide(path), {}};
+        CString error;
+        if (!LvxReadTrackFile(r.path, r.info, error))
+            throw HostError(Narrow(error));
+        read.push_back(std::move(r));
+    }
+    std::vector<CString> records;
+    for (const Read& r : read) {
+        CString cover, glow;
+        if (!r.info.cover.empty()) {
+            CString error;
+            if (!LvxWriteCover(r.path, Wide(folder), r.info, cover, error))
+                throw CoverWriteError(Narrow(error));
+            glow = LvxGlowFromImage(r.info.cover);
+        }
+        CString record = r.path;
+        for (const CString* field :
+             std::initializer_list<const CString*>{&r.info.title, &r.info.artist, &cover, &glow,
+                                                   &r.info.genre, &r.info.bpm, &r.info.duration}) {
+            record += u'|';
+            record += *field;
+        }
+        records.push_back(record);
+    }
+    return records;
+}
+
+std::vector<BYTE> AppendTracks(const std::vector<BYTE>& record, const std::vector<CString>& tracks) {
+    std::vector<RecordItem> items = ReadRecordItems(record);
+    CStringArray& list = items[kRecordTracksItem - 1].list;
+    for (const CString& t : tracks)
+        list.Add(t);
+    return WriteRecordItems(items);
+}

@@ -1,0 +1,190 @@
+// Browse in the track editor fills the fields still empty from the audio
+// file's tags, length and cover, never what was typed; a damaged file is
+// refused with a message and changes nothing.
+#include "../platform/media_fixture.h"
+#include "dialogs/track_editor.h"
+#include "fixture.h"
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace media_fixture;
+
+namespace {
+
+class EditorTagsTest : public DialogTest {
+  protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        if (const char* missing = MissingTools())
+            GTEST_SKIP() << missing;
+        m_dir = NewFolder("lvx-editor-tags");
+        ASSERT_FALSE(m_dir.empty());
+        TwoColourCover(m_dir / "art.png", "#e04020", "#1040c0");
+        m_song = m_dir / "blue hour.m4a";
+        Encode(m_song, 125.2, "-c:a aac",
+               {{"title", "Blue Hour"}, {"artist", "Mara Lind"}, {"genre", "Ambient"}, {"tmpo", "88"}},
+               m_dir / "art.png");
+    }
+    void TearDown() override {
+        if (!m_dir.empty())
+            fs::remove_all(m_dir);
+        DialogTest::TearDown();
+    }
+    void AnswerFileDialog(const fs::path& p) {
+        LvxSetFileDialogHook(
+            [p](const CFileDialog&) -> std::optional<CString> { return CString::FromUtf8(p.string()); });
+    }
+    static std::vector<std::string> Fields(CWnd* w) {
+        std::vector<std::string> out;
+        for (int id : {5022, 5024, 5027, 5025, 5118, 5119, 5120, 5121})
+            out.push_back(ControlText(w, id).ToUtf8());
+        return out;
+    }
+    fs::path m_dir, m_song;
+};
+
+TEST_F(EditorTagsTest, BrowseFillsTheEmptyFieldsFromTheFile) {
+    AnswerFileDialog(m_song);
+    CAddMediaDlg dlg;
+    LvxPushModalScript([](CWnd* w) {
+        LvxClickButton(w, 5023);
+        LvxClickButton(w, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_source.ToUtf8(), m_song.string());
+    EXPECT_EQ(dlg.m_title.ToUtf8(), "Blue Hour");
+    EXPECT_EQ(dlg.m_artist.ToUtf8(), "Mara Lind");
+    EXPECT_EQ(dlg.m_genre.ToUtf8(), "Ambient");
+    EXPECT_EQ(dlg.m_bpm.ToUtf8(), "88");
+    EXPECT_EQ(dlg.m_duration.ToUtf8(), "2:05");
+    // The embedded cover is written beside the audio and its colours glow.
+    EXPECT_EQ(dlg.m_cover.ToUtf8(), (m_dir / "blue hour.png").string());
+    EXPECT_EQ(ReadBytes(m_dir / "blue hour.png"), ReadBytes(m_dir / "art.png"));
+    EXPECT_EQ(dlg.m_glow.ToUtf8(), "rgba(224,64,32,.42), rgba(16,64,192,.18)");
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(EditorTagsTest, TypedTextIsNeverOverwritten) {
+    AnswerFileDialog(m_song);
+    CAddMediaDlg dlg;
+    dlg.m_glow = u"rgba(1,2,3,.42), rgba(4,5,6,.18)"; // a track being edited keeps its colours
+    LvxPushModalScript([](CWnd* w) {
+        LvxSetEditText(w, 5024, u"My own title");
+        LvxSetEditText(w, 5025, u"https://example.com/mine.jpg");
+        LvxSetEditText(w, 5119, u"House");
+        LvxSetEditText(w, 5121, u"9:59");
+        LvxClickButton(w, 5023);
+        LvxClickButton(w, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_title.ToUtf8(), "My own title");
+    EXPECT_EQ(dlg.m_cover.ToUtf8(), "https://example.com/mine.jpg");
+    EXPECT_EQ(dlg.m_genre.ToUtf8(), "House");
+    EXPECT_EQ(dlg.m_duration.ToUtf8(), "9:59");
+    EXPECT_EQ(dlg.m_glow.ToUtf8(), "rgba(1,2,3,.42), rgba(4,5,6,.18)");
+    // What was left empty (or at the editor's default) is filled.
+    EXPECT_EQ(dlg.m_artist.ToUtf8(), "Mara Lind");
+    EXPECT_EQ(dlg.m_bpm.ToUtf8(), "88");
+    // The cover field was taken, so no cover file is written.
+    EXPECT_FALSE(fs::exists(m_dir / "blue hour.png"));
+}
+
+TEST_F(EditorTagsTest, ADamagedFileIsRefusedAndNothingChanges) {
+    const fs::path bad = m_dir / "broken.mp3";
+    WriteBytes(bad, "this is a shopping list, not a song");
+    AnswerFileDialog(bad);
+    CAddMediaDlg dlg;
+    dlg.m_source = u"/music/old.mp3";
+    dlg.m_title = u"Old";
+    std::vector<std::string> before, after;
+    LvxPushModalScript([&](CWnd* w) {
+        before = Fields(w);
+        LvxClickButton(w, 5023);
+        LvxPumpEvents();
+        after = Fields(w);
+        LvxClickButton(w, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(dlg.m_source.ToUtf8(), "/music/old.mp3");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].ToUtf8().find("broken.mp3"), std::string::npos) << m_messages[0].ToUtf8();
+    EXPECT_NE(m_messages[0].ToUtf8().find("damaged"), std::string::npos) << m_messages[0].ToUtf8();
+}
+
+TEST_F(EditorTagsTest, AnImageChosenForAnEmptyGlowGivesItsColours) {
+    AnswerFileDialog(m_dir / "art.png");
+    CAddMediaDlg dlg;
+    LvxPushModalScript([](CWnd* w) {
+        LvxClickButton(w, 5026);
+        LvxClickButton(w, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_cover.ToUtf8(), (m_dir / "art.png").string());
+    EXPECT_EQ(dlg.m_glow.ToUtf8(), "rgba(224,64,32,.42), rgba(16,64,192,.18)");
+}
+
+// The cover cannot go beside the audio (here: its name is taken by another
+// file, and the next free name would be too long for the file system), so
+// the user picks a folder for it, or goes without it.
+TEST_F(EditorTagsTest, ACoverThatCannotGoBesideTheAudioGoesWhereTheUserPicks) {
+    const std::string stem(251, 'x');
+    const fs::path audio = m_dir / (stem + ".m4a");
+    fs::copy_file(m_song, audio);
+    WriteBytes(m_dir / (stem + ".png"), "someone else's picture");
+    fs::create_directory(m_dir / "covers");
+    for (bool pick : {true, false}) {
+        SCOPED_TRACE(pick ? "a folder picked" : "the picker cancelled");
+        m_messages.clear();
+        std::vector<bool> folderAsked;
+        LvxSetFileDialogHook([&](const CFileDialog& d) -> std::optional<CString> {
+            folderAsked.push_back(d.PicksFolder());
+            if (!d.PicksFolder())
+                return CString::FromUtf8(audio.string());
+            if (!pick)
+                return std::nullopt;
+            return CString::FromUtf8((m_dir / "covers").string());
+        });
+        CAddMediaDlg dlg;
+        LvxPushModalScript([](CWnd* w) {
+            LvxClickButton(w, 5023);
+            LvxClickButton(w, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(folderAsked, std::vector<bool>({false, true}));
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_NE(m_messages[0].ToUtf8().find("Choose a folder"), std::string::npos)
+            << m_messages[0].ToUtf8();
+        EXPECT_EQ(dlg.m_title.ToUtf8(), "Blue Hour");
+        EXPECT_EQ(ReadBytes(m_dir / (stem + ".png")).size(), 22u) << "the other file stays as it was";
+        if (pick) {
+            EXPECT_EQ(dlg.m_cover.ToUtf8(), (m_dir / "covers" / (stem + ".png")).string());
+            EXPECT_EQ(ReadBytes(m_dir / "covers" / (stem + ".png")), ReadBytes(m_dir / "art.png"));
+            EXPECT_EQ(dlg.m_glow.ToUtf8(), "rgba(224,64,32,.42), rgba(16,64,192,.18)");
+        } else {
+            EXPECT_TRUE(dlg.m_cover.IsEmpty());
+            EXPECT_EQ(dlg.m_glow.ToUtf8(), "Ready");
+        }
+    }
+}
+
+// Through the Tracks page as a user adds a song: the new row carries the tags.
+TEST_F(EditorTagsTest, AddOnTheTracksPageStoresTheFilledTrack) {
+    AnswerFileDialog(m_song);
+    CBrixelExtension e;
+    e.m_tracks.RemoveAll();
+    RunSheet(e, [](CPropertySheet& s) {
+        LvxPushModalScript([](CWnd* w) {
+            LvxClickButton(w, 5023);
+            LvxClickButton(w, IDOK);
+        });
+        LvxClickButton(&TracksOf(s), 1239);
+        s.PressOK();
+    });
+    ASSERT_EQ(e.m_tracks.GetSize(), 1);
+    EXPECT_EQ(e.m_tracks[0].ToUtf8(), m_song.string() + "|Blue Hour|Mara Lind|" +
+                                          (m_dir / "blue hour.png").string() +
+                                          "|rgba(224,64,32,.42), rgba(16,64,192,.18)|Ambient|88|2:05");
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// add-tracks as a user runs it: files become tracks in the order given, with
+// tags, length, cover and glow; a refused file leaves the record untouched.
+#include "../platform/media_fixture.h"
+#include "host/project.h"
+#include "host/record_items.h"
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace media_fixture;
+
+namespace {
+
+struct HostRun {
+    int status;
+    std::string out;
+};
+
+HostRun Host(const std::string& args) {
+    std::string cmd = Quote(LVX_HOST_PATH) + " --module " + Quote(LVX_MODULE_PATH) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    HostRun r{-1, ""};
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::vector<std::string> Tracks(const std::vector<BYTE>& record) {
+    std::vector<std::string> out;
+    const std::vector<RecordItem> items = ReadRecordItems(record);
+    const CStringArray& list = items[kRecordTracksItem - 1].list;
+    for (int i = 0; i < list.GetSize(); ++i)
+        out.push_back(list[i].ToUtf8());
+    return out;
+}
+
+class AddTracksTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const char* missing = MissingTools())
+            GTEST_SKIP() << missing;
+        m_dir = NewFolder("lvx-add-tracks");
+        ASSERT_FALSE(m_dir.empty());
+        TwoColourCover(m_dir / "art.png", "#e04020", "#1040c0");
+        Encode(m_dir / "one.flac", 3.2, "-c:a flac",
+               {{"title", "First Light"}, {"artist", "Ode"}, {"genre", "Folk"}}, m_dir / "art.png");
+        Encode(m_dir / "two untitled.mp3", 64, "-c:a libmp3lame", {});
+        Encode(m_dir / "three.ogg", 9.6, "-c:a libvorbis", {{"title", "Third"}, {"BPM", "140"}});
+        m_record = m_dir / "player.lvxr";
+        ASSERT_EQ(Host("save " + Quote(m_record.string())).status, 0);
+    }
+    void TearDown() override {
+        if (!m_dir.empty())
+            fs::remove_all(m_dir);
+    }
+    std::string F(const char* name) const { return Quote((m_dir / name).string()); }
+    fs::path m_dir, m_record;
+};
+
+TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
+    const std::vector<std::string> before = Tracks(ReadBytes(m_record));
+    HostRun r = Host("add-tracks " + F("three.ogg") + " " + F("one.flac") + " " + F("two untitled.mp3") +
+                     " --record " + Quote(m_record.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> after = Tracks(ReadBytes(m_record));
+    ASSERT_EQ(after.size(), before.size() + 3) << r.out;
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()))
+        << "the tracks already there stay first";
+    const std::string d = m_dir.string();
+    EXPECT_EQ(after[before.size()], d + "/three.ogg|Third|||||140|0:10");
+    EXPECT_EQ(after[before.size() + 1], d + "/one.flac|First Light|Ode|" + d +
+                                            "/one.png|rgba(224,64,32,.42), rgba(16,64,192,.18)|Folk||0:03");
+    EXPECT_EQ(after[before.size() + 2], d + "/two untitled.mp3|two untitled||||||1:04");
+    EXPECT_EQ(ReadBytes(m_dir / "one.png"), ReadBytes(m_dir / "art.png"));
+    EXPECT_NE(r.out.find("added 3 track(s)"), std::string::npos) << r.out;
+
+    // The published player carries them.
+    HostRun html = Host("html --raw --record " + Quote(m_record.string()));
+    ASSERT_EQ(html.status, 0) << html.out;
+    EXPECT_LT(html.out.find("Third"), html.out.find("First Light"));
+    EXPECT_LT(html.out.find("First Light"), html.out.find("two untitled"));
+}
+
+TEST_F(AddTracksTest, ARefusedFileLeavesTheListAndTheFolderAsTheyWere) {
+    WriteBytes(m_dir / "notes.mp3", "not music");
+    const auto record = ReadBytes(m_record);
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto files = listing();
+    for (const std::string& args : {F("one.flac") + " " + F("notes.mp3") + " " + F("three.ogg"),
+                                    F("one.flac") + " " + F("missing.wav")}) {
+        SCOPED_TRACE(args);
+        HostRun r = Host("add-tracks " + args + " --record " + Quote(m_record.string()));
+        EXPECT_NE(r.status, 0) << r.out;
+        EXPECT_TRUE(r.out.find("notes.mp3") != std::string::npos ||
+                    r.out.find("missing.wav") != std::string::npos)
+            << r.out;
+        EXPECT_EQ(ReadBytes(m_record), record);
+        EXPECT_EQ(listing(), files) << "no cover was written for the files before the refused one";
+    }
+
+    // A "|" in the path would split the stored track: refused too.
+    fs::copy_file(m_dir / "three.ogg", m_dir / "a|b.ogg");
+    HostRun r = Host("add-tracks " + F("a|b.ogg") + " --record " + Quote(m_record.string()));
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\"|\""), std::string::npos) << r.out;
+    EXPECT_EQ(ReadBytes(m_record), record);
+}
+
+// Its name taken by another file, and the next free one too long for the
+// file system: the cover cannot go beside the audio, and nothing is added.
+TEST_F(AddTracksTest, ACoverItsFolderCannotTakeIsReportedWithTheWayOut) {
+    const std::string stem(250, 'x');
+    fs::copy_file(m_dir / "one.flac", m_dir / (stem + ".flac"));
+    WriteBytes(m_dir / (stem + ".png"), "another picture");
+    const auto record = ReadBytes(m_record);
+    HostRun r = Host("add-tracks " + F((stem + ".flac").c_str()) + " --record " + Quote(m_record.string()));
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("--covers DIR"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadBytes(m_record), record);
+    fs::create_directory(m_dir / "covers");
+    r = Host("add-tracks " + F((stem + ".flac").c_str()) + " --record " + Quote(m_record.string()) +
+             " --covers " + F("covers"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fs::exists(m_dir / "covers" / (stem + ".png")));
+}
+
+TEST_F(AddTracksTest, IntoAProjectsPlayerWithCoversInAFolderOfTheirOwn) {
+    const fs::path project = m_dir / "site.lvxp";
+    ASSERT_EQ(Host("project-new " + Quote(project.string()) + " --players 2").status, 0);
+    fs::create_directory(m_dir / "covers");
+    HostRun r = Host("add-tracks " + F("one.flac") + " --project " + Quote(project.string()) +
+                     " --player lumivox2 --covers " + Quote((m_dir / "covers").string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    Project p = LoadProject(project.string());
+    const auto first = Tracks(p.Find("lumivox1")->record), second = Tracks(p.Find("lumivox2")->record);
+    ASSERT_EQ(second.size(), first.size() + 1);
+    EXPECT_NE(second.back().find("|" + (m_dir / "covers" / "one.png").string() + "|"), std::string::npos)
+        << second.back();
+    EXPECT_TRUE(fs::exists(m_dir / "covers" / "one.png"));
+    EXPECT_FALSE(fs::exists(m_dir / "one.png"));
+
+    // Which player must be said when the project has several.
+    r = Host("add-tracks " + F("one.flac") + " --project " + Quote(project.string()));
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("--player"), std::string::npos) << r.out;
+}
+
+} // namespace

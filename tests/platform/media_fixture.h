@@ -1,0 +1,76 @@
+// Audio and cover files made in the test: ffmpeg encodes and tags, ImageMagick
+// draws two-colour covers, and TagLib embeds a cover where ffmpeg cannot (Ogg,
+// WAV). Nothing is taken from elsewhere.
+#pragma once
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace media_fixture {
+
+inline bool HaveTool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Why the test files cannot be made here, or null when they can.
+inline const char* MissingTools() {
+    return HaveTool("ffmpeg") && HaveTool("convert")
+               ? nullptr
+               : "ffmpeg and ImageMagick's convert are needed to make the test files";
+}
+
+// A fresh folder for one test's files (the test removes it).
+inline std::filesystem::path NewFolder(const std::string& prefix) {
+    std::string name = "/tmp/" + prefix + "-XXXXXX";
+    return ::mkdtemp(name.data()) ? std::filesystem::path(name) : std::filesystem::path();
+}
+
+// Single quotes for the shell; every argument the tests pass is their own.
+inline std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+inline void Shell(const std::string& command) {
+    ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+}
+
+inline std::vector<unsigned char> ReadBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A cover of two flat colours side by side: the left 60% in one, the rest in
+// the other, so the first dominates.
+inline void TwoColourCover(const std::filesystem::path& out, const char* major, const char* minor) {
+    Shell(std::string("convert -size 50x30 xc:") + Quote(minor) + " -fill " + Quote(major) +
+          " -draw 'rectangle 0,0 29,29' " + Quote(out.string()));
+}
+
+// A sine tone of the given length, tagged with metadata (ffmpeg -metadata
+// pairs) and, when cover is given, the cover as an attached picture.
+inline void Encode(const std::filesystem::path& out, double seconds, const std::string& codecArgs,
+                   const std::vector<std::pair<std::string, std::string>>& metadata,
+                   const std::filesystem::path& cover = {}) {
+    std::string cmd = "ffmpeg -v error -y -f lavfi -i 'sine=frequency=330:sample_rate=48000:duration=" +
+                      std::to_string(seconds) + "'";
+    if (!cover.empty())
+        cmd += " -i " + Quote(cover.string()) + " -map 0 -map 1 -c:v copy -disposition:v attached_pic";
+    cmd += " " + codecArgs + " -map_metadata -1 -fflags +bitexact";
+    for (const auto& [key, value] : metadata)
+        cmd += " -metadata " + Quote(key + "=" + value);
+    Shell(cmd + " " + Quote(out.string()));
+}
+
+} // namespace media_fixture

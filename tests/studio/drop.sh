@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Audio files dropped onto a player in lumivox-studio become its tracks, with
+# their tags, covers and glow, in the order dropped; a damaged file among them
+# is refused by name and the player keeps its tracks. The files are made here.
+set -euo pipefail
+studio=$1 host=$2 module=$3 source=$4
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no display: run under xvfb-run"; exit 77
+fi
+for tool in ffmpeg convert xdotool; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is needed to make the test files"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+shots=${LUMIVOX_STUDIO_SHOTS:-$work}
+fail() { echo "FAIL: $*"; exit 1; }
+
+cover() { convert -size 50x30 "xc:$2" -fill "$1" -draw 'rectangle 0,0 29,29' "$3"; }
+tone() { # out seconds cover|- codec metadata...
+  local out=$1 secs=$2 art=$3 codec=$4; shift 4
+  local args=(-v error -y -f lavfi -i "sine=frequency=330:sample_rate=48000:duration=$secs")
+  [ "$art" = - ] || args+=(-i "$art" -map 0 -map 1 -c:v copy -disposition:v attached_pic)
+  args+=(-c:a "$codec" -map_metadata -1 -fflags +bitexact)
+  for m in "$@"; do args+=(-metadata "$m"); done
+  ffmpeg "${args[@]}" "$out"
+}
+cover '#f08a24' '#5a2ca0' "$work/amber.png"
+cover '#2aa876' '#10305a' "$work/green.png"
+tone "$work/harbour.m4a" 187.3 "$work/amber.png" aac "title=Harbour Lights" "artist=Nora Vale" "genre=Chillout" "tmpo=84"
+tone "$work/static.flac" 142.6 "$work/green.png" flac "title=Static Bloom" "artist=The Quiet Hours" "genre=Indie" "BPM=118"
+tone "$work/late-train.mp3" 211 - libmp3lame
+printf 'not a song' > "$work/broken.ogg"
+
+cat > "$work/drop.txt" <<SCRIPT
+insert
+drop lumivox1 $work/harbour.m4a $work/static.flac $work/late-train.mp3
+save $work/site.lvxp
+properties lumivox1
+wait 300
+screenshot $shots/studio-tracks-from-tags.png
+sheet cancel
+quit
+SCRIPT
+"$studio" --module "$module" --script "$work/drop.txt"
+
+html=$("$host" --module "$module" html --raw --project "$work/site.lvxp" --player lumivox1)
+order=$(grep -o 'data-title="[^"]*"' <<<"$html" | tail -3 | tr '\n' ,)
+[ "$order" = 'data-title="Harbour Lights",data-title="Static Bloom",data-title="late-train",' ] || fail "tracks not in the order dropped: $order"
+grep -q 'Nora Vale' <<<"$html" || fail "the artist tag did not reach the track"
+grep -q '3:07' <<<"$html" || fail "the length of harbour.m4a is not 3:07"
+grep -q 'rgba(240,138,36,.42), rgba(90,44,160,.18)' <<<"$html" || fail "the glow of the amber cover is missing"
+[ -s "$work/harbour.png" ] && cmp -s "$work/harbour.png" "$work/amber.png" || fail "the embedded cover was not written beside harbour.m4a"
+[ -s "$shots/studio-tracks-from-tags.png" ] || fail "no screenshot"
+
+# A damaged file among the dropped ones: the script stops with its name, the
+# project saved before keeps its tracks.
+cat > "$work/refuse.txt" <<SCRIPT
+open $work/site.lvxp
+drop lumivox1 $work/static.flac $work/broken.ogg
+save $work/site.lvxp
+SCRIPT
+out=$("$studio" --module "$module" --script "$work/refuse.txt" 2>&1 || true)
+grep -q 'line 2 failed: .*broken.ogg cannot be used as a track: it is damaged' <<<"$out" ||
+  fail "the drop was not refused with the file's name: $out"
+after=$("$host" --module "$module" html --raw --project "$work/site.lvxp" --player lumivox1)
+[ "$after" = "$html" ] || fail "the refused drop changed the player"
+# A real drag from another program's window onto the player, as from a file
+# manager: the studio sits at the top left of the screen (no window manager),
+# its first player's middle near (550, 290).
+cat > "$work/real.txt" <<SCRIPT
+open $work/site.lvxp
+wait 12000
+save $work/dragged.lvxp
+quit
+SCRIPT
+"$studio" --module "$module" --script "$work/real.txt" > "$work/real.log" 2>&1 &
+studio_pid=$!
+xdotool search --sync --name "Lumivox Studio" >/dev/null
+"$source" "$work/harbour.m4a" > "$work/source.log" 2>&1 &
+xdotool search --sync --name "lumivox drag source" >/dev/null
+sleep 1
+xdotool mousemove 1400 880 mousedown 1
+for at in "1300 700" "1000 500" "700 350" "560 300" "552 290"; do sleep 0.2; xdotool mousemove $at; done
+sleep 0.5
+xdotool mouseup 1
+wait $studio_pid || fail "the studio failed: $(cat "$work/real.log")"
+grep -qx 'drag source: dropped' "$work/source.log" || fail "the drag was not accepted: $(cat "$work/source.log")"
+dragged=$("$host" --module "$module" html --raw --project "$work/dragged.lvxp" --player lumivox1)
+last=$(grep -o 'data-title="[^"]*"' <<<"$dragged" | tail -2 | tr '\n' ,)
+[ "$last" = 'data-title="late-train",data-title="Harbour Lights",' ] || fail "the dragged file is not the last track: $last"
+echo "studio drop: 2 passed, 0 failed"
