@@ -200,6 +200,12 @@ function player(options = {}, pageOptions = {}) {
   return { ...p, lvx, $, $$, audio: $('audio'), state: () => p.media.media($('audio')) };
 }
 
+// What a control button shows: its drawn icon and its accessible name.
+function shows(button) {
+  const icon = button.querySelector('svg.lvx-icon');
+  return (icon ? icon.getAttribute('data-icon') : 'no icon') + '/' + button.getAttribute('aria-label');
+}
+
 function click(el) {
   el.dispatchEvent(new el.ownerDocument.defaultView.MouseEvent('click', { bubbles: true }));
 }
@@ -214,5 +220,5 @@ function settle() {
 }
 
 module.exports = {
-  SCRIPT, STYLESHEET, SAMPLE_TRACKS, DEFAULTS, playerMarkup, track, page, player, click, fire, settle,
+  SCRIPT, STYLESHEET, SAMPLE_TRACKS, DEFAULTS, playerMarkup, track, page, player, click, fire, settle, shows,
 };
