@@ -104,6 +104,8 @@ if (!chromiumPath) {
         const found = [];
         for (const drawer of [false, true]) {
           if (drawer) {
+            // A phone's folded dock keeps the toggle behind "More controls"; open it at desktop width.
+            await page.setViewportSize({ width: 1280, height: 800 });
             await page.click('#lumivox1 .lvx-playlist-toggle');
             await page.waitForTimeout(600); // the drawer's opening transition
           }
