@@ -111,6 +111,8 @@ if (!chromiumPath) {
           }
           for (const [width, height] of VIEWPORTS) {
             await page.setViewportSize({ width, height });
+            // The player measures the room above its dock when the window changes: one frame.
+            await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
             for (const f of await page.evaluate(layoutFaults)) found.push(width + 'x' + height + (drawer ? ' drawer' : '') + ': ' + f);
           }
         }
