@@ -47,7 +47,7 @@ const SHOTS = [
   { name: 'compact', site: 'compact' },
   { name: 'apple', site: 'apple', click: ['.lvx-playlist-toggle'] },
   { name: 'light', site: 'light', click: ['.lvx-playlist-toggle'] },
-  { name: 'more', site: 'default', click: ['.lvx-more'] },
+  { name: 'more', site: 'default', click: ['.lvx-more'], phoneOnly: true },
   { name: 'unavailable', site: 'broken', click: ['.lvx-playlist-toggle', '.lvx-play', '.lvx-next'] },
   { name: 'two', site: 'two' },
 ];
@@ -72,6 +72,7 @@ async function main() {
       // The web font cannot be fetched here; failing at once keeps the shots from waiting on it.
       await context.route(/^https:/, (route) => route.abort());
       for (const shot of SHOTS) {
+        if (shot.phoneOnly && size.name !== 'phone') continue;
         const page = await context.newPage();
         await page.goto(sites[shot.site].url);
         await page.waitForFunction(() => [...document.images].every((i) => i.complete));
