@@ -100,6 +100,13 @@ test('in mini mode the disc is the focused button that leaves it, by key as by c
   assert.equal(p.document.activeElement, p.$('.lvx-mini-toggle'));
 });
 
+test('without the artwork the mini toggle leaves the dock as it is, so it can never vanish', () => {
+  const p = player({ showArtwork: false });
+  click(p.$('.lvx-mini-toggle'));
+  assert.equal(p.$('.lvx-shell').classList.contains('mini'), false);
+  assert.equal(p.$('.lvx-mini-toggle').getAttribute('aria-pressed'), 'false');
+});
+
 test('the playing card is the current one, and a track change is said politely', async () => {
   const p = player();
   const notice = p.$('.lvx-notice');
