@@ -124,17 +124,25 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
 
     out += u"      <div class=\"lvx-dock\">\r\n";
     out += u"         <div class=\"lvx-now-playing\">";
-    if (m_showArtwork)
+    // An image needs a source and a heading needs text: both show the first track until the
+    // script takes over, and the page reads the same without it.
+    const CString first = m_tracks.GetSize() > 0 ? m_tracks[0] : CString();
+    if (m_showArtwork) {
         out += u"<div class=\"lvx-art-stage\" title=\"Click in mini mode to expand\"><div "
                u"class=\"lvx-vinyl\"></div>"
-               u"<img class=\"lvx-cover\" alt=\"Album artwork\"></div>";
+               u"<img class=\"lvx-cover\" src=\"";
+        AppendHtmlEscaped(out, PublishedAddress(*this, FieldOr(first, kTrackCover, kLvxDefaultCover)));
+        out += u"\" alt=\"Album artwork\"></div>";
+    }
     out += u"<div class=\"lvx-track-meta\"><div class=\"lvx-eyebrow\">";
     AppendHtmlEscaped(out, m_labelReady);
     if (m_showEqualizer)
         out += u"<span class=\"lvx-equalizer\" "
                u"aria-hidden=\"true\"><span></span><span></span><span></span><span>"
                u"</span></span>";
-    out += u"</div><h3 class=\"lvx-title\"></h3><p class=\"lvx-artist\"></p></div></div>\r\n";
+    out += u"</div><h3 class=\"lvx-title\">";
+    AppendHtmlEscaped(out, FieldOr(first, kTrackTitle, u"Track"));
+    out += u"</h3><p class=\"lvx-artist\"></p></div></div>\r\n";
 
     out += u"         <div class=\"lvx-center\"><div class=\"lvx-control-row\">";
     for (const TransportButton& b : kTransportButtons)

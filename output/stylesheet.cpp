@@ -115,7 +115,8 @@ CString CBrixelExtension::GetBreakPointCSS(int, int, int breakpoint, int) {
     AppendSizeProperties(out, sizes);
     out += u"}\r\n#$ID$ .lvx-page\r\n{\r\n";
     out.AppendFormat(u"   padding-left: %dpx;\r\n   padding-right: %dpx;\r\n", padding, padding);
-    out += u"}\r\n#$ID$ .lvx-icon-btn\r\n{\r\n";
+    // The play button keeps its own, larger size at every breakpoint.
+    out += u"}\r\n#$ID$ .lvx-icon-btn:not(.lvx-play)\r\n{\r\n";
     out.AppendFormat(u"   width: %dpx;\r\n   height: %dpx;\r\n", button, button);
     out += u"}\r\n";
     AppendArtworkRules(out, sizes);

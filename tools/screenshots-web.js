@@ -1,12 +1,13 @@
 #!/usr/bin/env node
 // Screenshots of the published player in Chromium at a desktop and a phone size, for the
-// docs and for looking at the layout: default, drawer open, cards, mini, compact, apple.
+// docs and for looking at the layout: default, drawer open, cards, mini, compact, apple, a light
+// preset, the unfolded phone dock, a track whose file is missing, and two players on one page.
 // Usage: tools/screenshots-web.js [OUT_DIR]   (default docs/screenshots; LUMIVOX_HOST as in the tests)
 'use strict';
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { REPO, publishSite, serve, findChromium, launch } = require('../tests/e2e/site');
+const { REPO, TRACKS, publishSite, serve, findChromium, launch } = require('../tests/e2e/site');
 
 const OUT = path.resolve(process.argv[2] || path.join(REPO, 'docs', 'screenshots'));
 const SIZES = [
@@ -22,12 +23,20 @@ const APPLE = {
   railFillColor: '#0A84FF', railFill2Color: '#64D2FF',
 };
 
-// Record settings: layout 1 is compact, playlist mode 2 cards.
+// The light preset 3 as ApplyPreset leaves the colours.
+const LIGHT = { textColor: '#22272E', altTextColor: '#22272E', mutedColor: '#747F8D', panelColor: '#FFFFFF',
+  accentColor: '#80ED99', accent2Color: '#56CCF2' };
+const GONE = { ...TRACKS[1], file: 'gone.wav', title: 'Gone Track' };
+
+// Record settings: layout 1 is compact, playlist mode 2 cards; files removed after publishing.
 const SITES = {
   default: {},
-  cards: { playlistMode: 2 },
-  compact: { layout: 1 },
-  apple: APPLE,
+  cards: { settings: { playlistMode: 2 } },
+  compact: { settings: { layout: 1 } },
+  apple: { settings: APPLE },
+  light: { settings: LIGHT },
+  broken: { tracks: [TRACKS[0], GONE, TRACKS[2]], remove: ['audio/gone.wav'] },
+  two: { players: 2 },
 };
 
 const SHOTS = [
@@ -37,6 +46,10 @@ const SHOTS = [
   { name: 'mini', site: 'default', click: ['.lvx-mini-toggle'] },
   { name: 'compact', site: 'compact' },
   { name: 'apple', site: 'apple', click: ['.lvx-playlist-toggle'] },
+  { name: 'light', site: 'light', click: ['.lvx-playlist-toggle'] },
+  { name: 'more', site: 'default', click: ['.lvx-more'], phoneOnly: true },
+  { name: 'unavailable', site: 'broken', click: ['.lvx-playlist-toggle', '.lvx-play', '.lvx-next'] },
+  { name: 'two', site: 'two' },
 ];
 
 async function main() {
@@ -47,8 +60,9 @@ async function main() {
   const servers = [];
   const browser = await launch(chromium);
   try {
-    for (const [name, settings] of Object.entries(SITES)) {
-      sites[name] = publishSite({ settings });
+    for (const [name, { remove = [], ...options }] of Object.entries(SITES)) {
+      sites[name] = publishSite(options);
+      for (const f of remove) fs.rmSync(path.join(sites[name].site, f));
       const server = await serve(sites[name].site);
       servers.push(server);
       sites[name].url = server.url;
@@ -58,10 +72,18 @@ async function main() {
       // The web font cannot be fetched here; failing at once keeps the shots from waiting on it.
       await context.route(/^https:/, (route) => route.abort());
       for (const shot of SHOTS) {
+        if (shot.phoneOnly && size.name !== 'phone') continue;
         const page = await context.newPage();
         await page.goto(sites[shot.site].url);
         await page.waitForFunction(() => [...document.images].every((i) => i.complete));
-        for (const sel of shot.click || []) await page.click('#lumivox1 ' + sel);
+        for (const sel of shot.click || []) {
+          // A phone's folded dock keeps most controls behind "More controls"; a desktop has no such button.
+          const el = '#lumivox1 ' + sel;
+          const hidden = await page.$eval(el, (e) => !e.getClientRects().length);
+          if (hidden && sel === '.lvx-more') continue;
+          if (hidden) await page.click('#lumivox1 .lvx-more');
+          await page.click(el);
+        }
         await page.waitForTimeout(700); // drawer and mini transitions
         const file = path.join(OUT, shot.name + '-' + size.width + 'x' + size.height + '.png');
         await page.screenshot({ path: file });

@@ -104,11 +104,15 @@ if (!chromiumPath) {
         const found = [];
         for (const drawer of [false, true]) {
           if (drawer) {
+            // A phone's folded dock keeps the toggle behind "More controls"; open it at desktop width.
+            await page.setViewportSize({ width: 1280, height: 800 });
             await page.click('#lumivox1 .lvx-playlist-toggle');
             await page.waitForTimeout(600); // the drawer's opening transition
           }
           for (const [width, height] of VIEWPORTS) {
             await page.setViewportSize({ width, height });
+            // The player measures the room above its dock when the window changes: one frame.
+            await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
             for (const f of await page.evaluate(layoutFaults)) found.push(width + 'x' + height + (drawer ? ' drawer' : '') + ': ' + f);
           }
         }

@@ -79,7 +79,7 @@ if (!chromiumPath) {
       await timePast(page, 0.3);
       let s = await look(page);
       assert.equal(s.playing, true);
-      assert.equal(s.playText, '\u275A\u275A');
+      assert.equal(s.playIcon, 'pause');
       assert.equal(s.playLabel, 'Pause');
       await waitFor(page, () => document.querySelector('#lumivox1 .lvx-current').textContent !== '0:00' ||
         document.querySelector('#lumivox1 .lvx-progress').value > 0);
@@ -89,7 +89,7 @@ if (!chromiumPath) {
       s = await look(page);
       assert.equal(s.paused, true);
       assert.equal(s.playing, false);
-      assert.equal(s.playText, '\u25B6');
+      assert.equal(s.playIcon, 'play');
       assert.equal(s.playLabel, 'Play');
       const stopped = s.time;
       await page.waitForTimeout(400);
@@ -203,10 +203,10 @@ if (!chromiumPath) {
       await volume.focus();
       await page.keyboard.press('Home');
       s = await look(page);
-      assert.deepEqual([s.volume, s.muted, s.muteText], [0, true, '\uD83D\uDD07'], 'dragged to 0 mutes');
+      assert.deepEqual([s.volume, s.muted, s.muteIcon, s.muteLabel], [0, true, 'mute', 'Unmute'], 'dragged to 0 mutes');
       await page.keyboard.press('End');
       s = await look(page);
-      assert.deepEqual([s.volume, s.muted, s.muteText], [1, false, '\uD83D\uDD0A'], 'dragged up unmutes');
+      assert.deepEqual([s.volume, s.muted, s.muteIcon, s.muteLabel], [1, false, 'volume', 'Mute'], 'dragged up unmutes');
 
       const box = await volume.boundingBox();
       await page.mouse.click(box.x + box.width * 0.4, box.y + box.height / 2);
@@ -216,7 +216,7 @@ if (!chromiumPath) {
 
       await page.click(P + '.lvx-mute');
       s = await look(page);
-      assert.deepEqual([s.muted, s.volumeValue, s.muteText], [true, 0, '\uD83D\uDD07']);
+      assert.deepEqual([s.muted, s.volumeValue, s.muteIcon], [true, 0, 'mute']);
       await page.click(P + '.lvx-mute');
       s = await look(page);
       assert.deepEqual([s.muted, s.volumeValue, s.volume], [false, chosen, chosen], 'unmute restores the last volume');

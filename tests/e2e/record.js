@@ -12,6 +12,10 @@ const ITEM = {
   backgroundColor: 5, textColor: 6, panelColor: 7, altTextColor: 8,
   railColor: 18, railFillColor: 19, railFill2Color: 20, tracks: 33,
   layout: 36, theme: 37, playlistMode: 55, accentColor: 65, accent2Color: 66, mutedColor: 67, rotateCover: 69,
+  showPlay: 38, showProgress: 39, showCurrent: 40, showDuration: 41, showArtwork: 42, showEqualizer: 43,
+  showVolume: 44, showSearch: 45, showRepeat: 49, showPrevious: 50, showNext: 51, showShuffle: 52, showMini: 53,
+  showPlaylist: 54, labelReady: 56, labelEmpty: 58, labelPlaylist: 59, labelVolume: 60, labelAria: 62,
+  labelSearch: 63, labelMini: 64,
 };
 
 // Colours are stored as 0x00BBGGRR; callers may give them as "#RRGGBB".
@@ -129,7 +133,10 @@ function recordWith(defaultsFile, changes, outFile) {
   for (const [name, value] of Object.entries(changes)) {
     const no = ITEM[name];
     if (!no) throw new Error('no record item for ' + name);
-    items[no - 1] = name === 'tracks' ? value.map(trackRecord) : colorValue(value);
+    const kind = LAYOUT[no - 1];
+    if (name === 'tracks') items[no - 1] = value.map(trackRecord);
+    else if (kind === 's') items[no - 1] = String(value);
+    else items[no - 1] = typeof value === 'boolean' ? Number(value) : colorValue(value);
   }
   fs.writeFileSync(outFile, writeRecord(items));
   return outFile;

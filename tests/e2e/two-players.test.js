@@ -5,7 +5,7 @@ const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { publishSite, serve, findChromium, launch, watchFaults } = require('./site');
-const { look, titleIs, timePast, metadataLoaded } = require('./look');
+const { look, waitFor, titleIs, timePast, metadataLoaded } = require('./look');
 
 const chromiumPath = findChromium();
 const ONE = '#lumivox1';
@@ -64,18 +64,19 @@ if (!chromiumPath) {
       await timePast(page, 0.1, TWO);
       let one = await look(page, ONE);
       assert.equal(one.title, 'Amber Tone', 'next on the second player leaves the first alone');
-      assert.equal(one.paused, false, 'both play at once');
+      assert.equal(one.paused, true, 'starting the second pauses the first');
+      assert.equal(one.playing, false);
 
       await page.click(ONE + ' .lvx-play');
-      one = await look(page, ONE);
+      await timePast(page, 0.1, ONE);
+      await waitFor(page, (sel) => document.querySelector(sel + ' audio').paused, TWO);
       two = await look(page, TWO);
-      assert.equal(one.paused, true);
-      assert.equal(two.paused, false, 'pausing the first leaves the second playing');
+      assert.equal(two.playing, false, 'and the first pauses the second');
 
       await page.click(ONE + ' .lvx-mute');
       assert.equal((await look(page, ONE)).muted, true);
       assert.equal((await look(page, TWO)).muted, false);
-      await page.click(TWO + ' .lvx-play');
+      await page.click(ONE + ' .lvx-play');
     });
 
     test('drawer, search and mini mode stay with their player', async () => {

@@ -218,7 +218,8 @@ TEST(HostileText, ExtremeStoredSizesGiveSaneStylesheets) {
         CBrixelExtension o;
         o.m_breakpointData.SetAt(u"2", c.record);
         const CString css = o.GetBreakPointCSS(0, 0, 2, 0);
-        EXPECT_GE(css.Find(CString(u"#$ID$ .lvx-icon-btn\r\n{\r\n   ") + c.button), 0) << CString(c.record).ToUtf8();
+        EXPECT_GE(css.Find(CString(u"#$ID$ .lvx-icon-btn:not(.lvx-play)\r\n{\r\n   ") + c.button), 0)
+            << CString(c.record).ToUtf8();
     }
 }
 

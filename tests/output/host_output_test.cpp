@@ -176,7 +176,7 @@ TEST_F(HostOutput, PublishSeveralPlayersWithDistinctIdentifiers) {
         EXPECT_EQ(Count(page, "   var " + s + " = new Lumivox('#" + s + "');\r\n"), 1u) << s;
         EXPECT_EQ(Count(page, "#" + s + "\r\n{\r\n   position: fixed !important;"), 1u) << s;
         // One breakpoint block per page breakpoint.
-        EXPECT_EQ(Count(page, "#" + s + " .lvx-icon-btn\r\n"), 4u) << s;
+        EXPECT_EQ(Count(page, "#" + s + " .lvx-icon-btn:not(.lvx-play)\r\n"), 4u) << s;
     }
     // The runtime files are linked once, whatever the number of players.
     EXPECT_EQ(Count(page, "lumivox.min.js"), 1u);

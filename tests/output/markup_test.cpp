@@ -33,10 +33,11 @@ const std::u16string kDefaultMarkup =
         u"class=\"lvx-track-grid\"></div></div></div>",
         u"      <div class=\"lvx-dock\">",
         u"         <div class=\"lvx-now-playing\"><div class=\"lvx-art-stage\" title=\"Click in mini mode to "
-        u"expand\"><div class=\"lvx-vinyl\"></div><img class=\"lvx-cover\" alt=\"Album artwork\"></div><div "
+        u"expand\"><div class=\"lvx-vinyl\"></div><img class=\"lvx-cover\" "
+        u"src=\"https://media.lumivox.app/support/audio/cover-art-06.jpg\" alt=\"Album artwork\"></div><div "
         u"class=\"lvx-track-meta\"><div class=\"lvx-eyebrow\">Now playing<span class=\"lvx-equalizer\" "
         u"aria-hidden=\"true\"><span></span><span></span><span></span><span></span></span></div><h3 "
-        u"class=\"lvx-title\"></h3><p class=\"lvx-artist\"></p></div></div>",
+        u"class=\"lvx-title\">Follow Me</h3><p class=\"lvx-artist\"></p></div></div>",
         u"         <div class=\"lvx-center\"><div class=\"lvx-control-row\"><button class=\"lvx-icon-btn "
         u"lvx-shuffle\" type=\"button\" aria-label=\"Shuffle\">&#10536;</button><button class=\"lvx-icon-btn "
         u"lvx-prev\" type=\"button\" aria-label=\"Previous\">&#9198;</button><button class=\"lvx-icon-btn "
@@ -164,7 +165,7 @@ TEST(Markup, SettingsSwitchTheirFragments) {
          {u"lvx-mini-toggle"}},
         {"title and artist switches do not change the markup",
          [](CBrixelExtension& e) { e.m_showTitle = e.m_showArtist = 0; },
-         {u"<h3 class=\"lvx-title\"></h3><p class=\"lvx-artist\"></p>"},
+         {u"<h3 class=\"lvx-title\">Follow Me</h3><p class=\"lvx-artist\"></p>"},
          {}},
         {"labels",
          [](CBrixelExtension& e) {
@@ -179,8 +180,18 @@ TEST(Markup, SettingsSwitchTheirFragments) {
          {}},
         {"no tracks",
          [](CBrixelExtension& e) { e.m_tracks.RemoveAll(); },
-         {u"   <div class=\"lvx-data\" style=\"display:none\">\r\n   </div>\r\n</div>\r\n"},
+         {u"   <div class=\"lvx-data\" style=\"display:none\">\r\n   </div>\r\n</div>\r\n",
+          u"<img class=\"lvx-cover\" src=\"https://images.lumivox.app/wp-content/uploads/2017/05/p3.jpg\" "
+          u"alt=",
+          u"<h3 class=\"lvx-title\">Track</h3>"},
          {u"lvx-track\""}},
+        {"a local first cover shows at its published address",
+         [](CBrixelExtension& e) {
+             e.m_tracks.RemoveAll();
+             e.m_tracks.Add(u"/music/a.mp3|||/art/front.png||||");
+         },
+         {u"<img class=\"lvx-cover\" src=\"front.png\" alt=", u"<h3 class=\"lvx-title\">Track</h3>"},
+         {}},
     };
     for (const Case& c : cases) {
         CBrixelExtension e;
@@ -318,6 +329,8 @@ TEST(Markup, UserTextCannotBreakTheMarkup) {
                  u"data-src=\"https://x.test/" + x + u"\" data-title=\"" + x + u"\" data-artist=\"" + x +
                      u"\" data-cover=\"https://x.test/" + x + u"\" data-category=\"" + x +
                      u"\" data-glow=\"" + x + u"\" data-duration=\"" + x + u"\"></button>",
+                 u"<img class=\"lvx-cover\" src=\"https://x.test/" + x + u"\" alt=",
+                 u"<h3 class=\"lvx-title\">" + x + u"</h3>",
              })
             EXPECT_NE(html.str().find(part), std::u16string::npos)
                 << CString(c.text).ToUtf8() << ": missing " << CString(part).ToUtf8();

@@ -145,17 +145,18 @@ async function check(playwright, chromium, work) {
       const roots = [...document.querySelectorAll('.lumivox')];
       if (roots.map((r) => r.id).join() !== 'lumivox1,lumivox2') fail('roots: ' + roots.map((r) => r.id).join());
       out.tracks = [];
-      for (const root of roots) {
+      for (const [k, root] of roots.entries()) {
         const must = ['.lvx-ambient-glow', '.lvx-shell', '.lvx-drawer', '.lvx-drawer-title', '.lvx-search',
           '.lvx-category', '.lvx-track-grid', '.lvx-dock', '.lvx-now-playing', '.lvx-art-stage', '.lvx-cover',
           '.lvx-eyebrow', '.lvx-equalizer', '.lvx-title', '.lvx-artist', '.lvx-control-row', '.lvx-progress',
           '.lvx-volume', '.lvx-playlist-toggle', '.lvx-mini-toggle', 'audio', '.lvx-data'];
         for (const sel of must) if (root.querySelectorAll(sel).length !== 1) fail(root.id + ': ' + sel);
-        if (root.querySelectorAll('.lvx-control-row > button').length !== 5) fail(root.id + ': transport buttons');
+        if (root.querySelectorAll('.lvx-control-row > button:not(.lvx-more)').length !== 5) fail(root.id + ': transport buttons');
         if (root.querySelector('.lvx-data').children.length !== 3) fail(root.id + ': data buttons');
         if (root.querySelectorAll('.lvx-shell .lvx-track-grid > *').length !== 3) fail(root.id + ': track grid');
         if (root.getAttribute('data-label-empty') !== '<!-- & -->') fail(root.id + ': empty label');
-        if (root.querySelector('.lvx-shell').getAttribute('aria-label') !== 'x" onmouseover="window.__lvxPwned=5')
+        // The script numbers a second region of the same name.
+        if (root.querySelector('.lvx-shell').getAttribute('aria-label') !== 'x" onmouseover="window.__lvxPwned=5' + (k ? ' 2' : ''))
           fail(root.id + ': aria label');
         if (root.querySelector('.lvx-drawer-title').textContent !== '</h2><script>window.__lvxPwned=4</script>')
           fail(root.id + ': drawer title');

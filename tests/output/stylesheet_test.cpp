@@ -75,7 +75,7 @@ const std::u16string kDefaultBreakpointCss = Lines({
                                                  u"   padding-left: 34px;",
                                                  u"   padding-right: 34px;",
                                                  u"}",
-                                                 u"#$ID$ .lvx-icon-btn",
+                                                 u"#$ID$ .lvx-icon-btn:not(.lvx-play)",
                                                  u"{",
                                                  u"   width: 44px;",
                                                  u"   height: 44px;",

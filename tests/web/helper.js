@@ -1,10 +1,14 @@
-// Test fixtures for the player runtime: published markup written by hand, a jsdom page
-// that runs the shipped script, and an audio element stub (jsdom plays no media).
+// Test fixtures for the player runtime: the module's published markup, a jsdom page that runs
+// the shipped script, and an audio element stub (jsdom plays no media).
 'use strict';
 
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
+const { execFileSync } = require('node:child_process');
 const { JSDOM } = require('jsdom');
+const { HOST } = require('../e2e/site');
+const { recordWith } = require('../e2e/record');
 
 const WEB = path.join(__dirname, '..', '..', 'web');
 const SCRIPT = fs.readFileSync(path.join(WEB, 'lumivox.min.js'), 'utf8');
@@ -52,63 +56,47 @@ const DEFAULTS = {
   tracks: SAMPLE_TRACKS,
 };
 
-// The published markup of one player, row by row as the module writes it; settings and
-// track fields go in verbatim, as they do there.
+const THEMES = ['aurora', 'sunset', 'mono', 'neon', 'cobalt', 'apple', 'iris'];
+const SETTINGS = ['layout', 'rotateCover', 'labelEmpty', 'labelAria', 'showPlaylist', 'playlistMode', 'labelPlaylist',
+  'showSearch', 'labelSearch', 'showArtwork', 'labelReady', 'showEqualizer', 'showShuffle', 'showPrevious', 'showPlay',
+  'showNext', 'showRepeat', 'showProgress', 'showCurrent', 'showDuration', 'showVolume', 'labelVolume', 'showMini',
+  'labelMini'];
+const markupCache = new Map();
+let scratch = null;
+
+// What the module itself writes for these settings: lumivox-host html on a record made from the
+// host's defaults, so that the tests follow every change of the module's markup.
+function moduleMarkup(settings) {
+  const key = JSON.stringify(settings);
+  if (markupCache.has(key)) return markupCache.get(key);
+  if (!scratch) {
+    scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-web-'));
+    process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
+    execFileSync(HOST, ['save', path.join(scratch, 'defaults.lvxr')]);
+  }
+  const record = recordWith(path.join(scratch, 'defaults.lvxr'), settings, path.join(scratch, 'player.lvxr'));
+  const html = execFileSync(HOST, ['html', '--raw', '--record', record], { encoding: 'utf8' });
+  markupCache.set(key, html);
+  return html;
+}
+
+// The published markup of one player, as the module writes it for the given settings. The only
+// hand-made parts are variations that the module never writes: no audio element, and data
+// buttons that lack attributes (a field given as null) or carry the older data-genre.
 function playerMarkup(options = {}) {
   const s = { ...DEFAULTS, ...options };
-  const drawer = s.showPlaylist && s.playlistMode > 0;
-  const CRLF = '\r\n';
-  let h = '<div id="' + s.id + '" class="lumivox';
-  if (s.layout === 1) h += ' is-compact';
-  if (s.rotateCover) h += ' rotate-cover';
-  h += '" data-theme="' + s.theme + '" data-label-empty="' + s.labelEmpty + '">' + CRLF;
-  h += '   <div class="lvx-ambient-glow" aria-hidden="true"></div>' + CRLF;
-  h += '   <section class="lvx-shell" aria-label="' + s.labelAria + '">' + CRLF;
-  if (drawer) {
-    h += '      <div class="lvx-drawer' + (s.playlistMode === 2 ? ' lvx-drawer-cards' : '');
-    h += '"><div class="lvx-drawer-inner"><div class="lvx-drawer-header"><h2 class="lvx-drawer-title">' + s.labelPlaylist + '</h2>';
-    if (s.showSearch) {
-      h += '<input class="lvx-search" type="search" placeholder="' + s.labelSearch + '" aria-label="' + s.labelSearch + '">';
-      h += '<select class="lvx-category" aria-label="Filter category"><option value="ALL">All genres</option></select>';
-    }
-    h += '</div><div class="lvx-track-grid"></div></div></div>' + CRLF;
+  const settings = { theme: Math.max(0, THEMES.indexOf(s.theme)) };
+  for (const name of SETTINGS) settings[name] = s[name];
+  const handMade = s.tracks.some((t) => t.dataGenre !== undefined ||
+    ['src', 'title', 'artist', 'cover', 'glow', 'genre', 'duration'].some((f) => t[f] === null || t[f] === undefined));
+  settings.tracks = handMade ? [] : s.tracks;
+  let h = moduleMarkup(settings).split('$ID$').join(s.id);
+  if (THEMES.indexOf(s.theme) < 0) h = h.replace('data-theme="aurora"', 'data-theme="' + s.theme + '"');
+  if (!s.withAudio) h = h.replace('      <audio preload="metadata"></audio>\r\n', '');
+  if (handMade) {
+    h = h.replace('   <div class="lvx-data" style="display:none">\r\n   </div>',
+      '   <div class="lvx-data" style="display:none">\r\n' + s.tracks.map(trackButton).join('') + '   </div>');
   }
-  h += '      <div class="lvx-dock">' + CRLF;
-  h += '         <div class="lvx-now-playing">';
-  if (s.showArtwork) h += '<div class="lvx-art-stage" title="Click in mini mode to expand"><div class="lvx-vinyl"></div><img class="lvx-cover" alt="Album artwork"></div>';
-  h += '<div class="lvx-track-meta"><div class="lvx-eyebrow">' + s.labelReady;
-  if (s.showEqualizer) h += '<span class="lvx-equalizer" aria-hidden="true"><span></span><span></span><span></span><span></span></span>';
-  h += '</div><h3 class="lvx-title"></h3><p class="lvx-artist"></p></div></div>' + CRLF;
-  h += '         <div class="lvx-center"><div class="lvx-control-row">';
-  if (s.showShuffle) h += '<button class="lvx-icon-btn lvx-shuffle" type="button" aria-label="Shuffle">&#10536;</button>';
-  if (s.showPrevious) h += '<button class="lvx-icon-btn lvx-prev" type="button" aria-label="Previous">&#9198;</button>';
-  if (s.showPlay) h += '<button class="lvx-icon-btn lvx-play" type="button" aria-label="Play">&#9654;</button>';
-  if (s.showNext) h += '<button class="lvx-icon-btn lvx-next" type="button" aria-label="Next">&#9197;</button>';
-  if (s.showRepeat) h += '<button class="lvx-icon-btn lvx-repeat" type="button" aria-label="Repeat">&#8635;</button>';
-  h += '</div>';
-  if (s.showProgress) {
-    h += '<div class="lvx-progress-wrap">';
-    h += s.showCurrent ? '<span class="lvx-current">0:00</span>' : '<span></span>';
-    h += '<input class="lvx-progress" type="range" min="0" max="100" value="0" step="0.1" aria-label="Progress">';
-    h += s.showDuration ? '<span class="lvx-duration">0:00</span>' : '<span></span>';
-    h += '</div>';
-  }
-  h += '</div>' + CRLF;
-  h += '         <div class="lvx-right">';
-  if (s.showVolume) {
-    h += '<div class="lvx-volume-line"><button class="lvx-icon-btn lvx-mute" type="button" aria-label="Mute">&#128266;</button><input class="lvx-volume" type="range" min="0" max="1" value="0.78" step="0.01" aria-label="' + s.labelVolume + '"></div>';
-  }
-  h += '<div class="lvx-mode-line">';
-  if (drawer) h += '<button class="lvx-pill-btn lvx-playlist-toggle" type="button">' + s.labelPlaylist + '</button>';
-  if (s.showMini) h += '<button class="lvx-pill-btn lvx-mini-toggle" type="button">' + s.labelMini + '</button>';
-  h += '</div></div>' + CRLF;
-  h += '      </div>' + CRLF;
-  if (s.withAudio) h += '      <audio preload="metadata"></audio>' + CRLF;
-  h += '   </section>' + CRLF;
-  h += '   <div class="lvx-data" style="display:none">' + CRLF;
-  for (const t of s.tracks) h += trackButton(t);
-  h += '   </div>' + CRLF;
-  h += '</div>' + CRLF;
   return h;
 }
 
@@ -200,6 +188,12 @@ function player(options = {}, pageOptions = {}) {
   return { ...p, lvx, $, $$, audio: $('audio'), state: () => p.media.media($('audio')) };
 }
 
+// What a control button shows: its drawn icon and its accessible name.
+function shows(button) {
+  const icon = button.querySelector('svg.lvx-icon');
+  return (icon ? icon.getAttribute('data-icon') : 'no icon') + '/' + button.getAttribute('aria-label');
+}
+
 function click(el) {
   el.dispatchEvent(new el.ownerDocument.defaultView.MouseEvent('click', { bubbles: true }));
 }
@@ -214,5 +208,5 @@ function settle() {
 }
 
 module.exports = {
-  SCRIPT, STYLESHEET, SAMPLE_TRACKS, DEFAULTS, playerMarkup, track, page, player, click, fire, settle,
+  SCRIPT, STYLESHEET, SAMPLE_TRACKS, DEFAULTS, playerMarkup, track, page, player, click, fire, settle, shows,
 };

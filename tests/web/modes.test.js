@@ -12,7 +12,8 @@ function modeOf(p) {
   assert.equal(p.$('.lvx-mini-toggle').getAttribute('aria-pressed'), String(mini));
   const open = shell.classList.contains('drawer-open');
   assert.equal(p.$('.lvx-playlist-toggle').classList.contains('active'), open, 'playlist toggle');
-  assert.equal(p.$('.lvx-playlist-toggle').getAttribute('aria-pressed'), String(open));
+  assert.equal(p.$('.lvx-playlist-toggle').getAttribute('aria-expanded'), String(open));
+  assert.equal(p.$('.lvx-drawer').hasAttribute('inert'), !open, 'a closed drawer is inert');
   assert.ok(!(mini && open), 'never mini with the drawer open');
   return mini ? 'mini' : open ? 'drawer' : 'normal';
 }

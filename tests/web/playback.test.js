@@ -1,15 +1,15 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { player, track, click, fire, settle, SAMPLE_TRACKS } = require('./helper');
+const { player, track, click, fire, settle, shows, SAMPLE_TRACKS } = require('./helper');
 
-const PLAY = '\u25B6';
-const PAUSE = '\u275A\u275A';
+const PLAY = 'play/Play';
+const PAUSE = 'pause/Pause';
 
 function showsPlaying(p, playing) {
   assert.equal(p.$('.lvx-shell').classList.contains('is-playing'), playing, 'shell');
   assert.equal(p.document.getElementById('Html1').classList.contains('is-playing'), playing, 'root');
-  assert.equal(p.$('.lvx-play').textContent, playing ? PAUSE : PLAY);
+  assert.equal(shows(p.$('.lvx-play')), playing ? PAUSE : PLAY);
   assert.equal(p.$('.lvx-play').getAttribute('aria-label'), playing ? 'Pause' : 'Play');
 }
 
@@ -29,7 +29,7 @@ test('construction loads the first track paused', () => {
   assert.equal(p.state().plays, 0);
   const cards = p.$$('.lvx-track-card');
   assert.deepEqual(cards.map((c) => c.classList.contains('active')), [true, false, false, false, false]);
-  assert.equal(p.$('.lvx-play').textContent, '\u25B6');
+  assert.equal(shows(p.$('.lvx-play')), PLAY);
 });
 
 test('play button follows the outcome of play()', async () => {
@@ -181,13 +181,21 @@ test('seeking sets the time only when the duration is known and finite', () => {
   }
 });
 
-test('the glow element loses any inline background on a track change', () => {
-  const p = player();
+test('the glow takes the colours of the loaded track, and the theme\'s glow where they are not two colours', () => {
+  const p = player({ tracks: [
+    track('Two', 'Pop', { glow: 'rgba(255,95,126,.42), rgba(191,90,242,.20)' }),
+    track('One', 'Pop', { glow: 'red' }),
+    track('Sneaky', 'Pop', { glow: 'red; color: blue, green' }),
+  ] });
   const glow = p.$('.lvx-ambient-glow');
-  glow.style.background = 'linear-gradient(red, blue)';
   glow.style.opacity = '0.5';
-  click(p.$('.lvx-next'));
-  assert.doesNotMatch(glow.getAttribute('style'), /background/);
+  assert.match(glow.style.getPropertyValue('background-image').replace(/ /g, ''),
+    /^radial-gradient\(circle,rgba\(255,95,126,0?\.42\),rgba\(191,90,242,0?\.20?\)42%,transparent72%\)$/);
+  for (const name of ['One', 'Sneaky']) {
+    click(p.$('.lvx-next'));
+    assert.equal(p.$('.lvx-title').textContent, name);
+    assert.doesNotMatch(glow.getAttribute('style'), /background|color/, name);
+  }
   assert.match(glow.getAttribute('style'), /opacity/, 'other inline properties stay');
 });
 

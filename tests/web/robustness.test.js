@@ -21,7 +21,8 @@ test('a selector that matches nothing leaves an inert instance', () => {
   assert.equal(lvx.root, null);
   assert.equal(lvx.tracks.length, 0);
   assert.doesNotThrow(() => exercise({ ...p, lvx }));
-  assert.equal(p.document.querySelector('.lvx-title').textContent, '', 'the other player is untouched');
+  assert.equal(p.document.querySelector('.lvx-play svg'), null, 'the other player is untouched');
+  assert.equal(p.document.querySelector('.lvx-track-grid').children.length, 0, 'the other player is untouched');
 });
 
 test('every control the markup may leave out is skipped', async () => {
@@ -46,7 +47,7 @@ test('every control the markup may leave out is skipped', async () => {
 test('a player without tracks loads nothing until the first search', async () => {
   const p = player({ tracks: [] });
   assert.equal(p.audio.hasAttribute('src'), false);
-  assert.equal(p.$('.lvx-title').textContent, '');
+  assert.equal(p.$('.lvx-title').textContent, 'Track', 'the markup\'s title stays');
   assert.equal(p.$('.lvx-track-grid').children.length, 0);
   assert.equal(p.$('.lvx-category').options.length, 1);
   assert.equal(p.lvx.getTrack(0), null);

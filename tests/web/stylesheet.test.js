@@ -74,8 +74,9 @@ test('rules stand in their order: box sizing first, keyframes by their users, me
   const eq = rules.indexOf('@keyframes lvx-equalize');
   assert.equal(rules[eq - 1], '.lvx-equalizer span:nth-child(4)');
   assert.equal(rules[eq + 1], '.lvx-center');
-  assert.deepEqual(rules.slice(-2), ['@media (max-width: 900px)', '@media (max-width: 560px)']);
-  assert.equal(rules.filter((r) => r.startsWith('@')).length, 4);
+  assert.deepEqual(rules.slice(-5), ['@media (max-width: 900px)', '@media (max-width: 560px)', '@media (hover: hover)',
+    '@media (max-width: 560px), (max-height: 430px)', '@media (prefers-reduced-motion: reduce)']);
+  assert.equal(rules.filter((r) => r.startsWith('@')).length, 7);
 });
 
 test('every class the script sets or creates has a rule', () => {
@@ -91,11 +92,11 @@ test('every class the script sets or creates has a rule', () => {
 test('the slider fill follows --range-progress and falls back to unfilled', () => {
   const range = topLevel().find((r) => r.selectorText === '.lumivox input[type="range"]');
   assert.equal(range.style.getPropertyValue('background'),
-    'linear-gradient(90deg, var(--lvx-accent) var(--range-progress, 0%), rgba(255,255,255,.16) var(--range-progress, 0%))');
+    'linear-gradient(90deg, var(--lvx-accent) var(--range-progress, 0%), var(--lvx-line) var(--range-progress, 0%))');
 });
 
 test('the phone block keeps the artwork size for the mini shell and shrinks the buttons', () => {
-  const phone = topLevel().at(-1);
+  const phone = topLevel().find((r) => r.media && r.media.mediaText === '(max-width: 560px)');
   const rule = (sel) => Array.from(phone.cssRules).find((r) => r.selectorText === sel);
   assert.equal(rule('.lvx-shell.mini').style.getPropertyValue('width'), 'var(--lvx-art-size)');
   assert.equal(rule('.lvx-shell').style.getPropertyValue('width'), 'calc(100vw - 20px)');
@@ -111,4 +112,21 @@ test('paused animations are paused, not removed, so the disc freezes in place', 
   assert.equal(get('.lvx-vinyl').getPropertyValue('animation'), 'lvx-spin 5s linear infinite paused');
   assert.equal(get('.lvx-equalizer span').getPropertyValue('animation'), 'lvx-equalize 1s ease-in-out infinite paused');
   assert.equal(get('.lumivox.is-playing .lvx-vinyl').getPropertyValue('animation-play-state'), 'running');
+});
+
+test('hover looks apply only where hover exists, and never to the play button', () => {
+  const outside = topLevel().filter((r) => r.selectorText && r.selectorText.includes(':hover')).map((r) => r.selectorText);
+  assert.deepEqual(outside, [], 'no hover rule outside a hover media block');
+  const hover = topLevel().find((r) => r.media && r.media.mediaText === '(hover: hover)');
+  const selectors = Array.from(hover.cssRules).map((r) => r.selectorText).join(', ').split(/,\s*/);
+  assert.ok(selectors.length >= 3);
+  for (const sel of selectors) assert.match(sel, /:not\(\.active\).*:hover$|:not\(\.lvx-play\)/, sel);
+});
+
+test('reduced motion stops every animation and transition inside the player', () => {
+  const reduce = topLevel().find((r) => r.media && r.media.mediaText === '(prefers-reduced-motion: reduce)');
+  const rule = reduce.cssRules[0];
+  assert.equal(rule.style.getPropertyValue('animation'), 'none');
+  assert.equal(rule.style.getPropertyPriority('animation'), 'important');
+  assert.equal(rule.style.getPropertyValue('transition'), 'none');
 });

@@ -1,10 +1,11 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { player, playerMarkup, page, click, fire } = require('./helper');
+const { player, playerMarkup, page, click, fire, shows } = require('./helper');
 
-const MUTED = '\uD83D\uDD07';
-const SOUND = '\uD83D\uDD0A';
+
+const MUTED = 'mute/Unmute';
+const SOUND = 'volume/Mute';
 
 function drag(input, value) {
   input.value = value;
@@ -26,7 +27,7 @@ test('dragging the volume sets the audio volume and mutes only at 0', () => {
     drag(volume, value);
     assert.equal(p.audio.volume, Number(value));
     assert.equal(p.audio.muted, muted, 'muted at ' + value);
-    assert.equal(mute.textContent, text);
+    assert.equal(shows(mute), text);
     assert.equal(p.lvx.lastVolume, last);
     assert.equal(volume.style.getPropertyValue('--range-progress'), Number(value) * 100 + '%');
   }
@@ -41,13 +42,13 @@ test('mute then unmute restores the last volume above 0', () => {
   assert.equal(p.audio.muted, true);
   assert.equal(Number(volume.value), 0);
   assert.equal(p.audio.volume, 0);
-  assert.equal(mute.textContent, MUTED);
+  assert.equal(shows(mute), MUTED);
   assert.equal(volume.style.getPropertyValue('--range-progress'), '0%');
   click(mute);
   assert.equal(p.audio.muted, false);
   assert.equal(Number(volume.value), 0.3);
   assert.equal(p.audio.volume, 0.3);
-  assert.equal(mute.textContent, SOUND);
+  assert.equal(shows(mute), SOUND);
 });
 
 test('unmuting after the slider was dragged to 0 brings back the volume before it', () => {
@@ -81,5 +82,5 @@ test('without a volume slider the mute button only toggles muting', () => {
   click(p.document.querySelector('.lvx-mute'));
   assert.equal(audio.muted, true);
   assert.equal(audio.volume, before);
-  assert.equal(p.document.querySelector('.lvx-mute').textContent, MUTED);
+  assert.equal(shows(p.document.querySelector('.lvx-mute')), MUTED);
 });
