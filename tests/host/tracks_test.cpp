@@ -3,6 +3,7 @@
 #include "../platform/media_fixture.h"
 #include "host/project.h"
 #include "host/record_items.h"
+#include "tests/support/host_run.h"
 #include <array>
 #include <cstdio>
 #include <sys/wait.h>
@@ -13,22 +14,8 @@ using namespace media_fixture;
 
 namespace {
 
-struct HostRun {
-    int status;
-    std::string out;
-};
-
 HostRun Host(const std::string& args) {
-    std::string cmd = Quote(LVX_HOST_PATH) + " --module " + Quote(LVX_MODULE_PATH) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    HostRun r{-1, ""};
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return RunHost(args, HostStderr::Merged);
 }
 
 std::vector<std::string> Tracks(const std::vector<BYTE>& record) {
@@ -53,20 +40,20 @@ class AddTracksTest : public ::testing::Test {
         Encode(m_dir / "two untitled.mp3", 64, "-c:a libmp3lame", {});
         Encode(m_dir / "three.ogg", 9.6, "-c:a libvorbis", {{"title", "Third"}, {"BPM", "140"}});
         m_record = m_dir / "player.lvxr";
-        ASSERT_EQ(Host("save " + Quote(m_record.string())).status, 0);
+        ASSERT_EQ(Host("save " + ShellQuote(m_record.string())).status, 0);
     }
     void TearDown() override {
         if (!m_dir.empty())
             fs::remove_all(m_dir);
     }
-    std::string F(const char* name) const { return Quote((m_dir / name).string()); }
+    std::string F(const char* name) const { return ShellQuote((m_dir / name).string()); }
     fs::path m_dir, m_record;
 };
 
 TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
     const std::vector<std::string> before = Tracks(ReadBytes(m_record));
     HostRun r = Host("add-tracks " + F("three.ogg") + " " + F("one.flac") + " " + F("two untitled.mp3") +
-                     " --record " + Quote(m_record.string()));
+                     " --record " + ShellQuote(m_record.string()));
     ASSERT_EQ(r.status, 0) << r.out;
     const std::vector<std::string> after = Tracks(ReadBytes(m_record));
     ASSERT_EQ(after.size(), before.size() + 3) << r.out;
@@ -81,7 +68,7 @@ TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
     EXPECT_NE(r.out.find("added 3 track(s)"), std::string::npos) << r.out;
 
     // The published player carries them.
-    HostRun html = Host("html --raw --record " + Quote(m_record.string()));
+    HostRun html = Host("html --raw --record " + ShellQuote(m_record.string()));
     ASSERT_EQ(html.status, 0) << html.out;
     EXPECT_LT(html.out.find("Third"), html.out.find("First Light"));
     EXPECT_LT(html.out.find("First Light"), html.out.find("two untitled"));
@@ -101,7 +88,7 @@ TEST_F(AddTracksTest, ARefusedFileLeavesTheListAndTheFolderAsTheyWere) {
     for (const std::string& args : {F("one.flac") + " " + F("notes.mp3") + " " + F("three.ogg"),
                                     F("one.flac") + " " + F("missing.wav")}) {
         SCOPED_TRACE(args);
-        HostRun r = Host("add-tracks " + args + " --record " + Quote(m_record.string()));
+        HostRun r = Host("add-tracks " + args + " --record " + ShellQuote(m_record.string()));
         EXPECT_NE(r.status, 0) << r.out;
         EXPECT_TRUE(r.out.find("notes.mp3") != std::string::npos ||
                     r.out.find("missing.wav") != std::string::npos)
@@ -112,7 +99,7 @@ TEST_F(AddTracksTest, ARefusedFileLeavesTheListAndTheFolderAsTheyWere) {
 
     // A "|" in the path would split the stored track: refused too.
     fs::copy_file(m_dir / "three.ogg", m_dir / "a|b.ogg");
-    HostRun r = Host("add-tracks " + F("a|b.ogg") + " --record " + Quote(m_record.string()));
+    HostRun r = Host("add-tracks " + F("a|b.ogg") + " --record " + ShellQuote(m_record.string()));
     EXPECT_NE(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\"|\""), std::string::npos) << r.out;
     EXPECT_EQ(ReadBytes(m_record), record);
@@ -125,12 +112,13 @@ TEST_F(AddTracksTest, ACoverItsFolderCannotTakeIsReportedWithTheWayOut) {
     fs::copy_file(m_dir / "one.flac", m_dir / (stem + ".flac"));
     WriteBytes(m_dir / (stem + ".png"), "another picture");
     const auto record = ReadBytes(m_record);
-    HostRun r = Host("add-tracks " + F((stem + ".flac").c_str()) + " --record " + Quote(m_record.string()));
+    HostRun r =
+        Host("add-tracks " + F((stem + ".flac").c_str()) + " --record " + ShellQuote(m_record.string()));
     EXPECT_NE(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("--covers DIR"), std::string::npos) << r.out;
     EXPECT_EQ(ReadBytes(m_record), record);
     fs::create_directory(m_dir / "covers");
-    r = Host("add-tracks " + F((stem + ".flac").c_str()) + " --record " + Quote(m_record.string()) +
+    r = Host("add-tracks " + F((stem + ".flac").c_str()) + " --record " + ShellQuote(m_record.string()) +
              " --covers " + F("covers"));
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(fs::exists(m_dir / "covers" / (stem + ".png")));
@@ -138,10 +126,10 @@ TEST_F(AddTracksTest, ACoverItsFolderCannotTakeIsReportedWithTheWayOut) {
 
 TEST_F(AddTracksTest, IntoAProjectsPlayerWithCoversInAFolderOfTheirOwn) {
     const fs::path project = m_dir / "site.lvxp";
-    ASSERT_EQ(Host("project-new " + Quote(project.string()) + " --players 2").status, 0);
+    ASSERT_EQ(Host("project-new " + ShellQuote(project.string()) + " --players 2").status, 0);
     fs::create_directory(m_dir / "covers");
-    HostRun r = Host("add-tracks " + F("one.flac") + " --project " + Quote(project.string()) +
-                     " --player lumivox2 --covers " + Quote((m_dir / "covers").string()));
+    HostRun r = Host("add-tracks " + F("one.flac") + " --project " + ShellQuote(project.string()) +
+                     " --player lumivox2 --covers " + ShellQuote((m_dir / "covers").string()));
     ASSERT_EQ(r.status, 0) << r.out;
     Project p = LoadProject(project.string());
     const auto first = Tracks(p.Find("lumivox1")->record), second = Tracks(p.Find("lumivox2")->record);
@@ -152,7 +140,7 @@ TEST_F(AddTracksTest, IntoAProjectsPlayerWithCoversInAFolderOfTheirOwn) {
     EXPECT_FALSE(fs::exists(m_dir / "one.png"));
 
     // Which player must be said when the project has several.
-    r = Host("add-tracks " + F("one.flac") + " --project " + Quote(project.string()));
+    r = Host("add-tracks " + F("one.flac") + " --project " + ShellQuote(project.string()));
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.out.find("--player"), std::string::npos) << r.out;
 }

@@ -3,6 +3,7 @@
 // that climb out of it or name absolute folders. The page and every file land
 // inside the output folder; nothing appears beside it.
 #include "extension/BrixelExtension.h"
+#include "tests/support/shell.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,13 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 TEST(HostilePublishHost, NothingIsWrittenOutsideTheOutputFolder) {
     char tmpl[] = "/tmp/lvx-hostile-host-XXXXXX";
@@ -46,10 +40,11 @@ TEST(HostilePublishHost, NothingIsWrittenOutsideTheOutputFolder) {
     std::ofstream(record, std::ios::binary).write(reinterpret_cast<const char*>(f.Data().data()),
                                                    std::streamsize(f.Data().size()));
 
-    const std::string cmd = Quote(LVX_HOST_PATH) + " --module " + Quote(LVX_MODULE_PATH) + " publish " +
-                            Quote(out.string()) + " --record " + Quote(record.string()) +
-                            " --folder mp3=../../escape --folder " + Quote("jpg=" + (base / "abs").string()) +
-                            " --folder js=.. --folder css=a/../../b > " + Quote((base / "log").string()) + " 2>&1";
+    const std::string cmd =
+        ShellQuote(LVX_HOST_PATH) + " --module " + ShellQuote(LVX_MODULE_PATH) + " publish " +
+        ShellQuote(out.string()) + " --record " + ShellQuote(record.string()) +
+        " --folder mp3=../../escape --folder " + ShellQuote("jpg=" + (base / "abs").string()) +
+        " --folder js=.. --folder css=a/../../b > " + ShellQuote((base / "log").string()) + " 2>&1";
     // The "|" in the artist starts a new field, so every track's cover is "B",
     // a file that does not exist: the publish says so and fails.
     const int status = std::system(cmd.c_str());

@@ -2,6 +2,7 @@
 // draws two-colour covers, and TagLib embeds a cover where ffmpeg cannot (Ogg,
 // WAV). Nothing is taken from elsewhere.
 #pragma once
+#include "tests/support/shell.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,14 +31,6 @@ inline std::filesystem::path NewFolder(const std::string& prefix) {
     return ::mkdtemp(name.data()) ? std::filesystem::path(name) : std::filesystem::path();
 }
 
-// Single quotes for the shell; every argument the tests pass is their own.
-inline std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 inline void Shell(const std::string& command) {
     ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
 }
@@ -54,8 +47,8 @@ inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes)
 // A cover of two flat colours side by side: the left 60% in one, the rest in
 // the other, so the first dominates.
 inline void TwoColourCover(const std::filesystem::path& out, const char* major, const char* minor) {
-    Shell(std::string("convert -size 50x30 xc:") + Quote(minor) + " -fill " + Quote(major) +
-          " -draw 'rectangle 0,0 29,29' " + Quote(out.string()));
+    Shell(std::string("convert -size 50x30 xc:") + ShellQuote(minor) + " -fill " + ShellQuote(major) +
+          " -draw 'rectangle 0,0 29,29' " + ShellQuote(out.string()));
 }
 
 // A sine tone of the given length, tagged with metadata (ffmpeg -metadata
@@ -66,11 +59,11 @@ inline void Encode(const std::filesystem::path& out, double seconds, const std::
     std::string cmd = "ffmpeg -v error -y -f lavfi -i 'sine=frequency=330:sample_rate=48000:duration=" +
                       std::to_string(seconds) + "'";
     if (!cover.empty())
-        cmd += " -i " + Quote(cover.string()) + " -map 0 -map 1 -c:v copy -disposition:v attached_pic";
+        cmd += " -i " + ShellQuote(cover.string()) + " -map 0 -map 1 -c:v copy -disposition:v attached_pic";
     cmd += " " + codecArgs + " -map_metadata -1 -fflags +bitexact";
     for (const auto& [key, value] : metadata)
-        cmd += " -metadata " + Quote(key + "=" + value);
-    Shell(cmd + " " + Quote(out.string()));
+        cmd += " -metadata " + ShellQuote(key + "=" + value);
+    Shell(cmd + " " + ShellQuote(out.string()));
 }
 
 } // namespace media_fixture

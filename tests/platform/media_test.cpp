@@ -235,7 +235,7 @@ TEST_F(MediaTest, GlowComesFromTheCoversTwoDominantColours) {
     EXPECT_TRUE(near(b, 0x10, 0x40, 0xc0)) << std::hex << b;
 
     // One colour: both halves of the glow in it.
-    Shell("convert -size 20x20 xc:'#30a060' " + Quote((m_dir / "flat.png").string()));
+    Shell("convert -size 20x20 xc:'#30a060' " + ShellQuote((m_dir / "flat.png").string()));
     EXPECT_EQ(LvxGlowFromImageFile(W(m_dir / "flat.png")).ToUtf8(),
               "rgba(48,160,96,.42), rgba(48,160,96,.18)");
 

@@ -1,6 +1,7 @@
 // Running lumivox-host from a C++ test as a user runs it: this build's program
 // with this build's module, its exit status and what it printed.
 #pragma once
+#include "tests/support/shell.h"
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -18,14 +19,6 @@ struct HostRun {
 };
 
 enum class HostStderr { Separate, Merged, Dropped };
-
-// One argument as the shell reads it back unchanged.
-inline std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 // args is shell text, so that a test can write its own quoting; the module
 // option comes first, as every command accepts it. wrapper runs in front of
