@@ -127,11 +127,18 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
     // An image needs a source and a heading needs text: both show the first track until the
     // script takes over, and the page reads the same without it.
     const CString first = m_tracks.GetSize() > 0 ? m_tracks[0] : CString();
+    // The copies' names, sources first, then covers: the dock's picture is the first card's.
+    const std::vector<CString> names = PublishedFileNames(*this);
     if (m_showArtwork) {
         out += u"<div class=\"lvx-art-stage\" title=\"Click in mini mode to expand\"><div "
                u"class=\"lvx-vinyl\"></div>"
                u"<img class=\"lvx-cover\" src=\"";
-        AppendHtmlEscaped(out, PublishedAddress(*this, FieldOr(first, kTrackCover, kLvxDefaultCover)));
+        CString cover = FieldOr(first, kTrackCover, kLvxDefaultCover);
+        if (IsUnpublishableFile(cover))
+            cover = kLvxDefaultCover;
+        AppendHtmlEscaped(
+            out,
+            PublishedAddress(*this, cover, first.IsEmpty() ? CString() : names[size_t(m_tracks.GetSize())]));
         out += u"\" alt=\"Album artwork\"></div>";
     }
     out += u"<div class=\"lvx-track-meta\"><div class=\"lvx-eyebrow\">";
@@ -184,7 +191,6 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
     out += u"      <audio preload=\"metadata\"></audio>\r\n";
     out += u"   </section>\r\n";
     out += u"   <div class=\"lvx-data\" style=\"display:none\">\r\n";
-    const std::vector<CString> names = PublishedFileNames(*this);
     const int n = int(m_tracks.GetSize());
     for (int i = 0; i < n; ++i)
         AppendDataButton(out, *this, m_tracks[i], names[size_t(i)], names[size_t(n + i)]);
