@@ -163,17 +163,47 @@ class Response {
   async json() { return JSON.parse(await this.text()); }
 }
 
-// Page events as Playwright names and shapes them.
+// Firefox reports every script error of a page as a JavaScript log entry, which puppeteer turns
+// into a page error: uncaught exceptions ("TypeError: ...", "Uncaught (in promise) ...") and
+// also the notices that Chromium writes to the console (a blocked cross-origin load, a media
+// file that failed). Playwright's page error is the first kind, with name and message apart;
+// the notices go to console listeners as errors, located where the stack says.
+const UNCAUGHT = /^(?:Uncaught \(in promise\) |uncaught exception: )?(?:([A-Z][A-Za-z]*): )?([\s\S]*)$/;
+
+function pageError(e) {
+  const m = UNCAUGHT.exec(e.message);
+  const error = new Error(m[2]);
+  error.name = m[1] || 'Error';
+  error.stack = error.name + ': ' + m[2] + '\n' + (e.stack || '').split('\n').slice(e.message.split('\n').length).join('\n');
+  return error;
+}
+
+const isUncaught = (e) => /^(?:Uncaught \(in promise\) |uncaught exception: |[A-Z][A-Za-z]*: )/.test(e.message);
+
+class NoticeMessage {
+  #e;
+  constructor(e) { this.#e = e; }
+  type() { return 'error'; }
+  text() { return this.#e.message; }
+  args() { return []; }
+  location() {
+    const m = /\((.*):(\d+):(\d+)\)$/m.exec((this.#e.stack || '').split('\n').slice(this.#e.message.split('\n').length).join('\n'));
+    return m ? { url: m[1], lineNumber: m[2] - 1, columnNumber: m[3] - 1 } : { url: '', lineNumber: 0, columnNumber: 0 };
+  }
+}
+
+// Page events as Playwright names and shapes them: for each, puppeteer's events that feed it and
+// what a listener gets (nothing where the event is not for this listener).
 const EVENTS = {
-  pageerror: (e) => e,
-  console: (msg) => new ConsoleMessage(msg),
-  request: (req) => wrap(req, Request),
-  requestfailed: (req) => wrap(req, Request),
-  requestfinished: (req) => wrap(req, Request),
-  response: (res) => wrap(res, Response),
-  load: () => undefined,
-  domcontentloaded: () => undefined,
-  close: () => undefined,
+  pageerror: { pageerror: (e) => (isUncaught(e) ? pageError(e) : undefined) },
+  console: { console: (msg) => new ConsoleMessage(msg), pageerror: (e) => (isUncaught(e) ? undefined : new NoticeMessage(e)) },
+  request: { request: (req) => wrap(req, Request) },
+  requestfailed: { requestfailed: (req) => wrap(req, Request) },
+  requestfinished: { requestfinished: (req) => wrap(req, Request) },
+  response: { response: (res) => wrap(res, Response) },
+  load: { load: () => null },
+  domcontentloaded: { domcontentloaded: () => null },
+  close: { close: () => null },
 };
 
 // Runs in the page: whether the first element for a selector can take a pointer action now, as
@@ -319,9 +349,18 @@ class FirefoxPage {
 
   on(event, handler) {
     if (!EVENTS[event]) throw new Error('page event not supported in Firefox: ' + event);
-    const listener = (value) => handler(EVENTS[event](value));
-    this.#listeners.set(handler, listener);
-    this.#page.on(event, listener);
+    const subscriptions = Object.entries(EVENTS[event]).map(([source, shape]) => {
+      const listener = (value) => {
+        const shaped = shape(value);
+        if (shaped !== undefined) handler(shaped === null ? undefined : shaped);
+      };
+      this.#page.on(source, listener);
+      return [source, listener];
+    });
+    const key = event + '\n';
+    if (!this.#listeners.has(handler)) this.#listeners.set(handler, new Map());
+    const byEvent = this.#listeners.get(handler);
+    byEvent.set(key, [...(byEvent.get(key) || []), ...subscriptions]);
     return this;
   }
 
@@ -331,9 +370,10 @@ class FirefoxPage {
   }
 
   off(event, handler) {
-    const listener = this.#listeners.get(handler);
-    if (listener) this.#page.off(event, listener);
-    this.#listeners.delete(handler);
+    const byEvent = this.#listeners.get(handler);
+    const key = event + '\n';
+    for (const [source, listener] of (byEvent && byEvent.get(key)) || []) this.#page.off(source, listener);
+    if (byEvent) byEvent.delete(key);
     return this;
   }
 
