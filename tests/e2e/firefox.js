@@ -402,8 +402,21 @@ class FirefoxPage {
   evaluate(fn, arg) { return this.#page.evaluate(fn, arg); }
   evaluateHandle(fn, arg) { return this.#page.evaluateHandle(fn, arg); }
 
-  waitForFunction(fn, arg, { timeout = this.#timeout, polling = 'raf' } = {}) {
-    return this.#page.waitForFunction(fn, { timeout, polling }, arg);
+  // Playwright's wait ends with the error that the function throws; puppeteer's would leave it
+  // uncaught in the page, as a page error, and go on polling. The argument goes in as JSON.
+  async waitForFunction(fn, arg, { timeout = this.#timeout, polling = 'raf' } = {}) {
+    if (typeof fn !== 'function') return this.#page.waitForFunction(fn, { timeout, polling }, arg);
+    const call = '(' + fn + ')(' + (arg === undefined ? '' : JSON.stringify(arg)) + ')';
+    const guarded = '(() => { try { const value = ' + call + '; return value ? { value } : false; } ' +
+      'catch (e) { return { error: e && e.message !== undefined ? e.message : String(e) }; } })()';
+    const result = await this.#page.waitForFunction(guarded, { timeout, polling });
+    try {
+      const error = await result.evaluate((r) => r.error);
+      if (error !== undefined) throw new Error(error);
+      return await result.evaluateHandle((r) => r.value);
+    } finally {
+      await result.dispose();
+    }
   }
 
   waitForTimeout(ms) { return sleep(ms); }

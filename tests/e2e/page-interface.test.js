@@ -103,6 +103,8 @@ for (const engine of browsers()) {
       const handle = await page.waitForFunction((want) => window.ready === want && window.ready, 'yes', { timeout: 5000, polling: 50 });
       assert.equal(await handle.jsonValue(), 'yes');
       await assert.rejects(page.waitForFunction(() => false, undefined, { timeout: 300 }), /timeout|exceeded/i);
+      await assert.rejects(page.waitForFunction(() => document.querySelector('#none').id, undefined, { timeout: 3000 }),
+        /null|#none/, 'a throwing function ends the wait with its error');
     });
 
     test('click waits until nothing covers the element, and gives one trusted click', async () => {

@@ -12,8 +12,10 @@ const { look, waitFor, titleIs, timePast, metadataLoaded, box } = require('./loo
 const P = '#lumivox1 ';
 
 skipMissingBrowsers('player');
+// The browsers play at the same time: each suite is most of its run waiting on real playback.
+describe('player', { concurrency: true }, () => {
 for (const engine of browsers()) {
-  describe('player in ' + engine.name, () => {
+  describe('player in ' + engine.name, { concurrency: 1 }, () => {
     let site;
     let server;
     let browser;
@@ -271,3 +273,4 @@ for (const engine of browsers()) {
     });
   });
 }
+});
