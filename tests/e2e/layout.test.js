@@ -65,8 +65,8 @@ function layoutFaults() {
 }
 
 skipMissingBrowsers('dock layout');
-for (const engine of browsers()) {
-  describe('dock layout in ' + engine.name, () => {
+function layoutSuite(engine) {
+  describe('dock layout in ' + engine.name, { concurrency: 1 }, () => {
     const sites = {};
     const servers = [];
     let browser;
@@ -140,3 +140,6 @@ for (const engine of browsers()) {
     });
   });
 }
+
+// The browsers lay out side by side; each suite's own tests share one page, one at a time.
+describe('dock layout', { concurrency: true }, () => browsers().forEach(layoutSuite));

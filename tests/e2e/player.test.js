@@ -12,9 +12,7 @@ const { look, waitFor, titleIs, timePast, metadataLoaded, box } = require('./loo
 const P = '#lumivox1 ';
 
 skipMissingBrowsers('player');
-// The browsers play at the same time: each suite is most of its run waiting on real playback.
-describe('player', { concurrency: true }, () => {
-for (const engine of browsers()) {
+function playerSuite(engine) {
   describe('player in ' + engine.name, { concurrency: 1 }, () => {
     let site;
     let server;
@@ -273,4 +271,6 @@ for (const engine of browsers()) {
     });
   });
 }
-});
+
+// The browsers play at the same time: each suite is most of its run waiting on real playback.
+describe('player', { concurrency: true }, () => browsers().forEach(playerSuite));
