@@ -188,7 +188,10 @@ class NoticeMessage {
   args() { return []; }
   location() {
     const m = /\((.*):(\d+):(\d+)\)$/m.exec((this.#e.stack || '').split('\n').slice(this.#e.message.split('\n').length).join('\n'));
-    return m ? { url: m[1], lineNumber: m[2] - 1, columnNumber: m[3] - 1 } : { url: '', lineNumber: 0, columnNumber: 0 };
+    if (m) return { url: m[1], lineNumber: m[2] - 1, columnNumber: m[3] - 1 };
+    // A notice about a load has no stack; it is located at the address it names, as Chromium's are.
+    const named = /https?:\/\/[^\s"'“”<>]+?(?=[.,)]?(?:\s|$|[“”"']))/.exec(this.#e.message);
+    return { url: named ? named[0] : '', lineNumber: 0, columnNumber: 0 };
   }
 }
 

@@ -219,7 +219,9 @@ for (const engine of browsers()) {
       // Browsers also log failed loads to the console; only the page's own messages are compared.
       assert.deepEqual(seen.console.filter(([, text]) => ['careful', 'wrong'].includes(text)),
         [['warning', 'careful', server.url + 'speak.js'], ['error', 'wrong', server.url + 'speak.js']]);
-      assert.deepEqual(seen.pageerror, ['TypeError / thrown later: with a colon']);
+      assert.deepEqual(seen.pageerror, ['TypeError / thrown later: with a colon'], 'a notice is no page error');
+      assert.ok(seen.console.some(([type, , url]) => type === 'error' && url === closed),
+        'the failed load is a console error located at its address');
       const byUrl = (list, url) => list.filter((r) => r.url() === url);
       const [missing] = byUrl(seen.response, server.url + 'missing.txt');
       assert.equal(missing.status(), 404);
