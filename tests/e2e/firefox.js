@@ -552,10 +552,24 @@ class FirefoxPage {
     }
     if (!Object.keys(fields).length) return;
     const id = this.#page.mainFrame()._id;
+    // A navigation may give the tab a new browsing context; the overrides are kept per tab and
+    // set on each context the tab gets, before its document loads.
     await this.#browser._chromeCall((idText, fieldsText) => {
       const { NavigableManager } = ChromeUtils.importESModule('chrome://remote/content/shared/NavigableManager.sys.mjs');
       const context = NavigableManager.getBrowsingContextById(JSON.parse(idText));
-      for (const [field, value] of Object.entries(JSON.parse(fieldsText))) context[field] = value;
+      const fields = JSON.parse(fieldsText);
+      const store = globalThis.lumivoxMediaOverrides || (globalThis.lumivoxMediaOverrides = new Map());
+      store.set(context.browserId, { ...store.get(context.browserId), ...fields });
+      if (!globalThis.lumivoxMediaObserver) {
+        globalThis.lumivoxMediaObserver = {
+          observe(attached) {
+            const kept = attached.top === attached && store.get(attached.browserId);
+            if (kept) for (const [field, value] of Object.entries(kept)) attached[field] = value;
+          },
+        };
+        Services.obs.addObserver(globalThis.lumivoxMediaObserver, 'browsing-context-attached');
+      }
+      for (const [field, value] of Object.entries(fields)) context[field] = value;
       return true;
     }, id, fields);
   }

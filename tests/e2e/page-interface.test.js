@@ -29,6 +29,7 @@ const PAGE = `<!DOCTYPE html>
   <div id="scroller"><div style="height: 1000px"></div></div>
   <script src="speak.js"></script>
   <script>
+    window.earlyMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
     window.log = [];
     for (const ev of ['click', 'input', 'change', 'keydown', 'focusin']) {
       document.addEventListener(ev, (e) => log.push(ev + ' ' + (e.target.id || e.target.nodeName) +
@@ -183,6 +184,14 @@ for (const engine of browsers()) {
       await page.emulateMedia({ media: null, reducedMotion: null });
       assert.equal(await motion(), false);
       assert.notEqual(await colour(), 'rgb(4, 5, 6)');
+      await page.emulateMedia({ reducedMotion: 'reduce' });
+      for (const url of [server.url, server.url + 'index.html?again']) {
+        await page.goto(url);
+        assert.equal(await page.evaluate(() => window.earlyMotion), true, 'the emulation holds from the start of the next page');
+      }
+      await page.emulateMedia({ reducedMotion: null });
+      await page.goto(server.url);
+      assert.equal(await page.evaluate(() => window.earlyMotion), false);
     });
 
     test('addStyleTag applies its rules; screenshot gives a PNG of the viewport', async () => {
