@@ -72,16 +72,22 @@ class FirefoxBrowser {
 
   /** A page in a context of its own, as Playwright's browser.newPage() gives. */
   async newPage(options = {}) {
+    // A device descriptor of Playwright's spreads in as options; its browser type means nothing
+    // to a page there either. isMobile only reaches puppeteer: Firefox has no mobile viewport here.
     const { viewport = DEFAULT_VIEWPORT, deviceScaleFactor, isMobile, hasTouch, reducedMotion, colorScheme,
-      forcedColors, ...rest } = options;
+      forcedColors, userAgent, screen, defaultBrowserType, ...rest } = options;
     const unknown = Object.keys(rest);
     if (unknown.length) throw new Error('newPage option not supported in Firefox: ' + unknown.join(', '));
     const context = await this.#browser.createBrowserContext();
     const page = new FirefoxPage(await context.newPage(), context, this);
-    await page._setViewport(viewport, { deviceScaleFactor, isMobile, hasTouch });
-    if (reducedMotion !== undefined || colorScheme !== undefined || forcedColors !== undefined) {
-      await page.emulateMedia({ reducedMotion, colorScheme, forcedColors });
+    await page._setViewport(viewport, { deviceScaleFactor, isMobile });
+    if (userAgent) await page._page.setUserAgent(userAgent);
+    if (screen) {
+      await this.#browser.connection.send('emulation.setScreenSettingsOverride', {
+        screenArea: { width: screen.width, height: screen.height }, contexts: [page._page.mainFrame()._id],
+      });
     }
+    await page._override({ hasTouch, reducedMotion, colorScheme, forcedColors });
     return page;
   }
 
@@ -521,9 +527,9 @@ class FirefoxPage {
 
   viewportSize() { return this.#viewport && { ...this.#viewport }; }
 
-  async _setViewport(viewport, { deviceScaleFactor = 1, isMobile = false, hasTouch = false } = {}) {
+  async _setViewport(viewport, { deviceScaleFactor = 1, isMobile = false } = {}) {
     this.#viewport = viewport && { width: viewport.width, height: viewport.height };
-    this.#deviceOptions = { deviceScaleFactor, isMobile, hasTouch };
+    this.#deviceOptions = { deviceScaleFactor, isMobile };
     if (viewport) await this.#page.setViewport({ ...this.#viewport, ...this.#deviceOptions });
   }
 
@@ -535,19 +541,27 @@ class FirefoxPage {
    * Playwright's emulateMedia: a missing option leaves its setting alone, null ends the
    * emulation. Firefox keeps these as overrides of the tab's browsing context.
    */
-  async emulateMedia(options = {}) {
+  emulateMedia({ media, colorScheme, reducedMotion, forcedColors, ...rest } = {}) {
+    const unknown = Object.keys(rest).filter((k) => rest[k] !== undefined);
+    if (unknown.length) throw new Error('emulateMedia option not supported in Firefox: ' + unknown.join(', '));
+    return this._override({ media, colorScheme, reducedMotion, forcedColors });
+  }
+
+  get _page() { return this.#page; }
+
+  async _override(options) {
     const names = {
       media: ['mediumOverride', { screen: 'screen', print: 'print' }, ''],
       colorScheme: ['prefersColorSchemeOverride', { light: 'light', dark: 'dark' }, 'none'],
       reducedMotion: ['prefersReducedMotionOverride', { reduce: 'reduce', 'no-preference': 'no-preference' }, 'none'],
       forcedColors: ['forcedColorsOverride', { active: 'active', none: 'none' }, 'none'],
+      hasTouch: ['touchEventsOverride', { true: 'enabled', false: 'none' }, 'none'],
     };
     const fields = {};
     for (const [option, value] of Object.entries(options)) {
       if (value === undefined) continue;
-      if (!names[option]) throw new Error('emulateMedia option not supported in Firefox: ' + option);
       const [field, values, off] = names[option];
-      if (value !== null && !values[value]) throw new Error('emulateMedia ' + option + ' not supported in Firefox: ' + value);
+      if (value !== null && !values[value]) throw new Error(option + ' not supported in Firefox: ' + value);
       fields[field] = value === null ? off : values[value];
     }
     if (!Object.keys(fields).length) return;
