@@ -3,8 +3,9 @@
 // use, with Playwright's argument shapes and return values, so that a test runs unchanged here
 // and in Chromium on playwright-core.
 //
-// Known difference: puppeteer runs every evaluate with a user activation, so a Firefox page has
-// the sticky activation of a clicked page from its first evaluate on.
+// Known differences: puppeteer runs every evaluate with a user activation, so a Firefox page has
+// the sticky activation of a clicked page from its first evaluate on; isMobile gives no mobile
+// viewport (Firefox reads no meta viewport here) and hasTouch leaves maxTouchPoints at 0.
 'use strict';
 
 const fs = require('node:fs');
@@ -73,7 +74,7 @@ class FirefoxBrowser {
   /** A page in a context of its own, as Playwright's browser.newPage() gives. */
   async newPage(options = {}) {
     // A device descriptor of Playwright's spreads in as options; its browser type means nothing
-    // to a page there either. isMobile only reaches puppeteer: Firefox has no mobile viewport here.
+    // to a page there either.
     const { viewport = DEFAULT_VIEWPORT, deviceScaleFactor, isMobile, hasTouch, reducedMotion, colorScheme,
       forcedColors, userAgent, screen, defaultBrowserType, ...rest } = options;
     const unknown = Object.keys(rest);
@@ -173,7 +174,7 @@ class Response {
 // into a page error: uncaught exceptions ("TypeError: ...", "Uncaught (in promise) ...") and
 // also the notices that Chromium writes to the console (a blocked cross-origin load, a media
 // file that failed). Playwright's page error is the first kind, with name and message apart;
-// the notices go to console listeners as errors, located where the stack says.
+// the notices go to console listeners as errors, located where the stack or the text says.
 const UNCAUGHT = /^(?:Uncaught \(in promise\) |uncaught exception: )?(?:([A-Z][A-Za-z]*): )?([\s\S]*)$/;
 
 function pageError(e) {
