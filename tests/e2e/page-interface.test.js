@@ -1,6 +1,7 @@
 // The page interface that the browser tests are written against, held to one set of answers in
 // every browser: in Chromium these are Playwright's own, so Firefox's adapter must give the same
-// argument shapes, return values, events and waiting rules.
+// argument shapes, return values, events and waiting rules. Also the browsers' set-up that the
+// playback tests rely on: audio starts without a gesture and plays in real time to its end.
 'use strict';
 
 const { test, describe, before, after } = require('node:test');
@@ -9,7 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const net = require('node:net');
-const { serve, browsers, skipMissingBrowsers } = require('./site');
+const { serve, browsers, skipMissingBrowsers, wav } = require('./site');
 
 const PAGE = `<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>interface</title><link rel="icon" href="data:,">
@@ -62,6 +63,13 @@ for (const engine of browsers()) {
       dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-interface-'));
       fs.writeFileSync(path.join(dir, 'index.html'), PAGE);
       fs.writeFileSync(path.join(dir, 'here.txt'), 'here');
+      fs.writeFileSync(path.join(dir, 'tone.wav'), wav(3, 440));
+      // Starts its audio by itself as it loads, before the test has touched the page.
+      fs.writeFileSync(path.join(dir, 'autoplay.html'), '<!DOCTYPE html><link rel="icon" href="data:,"><audio src="tone.wav"></audio><script>' +
+        'const a = document.querySelector("audio"); window.played = [];' +
+        'a.addEventListener("playing", () => { window.started = performance.now(); }, { once: true });' +
+        'a.addEventListener("ended", () => { window.took = performance.now() - window.started; });' +
+        'a.play().then(() => played.push("played"), (e) => played.push(e.name));</script>');
       fs.writeFileSync(path.join(dir, 'speak.js'), "function speak() { console.warn('careful'); console.error('wrong'); }\n");
       server = await serve(dir);
       browser = await engine.launch();
@@ -240,6 +248,20 @@ for (const engine of browsers()) {
       assert.equal(missing.request(), byUrl(seen.request, server.url + 'missing.txt')[0], 'one request object for both events');
       assert.equal(missing.request().method(), 'GET');
       assert.deepEqual(seen.requestfailed, [[closed, 'string']]);
+    });
+
+    test('a page starts audio without a gesture, and a 3 s tone takes its 3 s to the end', async () => {
+      const other = await browser.newPage();
+      try {
+        await other.goto(server.url + 'autoplay.html');
+        await other.waitForFunction(() => window.played.length > 0, undefined, { timeout: 5000 });
+        assert.deepEqual(await other.evaluate(() => window.played), ['played']);
+        await other.waitForFunction(() => window.took !== undefined, undefined, { timeout: 10000 });
+        const took = await other.evaluate(() => window.took);
+        assert.ok(took > 2600, 'the tone ended after ' + Math.round(took) + ' ms');
+      } finally {
+        await other.close();
+      }
     });
 
     test('close ends the page', async () => {
