@@ -46,7 +46,8 @@ function playerSuite(engine) {
 
     test('the page runs the runtime files of this working tree', () => {
       // The module embeds web/ when it is built; a stale build would test other files.
-      assert.equal(site.runtime.length, 2, 'the page links a script and a stylesheet of its own');
+      assert.deepEqual(site.runtime.map((f) => path.extname(f.published)).sort(), ['.css', '.js'],
+        'the page links a script and a stylesheet of its own');
       for (const { published, source } of site.runtime) {
         const same = fs.readFileSync(path.join(site.site, published)).equals(fs.readFileSync(source));
         assert.ok(same, published + ' differs from ' + source + ': rebuild the module (' + HOST + ')');
