@@ -1,15 +1,21 @@
 #!/usr/bin/env node
-// Screenshots of the published player in Chromium at a desktop and a phone size, for the
-// docs and for looking at the layout: default, drawer open, cards, mini, compact, apple, a light
-// preset, the unfolded phone dock, a track whose file is missing, and two players on one page.
-// Usage: tools/screenshots-web.js [OUT_DIR]   (default docs/screenshots; LUMIVOX_HOST as in the tests)
+// Screenshots of the published player at a desktop and a phone size, for the docs and for
+// looking at the layout: default, drawer open, cards, mini, compact, apple, a light preset, the
+// unfolded phone dock, a track whose file is missing, and two players on one page.
+// Usage: tools/screenshots-web.js [--browser chromium|firefox] [OUT_DIR]
+// (default Chromium and docs/screenshots; Firefox's files end in -firefox; LUMIVOX_HOST as in the tests)
 'use strict';
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { REPO, TRACKS, publishSite, serve, findChromium, launch } = require('../tests/e2e/site');
+const { REPO, TRACKS, publishSite, serve, browsers, missingBrowsers } = require('../tests/e2e/site');
 
-const OUT = path.resolve(process.argv[2] || path.join(REPO, 'docs', 'screenshots'));
+const args = process.argv.slice(2);
+const at = args.indexOf('--browser');
+const BROWSER = at >= 0 ? (args.splice(at, 2)[1] || '').toLowerCase() : 'chromium';
+const OUT = path.resolve(args[0] || path.join(REPO, 'docs', 'screenshots'));
+// Chromium's pictures are the docs' own; the other engines' stand beside them.
+const SUFFIX = BROWSER === 'chromium' ? '' : '-' + BROWSER;
 const SIZES = [
   { name: 'desktop', width: 1280, height: 800 },
   { name: 'phone', width: 390, height: 844 },
@@ -53,12 +59,15 @@ const SHOTS = [
 ];
 
 async function main() {
-  const chromium = findChromium();
-  if (!chromium) throw new Error("chromium not found on PATH (Debian's chromium package)");
+  const engine = browsers().find((b) => b.name.toLowerCase() === BROWSER);
+  if (!engine) {
+    const missing = missingBrowsers().find((b) => b.name.toLowerCase() === BROWSER);
+    throw new Error(missing ? missing.reason : 'unknown browser ' + BROWSER + ' (chromium or firefox)');
+  }
   fs.mkdirSync(OUT, { recursive: true });
   const sites = {};
   const servers = [];
-  const browser = await launch(chromium);
+  const browser = await engine.launch();
   try {
     for (const [name, { remove = [], ...options }] of Object.entries(SITES)) {
       sites[name] = publishSite(options);
@@ -68,14 +77,10 @@ async function main() {
       sites[name].url = server.url;
     }
     for (const size of SIZES) {
-      const context = await browser.newContext({ viewport: { width: size.width, height: size.height } });
-      // The web font cannot be fetched here; failing at once keeps the shots from waiting on it.
-      await context.route(/^https:/, (route) => route.abort());
       for (const shot of SHOTS) {
         if (shot.phoneOnly && size.name !== 'phone') continue;
-        const page = await context.newPage();
+        const page = await browser.newPage({ viewport: { width: size.width, height: size.height } });
         await page.goto(sites[shot.site].url);
-        await page.waitForFunction(() => [...document.images].every((i) => i.complete));
         for (const sel of shot.click || []) {
           // A phone's folded dock keeps most controls behind "More controls"; a desktop has no such button.
           const el = '#lumivox1 ' + sel;
@@ -85,12 +90,17 @@ async function main() {
           await page.click(el);
         }
         await page.waitForTimeout(700); // drawer and mini transitions
-        const file = path.join(OUT, shot.name + '-' + size.width + 'x' + size.height + '.png');
+        // Lazy covers load once they come into view; Firefox counts one not yet loaded as incomplete.
+        await page.waitForFunction(() => [...document.images].every((i) => {
+          const r = i.getBoundingClientRect();
+          const shown = r.width > 0 && r.bottom > 0 && r.right > 0 && r.top < innerHeight && r.left < innerWidth;
+          return i.complete || !shown;
+        }));
+        const file = path.join(OUT, shot.name + '-' + size.width + 'x' + size.height + SUFFIX + '.png');
         await page.screenshot({ path: file });
         console.log(path.relative(REPO, file), fs.statSync(file).size, 'bytes');
         await page.close();
       }
-      await context.close();
     }
   } finally {
     await browser.close();

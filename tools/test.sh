@@ -2,7 +2,7 @@
 # Sets everything up, then runs every test: the C++ suites (under a virtual
 # display for the dialogs), the same suites again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, short fuzz runs, and the web runtime's tests in
-# Node and Chromium. FUZZ_SECONDS sets each fuzz target's run (default 20).
+# Node, Chromium and Firefox ESR. FUZZ_SECONDS sets each fuzz target's run (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh

@@ -1,4 +1,4 @@
-// The published dock's layout in Chromium across viewport widths: the shell stays in view,
+// The published dock's layout in every browser of the suite across viewport widths: the shell stays in view,
 // nothing in the dock overflows its column, no two controls overlap, and the drawer sits
 // above the dock. Also that the player's typeface reaches its form controls.
 'use strict';
@@ -6,9 +6,7 @@
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { TRACKS, publishSite, serve, findChromium, launch, watchFaults } = require('./site');
-
-const chromiumPath = findChromium();
+const { TRACKS, publishSite, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
 
 const VIEWPORTS = [[1280, 800], [1024, 768], [901, 800], [900, 800], [700, 800], [700, 600], [561, 800], [520, 800],
   [390, 844], [390, 667], [360, 640]];
@@ -66,10 +64,9 @@ function layoutFaults() {
   return faults;
 }
 
-if (!chromiumPath) {
-  test('dock layout in Chromium', { skip: "chromium not found on PATH: install Debian's chromium (tools/setup.sh) to run the browser tests" }, () => {});
-} else {
-  describe('dock layout in Chromium', () => {
+skipMissingBrowsers('dock layout');
+function layoutSuite(engine) {
+  describe('dock layout in ' + engine.name, { concurrency: 1 }, () => {
     const sites = {};
     const servers = [];
     let browser;
@@ -85,10 +82,9 @@ if (!chromiumPath) {
         servers.push(server);
         sites[name].url = server.url;
       }
-      browser = await launch(chromiumPath);
+      browser = await engine.launch();
       page = await browser.newPage();
       faults = watchFaults(page);
-      await page.route('**/favicon.ico', (route) => route.fulfill({ status: 204, body: '' }));
     });
 
     after(async () => {
@@ -148,3 +144,6 @@ if (!chromiumPath) {
     });
   });
 }
+
+// The browsers lay out side by side; each suite's own tests share one page, one at a time.
+describe('dock layout', { concurrency: true }, () => browsers().forEach(layoutSuite));

@@ -51,4 +51,10 @@ const timePast = (page, seconds, root = '#lumivox1') =>
 const metadataLoaded = (page, root = '#lumivox1') =>
   waitFor(page, (sel) => document.querySelector(sel + ' audio').duration > 0, root);
 
-module.exports = { look, waitFor, titleIs, timePast, metadataLoaded };
+// An element's box in the viewport, as Playwright's boundingBox() gives it.
+const box = (page, selector) => page.$eval(selector, (el) => {
+  const r = el.getBoundingClientRect();
+  return { x: r.x, y: r.y, width: r.width, height: r.height };
+});
+
+module.exports = { look, waitFor, titleIs, timePast, metadataLoaded, box };

@@ -1,32 +1,29 @@
-// The published player in Chromium: real playback of generated tones through the host's page
-// and server, the controls, the playlist and the dock modes.
+// The published player in every browser of the suite: real playback of generated tones through
+// the host's page and server, the controls, the playlist and the dock modes.
 'use strict';
 
 const { test, describe, before, after, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { REPO, HOST, publishSite, serve, findChromium, launch, watchFaults } = require('./site');
-const { look, waitFor, titleIs, timePast, metadataLoaded } = require('./look');
+const { HOST, publishSite, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
+const { look, waitFor, titleIs, timePast, metadataLoaded, box } = require('./look');
 
-const chromiumPath = findChromium();
 const P = '#lumivox1 ';
 
-if (!chromiumPath) {
-  test('player in Chromium', { skip: "chromium not found on PATH: install Debian's chromium (tools/setup.sh) to run the browser tests" }, () => {});
-} else {
-  describe('player in Chromium', () => {
+skipMissingBrowsers('player');
+function playerSuite(engine) {
+  describe('player in ' + engine.name, { concurrency: 1 }, () => {
     let site;
     let server;
     let browser;
-    let context;
     let page;
     let faults;
 
     before(async () => {
       site = publishSite();
       server = await serve(site.site);
-      browser = await launch(chromiumPath);
+      browser = await engine.launch();
     });
 
     after(async () => {
@@ -36,25 +33,24 @@ if (!chromiumPath) {
     });
 
     beforeEach(async () => {
-      context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-      page = await context.newPage();
+      page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
       faults = watchFaults(page);
-      // The host's page declares no icon; the browser's own favicon request is not the player's.
-      await page.route('**/favicon.ico', (route) => route.fulfill({ status: 204, body: '' }));
       await page.goto(server.url);
       await metadataLoaded(page);
     });
 
     afterEach(async () => {
-      await context.close();
+      await page.close();
       assert.deepEqual(faults, [], 'the page reported faults');
     });
 
     test('the page runs the runtime files of this working tree', () => {
       // The module embeds web/ when it is built; a stale build would test other files.
-      for (const [published, source] of [['js/lumivox.min.js', 'lumivox.min.js'], ['css/lumivox.css', 'lumivox.css']]) {
-        const same = fs.readFileSync(path.join(site.site, published)).equals(fs.readFileSync(path.join(REPO, 'web', source)));
-        assert.ok(same, published + ' differs from web/' + source + ': rebuild the module (' + HOST + ')');
+      assert.deepEqual(site.runtime.map((f) => path.extname(f.published)).sort(), ['.css', '.js'],
+        'the page links a script and a stylesheet of its own');
+      for (const { published, source } of site.runtime) {
+        const same = fs.readFileSync(path.join(site.site, published)).equals(fs.readFileSync(source));
+        assert.ok(same, published + ' differs from ' + source + ': rebuild the module (' + HOST + ')');
       }
     });
 
@@ -187,8 +183,8 @@ if (!chromiumPath) {
       await titleIs(page, 'Blue Pulse');
       await metadataLoaded(page);
       await page.click(P + '.lvx-play'); // pause, so the time only moves by the seek
-      const box = await page.locator(P + '.lvx-progress').boundingBox();
-      await page.mouse.click(box.x + box.width * 0.75, box.y + box.height / 2);
+      const bar = await box(page, P + '.lvx-progress');
+      await page.mouse.click(bar.x + bar.width * 0.75, bar.y + bar.height / 2);
       const s = await look(page);
       assert.ok(Math.abs(s.time - 3.75) < 0.45, 'seeked to about 3.75 s of 5, got ' + s.time);
       assert.ok(Math.abs(s.progress - 75) < 9, 'progress value ' + s.progress);
@@ -199,8 +195,7 @@ if (!chromiumPath) {
     test('volume slider and mute button drive the audio element', async () => {
       let s = await look(page);
       assert.equal(s.volume, 0.78);
-      const volume = page.locator(P + '.lvx-volume');
-      await volume.focus();
+      await page.focus(P + '.lvx-volume');
       await page.keyboard.press('Home');
       s = await look(page);
       assert.deepEqual([s.volume, s.muted, s.muteIcon, s.muteLabel], [0, true, 'mute', 'Unmute'], 'dragged to 0 mutes');
@@ -208,8 +203,8 @@ if (!chromiumPath) {
       s = await look(page);
       assert.deepEqual([s.volume, s.muted, s.muteIcon, s.muteLabel], [1, false, 'volume', 'Mute'], 'dragged up unmutes');
 
-      const box = await volume.boundingBox();
-      await page.mouse.click(box.x + box.width * 0.4, box.y + box.height / 2);
+      const slider = await box(page, P + '.lvx-volume');
+      await page.mouse.click(slider.x + slider.width * 0.4, slider.y + slider.height / 2);
       s = await look(page);
       assert.ok(s.volume > 0.25 && s.volume < 0.55, 'volume follows a click, got ' + s.volume);
       const chosen = s.volume;
@@ -224,8 +219,6 @@ if (!chromiumPath) {
 
     test('search and genre filter change the cards; a card plays its track', async () => {
       await page.click(P + '.lvx-playlist-toggle');
-      const search = page.locator(P + '.lvx-search');
-      const genre = page.locator(P + '.lvx-category');
       const cases = [
         { term: 'blue', genre: 'ALL', cards: ['Blue Pulse'] },
         { term: '  MARSH ', genre: 'ALL', cards: ['Cedar Hum'] },
@@ -235,8 +228,8 @@ if (!chromiumPath) {
         { term: '', genre: 'ALL', cards: ['Amber Tone', 'Blue Pulse', 'Cedar Hum'] },
       ];
       for (const c of cases) {
-        await genre.selectOption(c.genre);
-        await search.fill(c.term);
+        await page.selectOption(P + '.lvx-category', c.genre);
+        await page.fill(P + '.lvx-search', c.term);
         const s = await look(page);
         assert.deepEqual(s.cards, c.cards, JSON.stringify(c));
         assert.equal(s.empty, c.cards.length ? null : 'No matching tracks found.', JSON.stringify(c));
@@ -250,7 +243,6 @@ if (!chromiumPath) {
     });
 
     test('the drawer and mini mode toggle their classes and their look', async () => {
-      const shell = page.locator(P + '.lvx-shell');
       const drawerHeight = () => page.$eval(P + '.lvx-drawer', (d) => d.getBoundingClientRect().height);
       // Closed, only the drawer's transparent 1px borders are left of it.
       assert.ok(await drawerHeight() <= 2, 'closed drawer takes no room');
@@ -267,16 +259,19 @@ if (!chromiumPath) {
       assert.match(s.shell, /\bmini\b/);
       assert.doesNotMatch(s.shell, /drawer-open/, 'mini mode closes the drawer');
       assert.match(s.root, /is-mini/);
-      const box = await shell.boundingBox();
-      assert.deepEqual([box.width, box.height], [84, 84], 'the dock shrinks to the artwork');
-      assert.equal(await page.locator(P + '.lvx-play').isVisible(), false);
+      const dock = await box(page, P + '.lvx-shell');
+      assert.deepEqual([dock.width, dock.height], [84, 84], 'the dock shrinks to the artwork');
+      assert.equal(await page.isVisible(P + '.lvx-play'), false);
 
       await page.click(P + '.lvx-art-stage');
       s = await look(page);
       assert.doesNotMatch(s.shell, /\bmini\b/);
       assert.doesNotMatch(s.root, /is-mini/);
-      assert.ok((await shell.boundingBox()).width > 600, 'the full dock is back');
-      assert.equal(await page.locator(P + '.lvx-play').isVisible(), true);
+      assert.ok((await box(page, P + '.lvx-shell')).width > 600, 'the full dock is back');
+      assert.equal(await page.isVisible(P + '.lvx-play'), true);
     });
   });
 }
+
+// The browsers play at the same time: each suite is most of its run waiting on real playback.
+describe('player', { concurrency: true }, () => browsers().forEach(playerSuite));

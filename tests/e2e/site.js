@@ -1,5 +1,5 @@
 // Builds a published test site with the host (generated tones and covers in place of the
-// sample tracks), serves it on 127.0.0.1 and opens it in Debian's Chromium.
+// sample tracks), serves it on 127.0.0.1 and opens it in Debian's Chromium and Firefox ESR.
 'use strict';
 
 const fs = require('node:fs');
@@ -8,6 +8,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { spawn, execFileSync } = require('node:child_process');
 const { recordWith } = require('./record');
+const { launchFirefox } = require('./firefox');
 
 const REPO = path.join(__dirname, '..', '..');
 const HOST = process.env.LUMIVOX_HOST || path.join(REPO, 'build', 'lumivox-host');
@@ -104,7 +105,18 @@ function publishSite({ settings = {}, players = 1, tracks = TRACKS, args = [] } 
   }, path.join(dir, 'player.lvxr'));
   const site = path.join(dir, 'site');
   host(['publish', site, '--record', record, '--players', String(players), ...args]);
-  return { dir, site };
+  return { dir, site, runtime: runtimeFiles(site) };
+}
+
+/**
+ * The runtime files that the published page links, as paths inside the site (the page's own
+ * addresses), each with the file of web/ that it is published from.
+ */
+function runtimeFiles(site) {
+  const page = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+  const links = [...page.matchAll(/<(?:script[^>]*\ssrc|link[^>]*\shref)="([^"]+)"/g)].map((m) => m[1])
+    .filter((href) => !/^[a-z]+:/i.test(href));
+  return links.map((href) => ({ published: href, source: path.join(REPO, 'web', path.basename(href)) }));
 }
 
 // Runs the server under a small shell that stops it once our end of its standard input
@@ -140,11 +152,11 @@ function serve(folder) {
   });
 }
 
-/** Debian's Chromium from PATH (or CHROMIUM_PATH); null when there is none. */
-function findChromium() {
-  if (process.env.CHROMIUM_PATH) return fs.existsSync(process.env.CHROMIUM_PATH) ? process.env.CHROMIUM_PATH : null;
+/** The first of the names on PATH, or the file that the setting names; null when there is none. */
+function findProgram(setting, names) {
+  if (process.env[setting]) return fs.existsSync(process.env[setting]) ? process.env[setting] : null;
   for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
+    for (const name of names) {
       const p = path.join(dir, name);
       try {
         fs.accessSync(p, fs.constants.X_OK);
@@ -154,6 +166,12 @@ function findChromium() {
   }
   return null;
 }
+
+/** Debian's Chromium from PATH (or CHROMIUM_PATH); null when there is none. */
+const findChromium = () => findProgram('CHROMIUM_PATH', ['chromium', 'chromium-browser']);
+
+/** Debian's Firefox ESR from PATH (or FIREFOX_PATH); null when there is none. */
+const findFirefox = () => findProgram('FIREFOX_PATH', ['firefox-esr', 'firefox']);
 
 const CHROMIUM_ARGS = [
   '--autoplay-policy=no-user-gesture-required',
@@ -166,17 +184,39 @@ function launch(executablePath) {
   return chromium.launch({ executablePath, headless: true, args: CHROMIUM_ARGS });
 }
 
+// The engines the suite is meant to run in, with the Debian package that brings each.
+const ENGINES = [
+  { name: 'Chromium', find: findChromium, launch, package: 'chromium' },
+  { name: 'Firefox', find: findFirefox, launch: launchFirefox, package: 'firefox-esr' },
+];
+
 /**
  * The browsers the suite runs in, each as { name, launch() } whose browser offers newPage()
  * with Playwright's page interface (goto, evaluate, waitForFunction, $eval, $$eval, click,
  * keyboard, mouse, setViewportSize, emulateMedia, screenshot, on). Tests loop over this list,
- * so a behaviour is written once for every engine. Empty when no browser is installed.
+ * so a behaviour is written once for every engine. A browser that is not installed is left out;
+ * missingBrowsers() names it, so that the tests can report it as skipped.
  */
 function browsers() {
   const list = [];
-  const chromiumPath = findChromium();
-  if (chromiumPath) list.push({ name: 'Chromium', launch: () => launch(chromiumPath) });
+  for (const e of ENGINES) {
+    const executable = e.find();
+    if (executable) list.push({ name: e.name, launch: () => e.launch(executable) });
+  }
   return list;
+}
+
+/** The engines that browsers() leaves out, each as { name, reason }. */
+function missingBrowsers() {
+  return ENGINES.filter((e) => !e.find()).map((e) => ({
+    name: e.name,
+    reason: e.name.toLowerCase() + " not found on PATH: install Debian's " + e.package + ' (tools/setup.sh) to run the browser tests in it',
+  }));
+}
+
+/** Registers one skipped test per missing engine, so that no engine passes by being absent. */
+function skipMissingBrowsers(title, test = require('node:test').test) {
+  for (const m of missingBrowsers()) test(title + ' in ' + m.name, { skip: m.reason }, () => {});
 }
 
 /**
@@ -202,4 +242,7 @@ function watchFaults(page) {
   return faults;
 }
 
-module.exports = { REPO, HOST, TRACKS, wav, png, publishSite, serve, findChromium, launch, browsers, watchFaults, CHROMIUM_ARGS };
+module.exports = {
+  REPO, HOST, TRACKS, wav, png, publishSite, runtimeFiles, serve, findChromium, findFirefox, launch, browsers,
+  missingBrowsers, skipMissingBrowsers, watchFaults, CHROMIUM_ARGS,
+};

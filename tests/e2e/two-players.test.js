@@ -4,17 +4,15 @@
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { publishSite, serve, findChromium, launch, watchFaults } = require('./site');
+const { publishSite, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
 const { look, waitFor, titleIs, timePast, metadataLoaded } = require('./look');
 
-const chromiumPath = findChromium();
 const ONE = '#lumivox1';
 const TWO = '#lumivox2';
 
-if (!chromiumPath) {
-  test('two players in Chromium', { skip: "chromium not found on PATH: install Debian's chromium (tools/setup.sh) to run the browser tests" }, () => {});
-} else {
-  describe('two players in Chromium', () => {
+skipMissingBrowsers('two players');
+for (const engine of browsers()) {
+  describe('two players in ' + engine.name, () => {
     let site;
     let server;
     let browser;
@@ -24,10 +22,9 @@ if (!chromiumPath) {
     before(async () => {
       site = publishSite({ players: 2 });
       server = await serve(site.site);
-      browser = await launch(chromiumPath);
+      browser = await engine.launch();
       page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
       faults = watchFaults(page);
-      await page.route('**/favicon.ico', (route) => route.fulfill({ status: 204, body: '' }));
       await page.goto(server.url);
       // Both docks float at the same place; a designer would move one, and so does the test,
       // so that real clicks reach the player underneath.

@@ -1,0 +1,97 @@
+// axe-core over the published player in every browser of the suite, with the dock as it loads
+// and with the playlist drawer open: no critical or serious violation inside the player.
+'use strict';
+
+const { test, describe, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const { publishSite, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
+const { metadataLoaded, waitFor } = require('./look');
+
+const AXE = require.resolve('axe-core/axe.min.js');
+const ROOT = '#lumivox1';
+
+// Violations found before the player's accessibility work, each with why it is open; checked on
+// their own (as a known failure), so that every other rule still turns the run red.
+const KNOWN = {
+  'color-contrast': 'the faint time texts (.lvx-current, .lvx-duration) and the muted texts of the active ' +
+    'card fall under 4.5:1 on the glass; open until the player\'s accessibility work lands',
+};
+
+// Runs in the page: the violations of the impacts that block a visitor, inside the player.
+async function seriousViolations(root) {
+  // No preload: axe would fetch the page's stylesheets again, the web font's from the network.
+  const result = await window.axe.run(root, { resultTypes: ['violations'], preload: false });
+  return result.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious')
+    .map((v) => ({ id: v.id, text: v.impact + ' ' + v.id + ': ' + v.help + ' (' + v.nodes.map((n) => n.target.join(' ')).join(', ') + ')' }));
+}
+
+const STATES = [
+  { name: 'the dock as it loads', open: async () => {} },
+  {
+    name: 'the playlist drawer open',
+    open: async (page) => {
+      await page.click(ROOT + ' .lvx-playlist-toggle');
+      // Contrast is judged on the drawer as it shows, not halfway through its fade.
+      await waitFor(page, (sel) => getComputedStyle(document.querySelector(sel + ' .lvx-drawer')).opacity === '1', ROOT);
+    },
+  },
+];
+
+skipMissingBrowsers('accessibility of the player');
+for (const engine of browsers()) {
+  describe('accessibility of the player in ' + engine.name, () => {
+    let site;
+    let server;
+    let browser;
+
+    before(async () => {
+      site = publishSite();
+      server = await serve(site.site);
+      browser = await engine.launch();
+    });
+
+    after(async () => {
+      if (browser) await browser.close();
+      if (server) await server.stop();
+      if (site) fs.rmSync(site.dir, { recursive: true, force: true });
+    });
+
+    // One axe run per state, shared by the two checks below.
+    const runs = new Map();
+    const violations = (state) => {
+      if (!runs.has(state)) {
+        runs.set(state, (async () => {
+          const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+          try {
+            const faults = watchFaults(page);
+            await page.goto(server.url);
+            await metadataLoaded(page);
+            await state.open(page);
+            await page.addScriptTag({ path: AXE });
+            const found = await page.evaluate(seriousViolations, ROOT);
+            assert.deepEqual(faults, [], 'the page reported faults');
+            return found;
+          } finally {
+            await page.close();
+          }
+        })());
+      }
+      return runs.get(state);
+    };
+
+    for (const state of STATES) {
+      test('axe finds no critical or serious violation with ' + state.name, async () => {
+        const found = await violations(state);
+        assert.deepEqual(found.filter((v) => !KNOWN[v.id]).map((v) => v.text), []);
+      });
+
+      for (const [id, reason] of Object.entries(KNOWN)) {
+        test('axe finds no ' + id + ' violation with ' + state.name, { todo: reason }, async () => {
+          const found = await violations(state);
+          assert.deepEqual(found.filter((v) => v.id === id).map((v) => v.text), []);
+        });
+      }
+    }
+  });
+}
