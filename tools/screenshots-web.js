@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Screenshots of the published player in Chromium at a desktop and a phone size, for the
-// docs and for looking at the layout: default, drawer open, cards, mini, compact, apple.
+// docs and for looking at the layout: default, drawer open, cards, mini, compact, and the drawer
+// in each theme.
 // Usage: tools/screenshots-web.js [OUT_DIR]   (default docs/screenshots; LUMIVOX_HOST as in the tests)
 'use strict';
 
@@ -22,12 +23,22 @@ const APPLE = {
   railFillColor: '#0A84FF', railFill2Color: '#64D2FF',
 };
 
+// The other themes as the Settings page's presets set them: a theme number and its accents.
+const THEMES = {
+  sunset: { theme: 1, accentColor: '#FF5F7E', accent2Color: '#BF5AF2' },
+  mono: { theme: 2, accentColor: '#E5E7EB', accent2Color: '#94A3B8' },
+  neon: { theme: 3, accentColor: '#80ED99', accent2Color: '#56CCF2' },
+  cobalt: { theme: 4, accentColor: '#5B8CFF', accent2Color: '#22D3EE' },
+  iris: { theme: 6, accentColor: '#A78BFA', accent2Color: '#6366F1' },
+};
+
 // Record settings: layout 1 is compact, playlist mode 2 cards.
 const SITES = {
   default: {},
   cards: { playlistMode: 2 },
   compact: { layout: 1 },
   apple: APPLE,
+  ...THEMES,
 };
 
 const SHOTS = [
@@ -37,6 +48,7 @@ const SHOTS = [
   { name: 'mini', site: 'default', click: ['.lvx-mini-toggle'] },
   { name: 'compact', site: 'compact' },
   { name: 'apple', site: 'apple', click: ['.lvx-playlist-toggle'] },
+  ...Object.keys(THEMES).map((theme) => ({ name: theme, site: theme, click: ['.lvx-playlist-toggle'] })),
 ];
 
 async function main() {

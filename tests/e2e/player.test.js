@@ -6,7 +6,7 @@ const { test, describe, before, after, beforeEach, afterEach } = require('node:t
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { REPO, HOST, publishSite, serve, findChromium, launch, watchFaults } = require('./site');
+const { REPO, HOST, WEB, publishSite, serve, findChromium, launch, watchFaults } = require('./site');
 const { look, waitFor, titleIs, timePast, metadataLoaded } = require('./look');
 
 const chromiumPath = findChromium();
@@ -51,10 +51,13 @@ if (!chromiumPath) {
     });
 
     test('the page runs the runtime files of this working tree', () => {
-      // The module embeds web/ when it is built; a stale build would test other files.
-      for (const [published, source] of [['js/lumivox.min.js', 'lumivox.min.js'], ['css/lumivox.css', 'lumivox.css']]) {
-        const same = fs.readFileSync(path.join(site.site, published)).equals(fs.readFileSync(path.join(REPO, 'web', source)));
-        assert.ok(same, published + ' differs from web/' + source + ': rebuild the module (' + HOST + ')');
+      // The module embeds the files that the build minifies from web/; a stale build would
+      // test other files, and so would unit tests that read anything else.
+      for (const [published, built, source] of [['js/lumivox.min.js', 'lumivox.min.js', 'lumivox.js'], ['css/lumivox.css', 'lumivox.css', 'lumivox.css']]) {
+        const same = fs.readFileSync(path.join(site.site, published)).equals(fs.readFileSync(path.join(WEB, built)));
+        assert.ok(same, published + ' differs from ' + path.join(WEB, built) + ': rebuild the module (' + HOST + ')');
+        assert.ok(fs.statSync(path.join(WEB, built)).mtimeMs >= fs.statSync(path.join(REPO, 'web', source)).mtimeMs,
+          'web/' + source + ' changed since the build: rebuild the module');
       }
     });
 

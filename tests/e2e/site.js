@@ -11,6 +11,8 @@ const { recordWith } = require('./record');
 
 const REPO = path.join(__dirname, '..', '..');
 const HOST = process.env.LUMIVOX_HOST || path.join(REPO, 'build', 'lumivox-host');
+// The runtime files as the build minified them from web/, which the module embeds.
+const WEB = process.env.LUMIVOX_WEB || path.join(path.dirname(HOST), 'web');
 
 // Different lengths so that each track is recognisable by its duration; the 2 s one is last,
 // so that its end also shows the wrap to the first track.
@@ -201,4 +203,4 @@ function watchFaults(page) {
   return faults;
 }
 
-module.exports = { REPO, HOST, TRACKS, wav, png, publishSite, serve, findChromium, launch, browsers, watchFaults, CHROMIUM_ARGS };
+module.exports = { REPO, HOST, WEB, TRACKS, wav, png, publishSite, serve, findChromium, launch, browsers, watchFaults, CHROMIUM_ARGS };
