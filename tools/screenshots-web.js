@@ -72,9 +72,12 @@ async function main() {
       for (const shot of SHOTS) {
         const page = await context.newPage();
         await page.goto(sites[shot.site].url);
-        await page.waitForFunction(() => [...document.images].every((i) => i.complete));
+        // Covers in the closed drawer are lazy and skipped, so they load once it opens.
+        const shown = () => [...document.images].every((i) => i.complete || !i.checkVisibility({ contentVisibilityAuto: true }));
+        await page.waitForFunction(shown);
         for (const sel of shot.click || []) await page.click('#lumivox1 ' + sel);
         await page.waitForTimeout(700); // drawer and mini transitions
+        await page.waitForFunction(shown);
         const file = path.join(OUT, shot.name + '-' + size.width + 'x' + size.height + '.png');
         await page.screenshot({ path: file });
         console.log(path.relative(REPO, file), fs.statSync(file).size, 'bytes');
