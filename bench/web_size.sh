@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Raw and gzipped byte sizes of the shipped player runtime files.
+# Raw and gzipped byte sizes of the shipped player runtime files, as the build minifies them.
+# Usage: bench/web_size.sh [BUILD_DIR]   (default build)
 set -euo pipefail
-cd "$(dirname "$0")/../web"
+cd "$(dirname "$0")/.."
+web="${1:-build}/web"
+[ -f "$web/lumivox.min.js" ] || { echo "$web/lumivox.min.js is missing: build first" >&2; exit 1; }
+cd "$web"
 total_raw=0
 total_gz=0
 printf '%-16s %8s %8s\n' file raw gzip

@@ -1,18 +1,23 @@
-# cmake -DRC=lumivox.rc -DOUT=resource_data.cpp -P embed_resources.cmake
+# cmake -DRC=lumivox.rc -DOUT=resource_data.cpp -DLVX_WEB_BUILD_DIR=DIR -P embed_resources.cmake
 # Writes a C++ table of the resources named in RC, with every file's bytes.
+# ${LVX_WEB_BUILD_DIR} in a file name is replaced by DIR.
 get_filename_component(rc_dir ${RC} DIRECTORY)
 file(STRINGS ${RC} lines REGEX "^[^#]")
 set(body "// Generated from lumivox.rc; do not edit.\n#include \"platform/core/resources.h\"\n\nnamespace {\n")
 set(table "")
 set(i 0)
 foreach(line IN LISTS lines)
+  string(CONFIGURE "${line}" line)
   string(REGEX MATCH "^[ \t]*([^ \t]+)[ \t]+([^ \t]+)[ \t]+([^ \t]+)" _ "${line}")
   if(NOT CMAKE_MATCH_3)
     continue()
   endif()
   set(name ${CMAKE_MATCH_1})
   set(type ${CMAKE_MATCH_2})
-  set(path ${rc_dir}/${CMAKE_MATCH_3})
+  set(path ${CMAKE_MATCH_3})
+  if(NOT IS_ABSOLUTE ${path})
+    set(path ${rc_dir}/${path})
+  endif()
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "resource file missing: ${path}")
   endif()

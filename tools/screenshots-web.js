@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Screenshots of the published player at a desktop and a phone size, for the docs and for
 // looking at the layout: default, drawer open, cards, mini, compact, apple, a light preset, the
-// unfolded phone dock, a track whose file is missing, and two players on one page.
+// unfolded phone dock, a track whose file is missing, two players on one page, and the drawer in
+// each theme.
 // Usage: tools/screenshots-web.js [--browser chromium|firefox] [OUT_DIR]
 // (default Chromium and docs/screenshots; Firefox's files end in -firefox; LUMIVOX_HOST as in the tests)
 'use strict';
@@ -32,6 +33,14 @@ const APPLE = {
 // The light preset 3 as ApplyPreset leaves the colours.
 const LIGHT = { textColor: '#22272E', altTextColor: '#22272E', mutedColor: '#747F8D', panelColor: '#FFFFFF',
   accentColor: '#80ED99', accent2Color: '#56CCF2' };
+// The other themes as the Settings page's presets set them: a theme number and its accents.
+const THEMES = {
+  sunset: { theme: 1, accentColor: '#FF5F7E', accent2Color: '#BF5AF2' },
+  mono: { theme: 2, accentColor: '#E5E7EB', accent2Color: '#94A3B8' },
+  neon: { theme: 3, accentColor: '#80ED99', accent2Color: '#56CCF2' },
+  cobalt: { theme: 4, accentColor: '#5B8CFF', accent2Color: '#22D3EE' },
+  iris: { theme: 6, accentColor: '#A78BFA', accent2Color: '#6366F1' },
+};
 const GONE = { ...TRACKS[1], file: 'gone.wav', title: 'Gone Track' };
 
 // Record settings: layout 1 is compact, playlist mode 2 cards; files removed after publishing.
@@ -43,6 +52,7 @@ const SITES = {
   light: { settings: LIGHT },
   broken: { tracks: [TRACKS[0], GONE, TRACKS[2]], remove: ['audio/gone.wav'] },
   two: { players: 2 },
+  ...Object.fromEntries(Object.entries(THEMES).map(([name, settings]) => [name, { settings }])),
 };
 
 const SHOTS = [
@@ -56,6 +66,7 @@ const SHOTS = [
   { name: 'more', site: 'default', click: ['.lvx-more'], phoneOnly: true },
   { name: 'unavailable', site: 'broken', click: ['.lvx-playlist-toggle', '.lvx-play', '.lvx-next'] },
   { name: 'two', site: 'two' },
+  ...Object.keys(THEMES).map((theme) => ({ name: theme, site: theme, click: ['.lvx-playlist-toggle'] })),
 ];
 
 async function main() {
@@ -81,6 +92,9 @@ async function main() {
         if (shot.phoneOnly && size.name !== 'phone') continue;
         const page = await browser.newPage({ viewport: { width: size.width, height: size.height } });
         await page.goto(sites[shot.site].url);
+        // Covers in the closed drawer are lazy and skipped, so they load once it opens.
+        const shown = () => [...document.images].every((i) => i.complete || !i.checkVisibility({ contentVisibilityAuto: true }));
+        await page.waitForFunction(shown);
         for (const sel of shot.click || []) {
           // A phone's folded dock keeps most controls behind "More controls"; a desktop has no such button.
           const el = '#lumivox1 ' + sel;
@@ -90,12 +104,7 @@ async function main() {
           await page.click(el);
         }
         await page.waitForTimeout(700); // drawer and mini transitions
-        // Lazy covers load once they come into view; Firefox counts one not yet loaded as incomplete.
-        await page.waitForFunction(() => [...document.images].every((i) => {
-          const r = i.getBoundingClientRect();
-          const shown = r.width > 0 && r.bottom > 0 && r.right > 0 && r.top < innerHeight && r.left < innerWidth;
-          return i.complete || !shown;
-        }));
+        await page.waitForFunction(shown);
         const file = path.join(OUT, shot.name + '-' + size.width + 'x' + size.height + SUFFIX + '.png');
         await page.screenshot({ path: file });
         console.log(path.relative(REPO, file), fs.statSync(file).size, 'bytes');

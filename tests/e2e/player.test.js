@@ -6,7 +6,7 @@ const { test, describe, before, after, beforeEach, afterEach } = require('node:t
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { HOST, publishSite, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
+const { REPO, HOST, WEB, publishSite, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
 const { look, waitFor, titleIs, timePast, metadataLoaded, box } = require('./look');
 
 const P = '#lumivox1 ';
@@ -45,12 +45,13 @@ function playerSuite(engine) {
     });
 
     test('the page runs the runtime files of this working tree', () => {
-      // The module embeds web/ when it is built; a stale build would test other files.
-      assert.deepEqual(site.runtime.map((f) => path.extname(f.published)).sort(), ['.css', '.js'],
-        'the page links a script and a stylesheet of its own');
-      for (const { published, source } of site.runtime) {
-        const same = fs.readFileSync(path.join(site.site, published)).equals(fs.readFileSync(source));
-        assert.ok(same, published + ' differs from ' + source + ': rebuild the module (' + HOST + ')');
+      // The module embeds the files that the build minifies from web/; a stale build would
+      // test other files, and so would unit tests that read anything else.
+      for (const [published, built, source] of [['js/lumivox.min.js', 'lumivox.min.js', 'lumivox.js'], ['css/lumivox.css', 'lumivox.css', 'lumivox.css']]) {
+        const same = fs.readFileSync(path.join(site.site, published)).equals(fs.readFileSync(path.join(WEB, built)));
+        assert.ok(same, published + ' differs from ' + path.join(WEB, built) + ': rebuild the module (' + HOST + ')');
+        assert.ok(fs.statSync(path.join(WEB, built)).mtimeMs >= fs.statSync(path.join(REPO, 'web', source)).mtimeMs,
+          'web/' + source + ' changed since the build: rebuild the module');
       }
     });
 

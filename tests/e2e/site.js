@@ -12,6 +12,8 @@ const { launchFirefox } = require('./firefox');
 
 const REPO = path.join(__dirname, '..', '..');
 const HOST = process.env.LUMIVOX_HOST || path.join(REPO, 'build', 'lumivox-host');
+// The runtime files as the build minified them from web/, which the module embeds.
+const WEB = process.env.LUMIVOX_WEB || path.join(path.dirname(HOST), 'web');
 
 // Different lengths so that each track is recognisable by its duration; the 2 s one is last,
 // so that its end also shows the wrap to the first track.
@@ -110,13 +112,13 @@ function publishSite({ settings = {}, players = 1, tracks = TRACKS, args = [] } 
 
 /**
  * The runtime files that the published page links, as paths inside the site (the page's own
- * addresses), each with the file of web/ that it is published from.
+ * addresses), each with the built (minified) file that it is published from.
  */
 function runtimeFiles(site) {
   const page = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
   const links = [...page.matchAll(/<(?:script[^>]*\ssrc|link[^>]*\shref)="([^"]+)"/g)].map((m) => m[1])
     .filter((href) => !/^[a-z]+:/i.test(href));
-  return links.map((href) => ({ published: href, source: path.join(REPO, 'web', path.basename(href)) }));
+  return links.map((href) => ({ published: href, source: path.join(WEB, path.basename(href)) }));
 }
 
 // Runs the server under a small shell that stops it once our end of its standard input
@@ -243,6 +245,6 @@ function watchFaults(page) {
 }
 
 module.exports = {
-  REPO, HOST, TRACKS, wav, png, publishSite, runtimeFiles, serve, findChromium, findFirefox, launch, browsers,
+  REPO, HOST, WEB, TRACKS, wav, png, publishSite, runtimeFiles, serve, findChromium, findFirefox, launch, browsers,
   missingBrowsers, skipMissingBrowsers, watchFaults, CHROMIUM_ARGS,
 };

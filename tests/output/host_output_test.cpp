@@ -155,8 +155,8 @@ TEST_F(HostOutput, PublishWritesACompletePage) {
         id(e.GetHtml(u"")) + "</body>\r\n</html>\r\n";
     EXPECT_TRUE(page == expected) << page;
     EXPECT_NE(page.find("<link rel=\"stylesheet\" href=\"css/lumivox.css\">"), std::string::npos);
-    EXPECT_EQ(ReadAll(site / "js/lumivox.min.js"), ReadAll(fs::path(LVX_SOURCE_DIR) / "web/lumivox.min.js"));
-    EXPECT_EQ(ReadAll(site / "css/lumivox.css"), ReadAll(fs::path(LVX_SOURCE_DIR) / "web/lumivox.css"));
+    EXPECT_EQ(ReadAll(site / "js/lumivox.min.js"), ReadAll(fs::path(LVX_BINARY_DIR) / "web/lumivox.min.js"));
+    EXPECT_EQ(ReadAll(site / "css/lumivox.css"), ReadAll(fs::path(LVX_BINARY_DIR) / "web/lumivox.css"));
 }
 
 TEST_F(HostOutput, PublishSeveralPlayersWithDistinctIdentifiers) {

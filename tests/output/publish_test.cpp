@@ -151,8 +151,8 @@ TEST_F(Publish, CopiesLocalMediaAndWritesTheRuntimeFiles) {
                                         "Site/images/front.jpg", "Site/js/lumivox.min.js", "Site/tune.ogg"}));
     EXPECT_EQ(ReadAll(site / "audio/song.mp3"), "ID3 song bytes");
     EXPECT_EQ(ReadAll(site / "images/front.jpg"), "JPEG cover bytes");
-    EXPECT_EQ(ReadAll(site / "js/lumivox.min.js"), ReadAll(fs::path(LVX_SOURCE_DIR) / "web/lumivox.min.js"));
-    EXPECT_EQ(ReadAll(site / "css/lumivox.css"), ReadAll(fs::path(LVX_SOURCE_DIR) / "web/lumivox.css"));
+    EXPECT_EQ(ReadAll(site / "js/lumivox.min.js"), ReadAll(fs::path(LVX_BINARY_DIR) / "web/lumivox.min.js"));
+    EXPECT_EQ(ReadAll(site / "css/lumivox.css"), ReadAll(fs::path(LVX_BINARY_DIR) / "web/lumivox.css"));
     EXPECT_GT(ReadAll(site / "css/lumivox.css").size(), 1000u);
 }
 
@@ -180,7 +180,7 @@ TEST_F(Publish, ExistingFilesAreReplaced) {
     AddTrack(W(src / "song.mp3"), u"");
     e.CopyFiles(Dir(site), u"");
     EXPECT_EQ(ReadAll(site / "song.mp3"), "ID3 song bytes");
-    EXPECT_EQ(ReadAll(site / "lumivox.css"), ReadAll(fs::path(LVX_SOURCE_DIR) / "web/lumivox.css"));
+    EXPECT_EQ(ReadAll(site / "lumivox.css"), ReadAll(fs::path(LVX_BINARY_DIR) / "web/lumivox.css"));
 }
 
 // Publishing a site again whose tracks already point into it must not empty them.
@@ -235,7 +235,7 @@ TEST_F(Publish, WriteResourceFileLowerCasesOnlyTheName) {
     fs::create_directories(base / "Mixed/Case");
     EXPECT_EQ(WriteResourceFile(u"LUMIVOX.MIN.JS", u"JS", Dir(base / "Mixed/Case") + u"/"), 1);
     EXPECT_EQ(ReadAll(base / "Mixed/Case/lumivox.min.js"),
-              ReadAll(fs::path(LVX_SOURCE_DIR) / "web/lumivox.min.js"));
+              ReadAll(fs::path(LVX_BINARY_DIR) / "web/lumivox.min.js"));
     EXPECT_EQ(WriteResourceFile(u"lumivox.css", u"css", W(base / "Mixed")), 1);
     EXPECT_TRUE(fs::exists(base / "Mixed/lumivox.css"));
 }

@@ -10,9 +10,24 @@ const { JSDOM } = require('jsdom');
 const { HOST } = require('../e2e/site');
 const { recordWith } = require('../e2e/record');
 
-const WEB = path.join(__dirname, '..', '..', 'web');
-const SCRIPT = fs.readFileSync(path.join(WEB, 'lumivox.min.js'), 'utf8');
-const STYLESHEET = fs.readFileSync(path.join(WEB, 'lumivox.css'), 'utf8');
+// The files that publishing writes: the build minifies web/ into the build tree's web/ folder
+// and the module embeds those (LUMIVOX_WEB names another folder, LUMIVOX_HOST another build).
+const SOURCES = path.join(__dirname, '..', '..', 'web');
+const BUILD = process.env.LUMIVOX_HOST ? path.dirname(process.env.LUMIVOX_HOST) : path.join(SOURCES, '..', 'build');
+const WEB = process.env.LUMIVOX_WEB || path.join(BUILD, 'web');
+
+function published(name, source) {
+  const file = path.join(WEB, name);
+  if (!fs.existsSync(file)) throw new Error(file + ' is missing: build the project first (tools/setup.sh)');
+  // A source edited since the last build would leave the tests looking at the old runtime.
+  if (!process.env.LUMIVOX_WEB && fs.statSync(path.join(SOURCES, source)).mtimeMs > fs.statSync(file).mtimeMs) {
+    throw new Error(file + ' is older than web/' + source + ': rebuild (cmake --build ' + BUILD + ')');
+  }
+  return fs.readFileSync(file, 'utf8');
+}
+
+const SCRIPT = published('lumivox.min.js', 'lumivox.js');
+const STYLESHEET = published('lumivox.css', 'lumivox.css');
 
 const SAMPLE = 'https://media.lumivox.test';
 const DEFAULT_GLOW = 'rgba(249,199,79,.42), rgba(248,150,30,.18)';
@@ -207,6 +222,22 @@ function settle() {
   return new Promise((resolve) => setImmediate(resolve));
 }
 
+// The published stylesheet is minified: a selector or a value written as the readable source
+// has it is compared in the form the same minifier gives it ('.a, .b' is '.a,.b', '.90' is '.9').
+function minifiedRule(text) {
+  return require('esbuild').transformSync(text, { loader: 'css', minify: true }).code.trim();
+}
+
+function minifiedSelector(selector) {
+  return minifiedRule(selector + '{color:red}').slice(0, -'{color:red}'.length);
+}
+
+function minifiedValue(property, value) {
+  const rule = minifiedRule('a{' + property + ':' + value + '}');
+  return rule.slice(rule.indexOf(':') + 1, -1).trim();
+}
+
 module.exports = {
-  SCRIPT, STYLESHEET, SAMPLE_TRACKS, DEFAULTS, playerMarkup, track, page, player, click, fire, settle, shows,
+  minifiedSelector, minifiedValue,
+  WEB, SCRIPT, STYLESHEET, SAMPLE_TRACKS, DEFAULTS, playerMarkup, track, page, player, click, fire, settle, shows,
 };

@@ -2,7 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { JSDOM } = require('jsdom');
-const { STYLESHEET, playerMarkup } = require('./helper');
+const { STYLESHEET, playerMarkup, minifiedSelector: sel, minifiedValue } = require('./helper');
 
 function styled(body, extraCss = '') {
   const { window } = new JSDOM('<!DOCTYPE html><head><style>' + STYLESHEET + '</style><style>' + extraCss +
@@ -35,7 +35,7 @@ test('each theme sets its accents; apple also turns the glass light', () => {
   for (const [theme, overrides] of Object.entries(themes)) {
     const cs = window.getComputedStyle(window.document.getElementById('t-' + theme));
     for (const [prop, value] of Object.entries({ ...DEFAULT_TOKENS, ...overrides })) {
-      assert.equal(cs.getPropertyValue(prop).trim(), value, `${theme} ${prop}`);
+      assert.equal(cs.getPropertyValue(prop).trim(), minifiedValue(prop, value), `${theme} ${prop}`);
     }
   }
 });
@@ -60,22 +60,24 @@ function topLevel() {
   return Array.from(window.document.styleSheets[0].cssRules);
 }
 
-const label = (r) => r.selectorText || (r.name ? '@keyframes ' + r.name : '@media ' + r.media.mediaText);
+// Media conditions without their spaces, which the minifier drops.
+const label = (r) => r.selectorText || (r.name ? '@keyframes ' + r.name : '@media ' + r.media.mediaText.replace(/\s+/g, ''));
+const value = (style, property) => minifiedValue(property, style.getPropertyValue(property));
 
 test('rules stand in their order: box sizing first, keyframes by their users, media blocks last', () => {
   const rules = topLevel().map(label);
-  assert.equal(rules[0], '.lumivox, .lumivox *');
+  assert.equal(rules[0], sel('.lumivox, .lumivox *'));
   assert.equal(rules[1], '.lumivox');
-  assert.deepEqual(rules.slice(2, 8), ['sunset', 'mono', 'neon', 'cobalt', 'apple', 'iris'].map((t) => `.lumivox[data-theme="${t}"]`));
+  assert.deepEqual(rules.slice(2, 8), ['sunset', 'mono', 'neon', 'cobalt', 'apple', 'iris'].map((t) => sel(`.lumivox[data-theme="${t}"]`)));
   assert.equal(rules[8], '.lvx-page');
   const spin = rules.indexOf('@keyframes lvx-spin');
-  assert.equal(rules[spin - 1], '.lumivox.is-playing .lvx-vinyl');
+  assert.equal(rules[spin - 1], sel('.lumivox.is-playing .lvx-vinyl'));
   assert.equal(rules[spin + 1], '.lvx-cover');
   const eq = rules.indexOf('@keyframes lvx-equalize');
   assert.equal(rules[eq - 1], '.lvx-equalizer span:nth-child(4)');
   assert.equal(rules[eq + 1], '.lvx-center');
-  assert.deepEqual(rules.slice(-5), ['@media (max-width: 900px)', '@media (max-width: 560px)', '@media (hover: hover)',
-    '@media (max-width: 560px), (max-height: 430px)', '@media (prefers-reduced-motion: reduce)']);
+  assert.deepEqual(rules.slice(-5), ['@media (max-width:900px)', '@media (max-width:560px)', '@media (hover:hover)',
+    '@media (max-width:560px),(max-height:430px)', '@media (prefers-reduced-motion:reduce)']);
   assert.equal(rules.filter((r) => r.startsWith('@')).length, 7);
 });
 
@@ -85,30 +87,30 @@ test('every class the script sets or creates has a rule', () => {
     '.lvx-shell.drawer-open .lvx-drawer', '.lvx-shell.mini', '.lumivox.is-mini', '.lvx-icon-btn.active',
     '.lvx-pill-btn.active', '.lvx-track-card.active', '.lvx-empty', '.lvx-track-card img', '.lvx-track-info',
     '.lvx-track-title', '.lvx-track-artist', '.lvx-track-tag', '.lvx-mini-wave i:nth-child(6)']) {
-    assert.ok(selectors.includes(needed), needed);
+    assert.ok(selectors.includes(sel(needed)), needed);
   }
 });
 
 test('the slider fill follows --range-progress and falls back to unfilled', () => {
-  const range = topLevel().find((r) => r.selectorText === '.lumivox input[type="range"]');
-  assert.equal(range.style.getPropertyValue('background'),
-    'linear-gradient(90deg, var(--lvx-accent) var(--range-progress, 0%), var(--lvx-line) var(--range-progress, 0%))');
+  const range = topLevel().find((r) => r.selectorText === sel('.lumivox input[type="range"]'));
+  assert.equal(value(range.style, 'background'), minifiedValue('background',
+    'linear-gradient(90deg, var(--lvx-accent) var(--range-progress, 0%), var(--lvx-line) var(--range-progress, 0%))'));
 });
 
 test('the phone block keeps the artwork size for the mini shell and shrinks the buttons', () => {
-  const phone = topLevel().find((r) => r.media && r.media.mediaText === '(max-width: 560px)');
-  const rule = (sel) => Array.from(phone.cssRules).find((r) => r.selectorText === sel);
+  const phone = topLevel().find((r) => r.media && r.media.mediaText.replace(/\s/g, '') === '(max-width:560px)');
+  const rule = (s) => Array.from(phone.cssRules).find((r) => r.selectorText === sel(s));
   assert.equal(rule('.lvx-shell.mini').style.getPropertyValue('width'), 'var(--lvx-art-size)');
-  assert.equal(rule('.lvx-shell').style.getPropertyValue('width'), 'calc(100vw - 20px)');
+  assert.equal(value(rule('.lvx-shell').style, 'width'), minifiedValue('width', 'calc(100vw - 20px)'));
   assert.equal(rule('.lvx-icon-btn').style.getPropertyValue('width'), '36px');
   assert.equal(rule('.lvx-play').style.getPropertyValue('height'), '50px');
   const order = Array.from(phone.cssRules).map((r) => r.selectorText);
-  assert.ok(order.indexOf('.lvx-shell.mini') > order.indexOf('.lvx-shell'), 'mini wins over the phone width');
+  assert.ok(order.indexOf(sel('.lvx-shell.mini')) > order.indexOf(sel('.lvx-shell')), 'mini wins over the phone width');
 });
 
 test('paused animations are paused, not removed, so the disc freezes in place', () => {
   const rules = topLevel();
-  const get = (sel) => rules.find((r) => r.selectorText === sel).style;
+  const get = (s) => rules.find((r) => r.selectorText === sel(s)).style;
   assert.equal(get('.lvx-vinyl').getPropertyValue('animation'), 'lvx-spin 5s linear infinite paused');
   assert.equal(get('.lvx-equalizer span').getPropertyValue('animation'), 'lvx-equalize 1s ease-in-out infinite paused');
   assert.equal(get('.lumivox.is-playing .lvx-vinyl').getPropertyValue('animation-play-state'), 'running');

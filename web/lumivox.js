@@ -151,7 +151,8 @@
       entry = player.cards[index] = {
         card: card, img: img, title: texts[0], artist: texts[1], tag: texts[2], cover: track.cover
       };
-      card.addEventListener('click', function () { player.loadTrack(index, true); });
+      // One click listener on the grid serves every card (renderPlaylist), found by this index.
+      card.lvxIndex = index;
     }
     if (entry.cover !== track.cover) entry.img.src = entry.cover = track.cover;
     if (entry.titleText !== track.title) entry.title.textContent = entry.titleText = track.title;
@@ -359,6 +360,23 @@
   Lumivox.prototype.renderPlaylist = function () {
     var grid = this.trackGrid;
     if (!grid) return;
+    if (!this.gridClicks) {
+      var self = this;
+      this.gridClicks = true;
+      grid.addEventListener('click', function (e) {
+        for (var el = e.target; el && el !== grid; el = el.parentNode) {
+          if (el.lvxIndex != null && el.parentNode === grid) return self.loadTrack(el.lvxIndex, true);
+        }
+      });
+      // The glass behind the drawer is blurred anew for every frame in which the list moves;
+      // while it scrolls, the drawer shows its fill without the blur, and takes it back at rest.
+      var still;
+      grid.addEventListener('scroll', function () {
+        if (self.shell) self.shell.classList.add('is-scrolling');
+        clearTimeout(still);
+        still = setTimeout(function () { if (self.shell) self.shell.classList.remove('is-scrolling'); }, 250);
+      }, { passive: true });
+    }
     var list = this.visibleTracks();
     var nodes = [];
     for (var i = 0; i < list.length; i++) nodes.push(trackCard(this, list[i]));
