@@ -75,3 +75,11 @@ ElementModule::Element ElementModule::Create() const {
         throw HostError("the module could not create an element");
     return Element(e, Deleter{this});
 }
+
+std::string ElementModule::ManualPath() const {
+    std::string path = m_path;
+    for (const std::string from : {".brx64", ".brx", ".ubrx"})
+        for (size_t at; (at = path.find(from)) != std::string::npos;)
+            path.replace(at, from.size(), ".pdf");
+    return path;
+}
