@@ -75,7 +75,8 @@ void Paint(cairo_t* cr, double size) {
 bool Check(cairo_surface_t* s, const std::string& what) {
     if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS)
         return true;
-    std::fprintf(stderr, "lumivox-icon: %s: %s\n", what.c_str(), cairo_status_to_string(cairo_surface_status(s)));
+    std::fprintf(stderr, "lumivox-icon: %s: %s\n", what.c_str(),
+                 cairo_status_to_string(cairo_surface_status(s)));
     return false;
 }
 } // namespace
