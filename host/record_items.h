@@ -16,6 +16,8 @@ struct RecordItem {
 
 // The 23rd item: the element's icon font name.
 constexpr size_t kRecordIconFontItem = 23;
+// The 33rd item: the track list, one record a track.
+constexpr size_t kRecordTracksItem = 33;
 
 // Throws CArchiveException when the bytes do not hold a whole record.
 std::vector<RecordItem> ReadRecordItems(const std::vector<BYTE>& record);
