@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,7 +78,12 @@ ElementModule::Element ElementModule::Create() const {
 }
 
 std::string ElementModule::ManualPath() const {
-    std::string path = m_path;
+    // The module names its own file by its real path (symbolic links and
+    // "..", resolved), so that both Help commands open the same file.
+    std::error_code ec;
+    std::string path = std::filesystem::canonical(m_path, ec).string();
+    if (ec)
+        path = m_path;
     for (const std::string from : {".brx64", ".brx", ".ubrx"})
         for (size_t at; (at = path.find(from)) != std::string::npos;)
             path.replace(at, from.size(), ".pdf");

@@ -41,8 +41,8 @@ std::string JoinFrom(const std::vector<std::string>& words, size_t first) {
 }
 
 // A menu item by the labels on its way ("Edit > Undo"), as a person reads
-// them: without mnemonics and keys. A label matches exactly or as the start
-// of the item's ("Undo" is "Undo Move").
+// them: without mnemonics, keys and a closing "...". A label matches exactly
+// or as the start of the item's ("Undo" is "Undo Move").
 wxMenuItem* FindMenuItem(wxMenuBar* bar, const std::string& path) {
     std::vector<wxString> parts;
     for (size_t at = 0;;) {
@@ -64,12 +64,17 @@ wxMenuItem* FindMenuItem(wxMenuBar* bar, const std::string& path) {
         if (!menu)
             return nullptr;
         found = nullptr;
+        auto text = [](wxMenuItem* item) {
+            wxString t = item->GetItemLabelText();
+            t.EndsWith("...", &t);
+            return t;
+        };
         for (wxMenuItem* item : menu->GetMenuItems())
-            if (!item->IsSeparator() && item->GetItemLabelText() == parts[i])
+            if (!item->IsSeparator() && text(item) == parts[i])
                 found = item;
         if (!found)
             for (wxMenuItem* item : menu->GetMenuItems())
-                if (!found && !item->IsSeparator() && item->GetItemLabelText().StartsWith(parts[i] + " "))
+                if (!found && !item->IsSeparator() && text(item).StartsWith(parts[i] + " "))
                     found = item;
         if (!found)
             return nullptr;

@@ -178,7 +178,7 @@ void DesignCanvas::PaintDockHint(wxDC& dc, wxGraphicsContext* gc, wxPoint o, int
         const wxString tag = "design-time place: published as the dock at the foot of the window";
         const wxSize ts = dc.GetTextExtent(tag);
         dc.SetTextForeground(kPlace);
-        dc.DrawText(tag, d.right + o.x - ts.x, d.bottom + o.y + 7);
+        dc.DrawText(tag, d.right + o.x + 5 - ts.x, d.top + o.y - 7 - ts.y);
     }
     // The window's foot and the docks above it.
     dc.SetPen(wxPen(kSelect, 1, wxPENSTYLE_LONG_DASH));
