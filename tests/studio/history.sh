@@ -11,7 +11,7 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "no display: run under xvfb-run"; exit 77
 fi
 work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 shots=${LUMIVOX_STUDIO_SHOTS:-$work}
 fail() { echo "FAIL: $*"; exit 1; }
 
