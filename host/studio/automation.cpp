@@ -410,6 +410,8 @@ private:
             WithDialogSteps([&] { m_frame->Close(); });
         } else if (c == "expect-status") {
             const int field = ToInt(w[1], s.line);
+            if (field < 0 || field >= m_frame->GetStatusBar()->GetFieldsCount())
+                throw std::runtime_error("the status line has no field " + w[1]);
             const std::string want = JoinFrom(w, 2),
                               got = m_frame->GetStatusBar()->GetStatusText(field).ToStdString(wxConvUTF8);
             if (got != want)
