@@ -71,6 +71,9 @@ StudioFrame::StudioFrame(const ElementModule& module, bool openBrowser)
     : wxFrame(nullptr, wxID_ANY, "Lumivox Studio", wxDefaultPosition, wxSize(1360, 860)), m_doc(module),
       m_recent(RecentProjects::DefaultFile()), m_openBrowser(openBrowser) {
     BuildMenus();
+    // The icon the package installs into the desktop's icon theme, when there is one.
+    if (const wxIcon icon = wxArtProvider::GetIcon("lumivox-studio", wxART_FRAME_ICON); icon.IsOk())
+        SetIcon(icon);
     m_canvas = new DesignCanvas(this, m_doc);
     m_canvas->onChange = [this] { UpdateStatus(); };
     m_canvas->onActivate = [this](const std::string& id) { EditPlayer(id); };

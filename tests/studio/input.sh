@@ -120,18 +120,53 @@ for _ in $(seq 30); do [ -s "$work/opened.txt" ] && break; sleep 0.1; done
 [ "$(cat "$work/opened.txt" 2>/dev/null)" = "$(realpath -m "${module%.brx64}.pdf")" ] ||
   fail "F1 did not open the manual: $(cat "$work/opened.txt" 2>/dev/null)"
 
+# Edit > Properties by its key opens the selected player's sheet; Escape
+# cancels it, which is no change. Help > About from the menu by keys.
+# The studio's dialogs by their title: xdotool's name match may take the
+# main window too (by its icon name), so that one is left out.
+dialog() {
+  xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | grep -vx "$win" | head -1 || true
+}
+wait_dialog() {
+  local w
+  for _ in $(seq 100); do
+    w=$(dialog "$1")
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Gives the dialog $1 the keyboard and the key $2 until it has gone (one
+# that has just shown may not take the first key yet).
+press_until_gone() {
+  local w
+  for _ in $(seq 20); do
+    w=$(dialog "$1")
+    [ -n "$w" ] || return 0
+    xdotool windowfocus --sync "$w" key "$2" 2>/dev/null || true
+    sleep 0.3
+  done
+  fail "$3"
+}
+key alt+Return
+wait_dialog '^Lumivox$' >/dev/null || fail "Alt+Return opened no property sheet"
+press_until_gone '^Lumivox$' Escape "Escape did not close the sheet"
+until_title clean "cancelling the sheet"
+key alt+h
+sleep 0.4
+key Down Return
+wait_dialog '^About Lumivox Studio$' >/dev/null || fail "Help > About by keys showed nothing"
+press_until_gone '^About Lumivox Studio$' Return "Return did not close About"
+
 # Unsaved changes: Escape in the prompt keeps them, Don't Save lets the window close.
 key ctrl+i
 until_title dirty "Ctrl+I"
 key ctrl+n
-prompt=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" --name '^Unsaved changes$' | head -1) ||
-  fail "Ctrl+N with unsaved changes did not ask"
-xdotool windowfocus --sync "$prompt" key Escape
-sleep 0.5
+wait_dialog '^Unsaved changes$' >/dev/null || fail "Ctrl+N with unsaved changes did not ask"
+press_until_gone '^Unsaved changes$' Escape "Escape did not close the prompt"
 until_title dirty "Escape in the prompt"
 key ctrl+q
-prompt=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" --name '^Unsaved changes$' | head -1) ||
-  fail "Ctrl+Q with unsaved changes did not ask"
+prompt=$(wait_dialog '^Unsaved changes$') || fail "Ctrl+Q with unsaved changes did not ask"
 import -window root "$shots/studio-unsaved-prompt.png"
 xdotool windowfocus --sync "$prompt" key alt+d
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
