@@ -165,6 +165,21 @@ key ctrl+n
 wait_dialog '^Unsaved changes$' >/dev/null || fail "Ctrl+N with unsaved changes did not ask"
 press_until_gone '^Unsaved changes$' Escape "Escape did not close the prompt"
 until_title dirty "Escape in the prompt"
+key ctrl+n
+wait_dialog '^Unsaved changes$' >/dev/null || fail "Ctrl+N with unsaved changes did not ask again"
+press_until_gone '^Unsaved changes$' alt+d "Don't Save did not close the prompt"
+for _ in $(seq 50); do [ "$(title)" = "Lumivox Studio" ] && break; sleep 0.1; done
+[ "$(title)" = "Lumivox Studio" ] || fail "File > New left '$(title)'"
+# File > Open Recent > 1 by keys: the project opened at the start.
+key alt+f
+sleep 0.4
+key Down Down Right
+sleep 0.4
+key Return
+for _ in $(seq 50); do [ "$(title)" = "Lumivox Studio - $site" ] && break; sleep 0.1; done
+[ "$(title)" = "Lumivox Studio - $site" ] || fail "Open Recent did not open $site: '$(title)'"
+key ctrl+i
+until_title dirty "Ctrl+I"
 key ctrl+q
 prompt=$(wait_dialog '^Unsaved changes$') || fail "Ctrl+Q with unsaved changes did not ask"
 import -window root "$shots/studio-unsaved-prompt.png"
