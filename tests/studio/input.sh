@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # lumivox-studio under real input: keys and pointer events from xdotool reach
 # it through the display as a person's would (menu accelerators, mnemonics,
-# the canvas's arrow keys, the unsaved-changes prompt). What it did is read
+# the canvas's arrow keys, the unsaved-changes prompt, the file dialog of Save As). What it did is read
 # back from its window title (" *" marks unsaved changes), from the project it
 # saves and from the manual it asks the desktop to open. Runs on a display of
 # its own (see CMakeLists.txt): the keys go to whatever has the focus.
@@ -26,6 +26,8 @@ export PATH="$work/bin:$PATH" XDG_CONFIG_HOME="$work/config"
 
 site=$work/site.lvxp
 "$host" --module "$module" project-new "$site" --players 1 >/dev/null
+# GTK's file dialog keeps its settings with dconf, which has no bus here.
+export GSETTINGS_BACKEND=memory
 "$studio" --module "$module" --no-browser "$site" >"$work/studio.log" 2>&1 &
 pid=$!
 win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Lumivox Studio' | head -1) ||
@@ -178,6 +180,18 @@ sleep 0.4
 key Return
 for _ in $(seq 50); do [ "$(title)" = "Lumivox Studio - $site" ] && break; sleep 0.1; done
 [ "$(title)" = "Lumivox Studio - $site" ] || fail "Open Recent did not open $site: '$(title)'"
+# Save As in the desktop's file dialog, a name typed without an extension.
+key ctrl+shift+s
+d=$(wait_dialog '^Save project$') || fail "Ctrl+Shift+S showed no file dialog"
+xdotool windowfocus --sync "$d" key ctrl+a
+xdotool type --delay 20 "$work/named"
+sleep 0.3
+xdotool key Return
+for _ in $(seq 50); do [ "$(title)" = "Lumivox Studio - $work/named.lvxp" ] && break; sleep 0.1; done
+[ "$(title)" = "Lumivox Studio - $work/named.lvxp" ] || fail "Save As did not save named.lvxp: '$(title)'"
+[ ! -e "$work/named" ] || fail "Save As wrote the name without .lvxp"
+[ "$("$host" --module "$module" project-list "$work/named.lvxp" | grep -c '^lumivox')" = 2 ] ||
+  fail "named.lvxp does not hold the page's two players"
 key ctrl+i
 until_title dirty "Ctrl+I"
 key ctrl+q
@@ -189,5 +203,7 @@ for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid" || fail "the studio ended with $?"
 pid=
 [ "$(players)" = 2 ] || fail "Don't Save changed the project"
+[ "$(head -1 "$XDG_CONFIG_HOME/lumivox/recent-projects")" = "$work/named.lvxp" ] ||
+  fail "the project saved last is not first in the recent list"
 grep -qx "$site" "$XDG_CONFIG_HOME/lumivox/recent-projects" || fail "the opened project is not in the recent list"
 echo "studio real input: 1 passed, 0 failed"
