@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # lumivox-studio under real input: keys and pointer events from xdotool reach
 # it through the display as a person's would (menu accelerators, mnemonics,
-# the canvas's arrow keys, the unsaved-changes prompt, the file dialog of Save As). What it did is read
-# back from its window title (" *" marks unsaved changes), from the project it
-# saves and from the manual it asks the desktop to open. Runs on a display of
-# its own (see CMakeLists.txt): the keys go to whatever has the focus.
+# the canvas's click, drag and arrow keys, the unsaved-changes prompt, the
+# desktop's file dialog of Save As). What it did is read back from its window
+# title (" *" marks unsaved changes), from the projects it saves and from the
+# manual it asks the desktop to open. Runs on a display of its own (see
+# CMakeLists.txt): the keys go to whatever has the focus.
 # LUMIVOX_STUDIO_SHOTS=DIR keeps the screenshots of the open menus.
 set -euo pipefail
 studio=$1 host=$2 module=$3
