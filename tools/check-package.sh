@@ -19,9 +19,9 @@ for p in cpack dpkg dpkg-deb dpkg-shlibdeps file; do
   command -v "$p" >/dev/null || { echo "missing program: $p (Debian packages cmake, dpkg-dev, file)"; exit 1; }
 done
 # What checks the desktop files: a check that cannot run must not pass.
-for p in lintian desktop-file-validate update-desktop-database update-mime-database gio identify man; do
+for p in lintian desktop-file-validate update-desktop-database update-mime-database gio identify zcat; do
   command -v "$p" >/dev/null ||
-    { echo "missing program: $p (Debian packages lintian, desktop-file-utils, shared-mime-info, libglib2.0-bin, imagemagick, man-db)"; exit 1; }
+    { echo "missing program: $p (Debian packages lintian, desktop-file-utils, shared-mime-info, libglib2.0-bin, imagemagick, gzip)"; exit 1; }
 done
 
 # CPack's own build step runs serially; an up-to-date tree makes it a check only.
@@ -155,10 +155,11 @@ version=$(field Version)
 for prog in lumivox-host lumivox-studio; do
   page=$root/usr/share/man/man1/$prog.1.gz
   if [ -s "$page" ]; then
-    text=$(MANWIDTH=100 man -l "$page" 2>/dev/null | col -b)
-    grep -q "^NAME" <<<"$text" && grep -q "$prog - " <<<"$text" || fail "$prog.1 has no NAME section"
-    grep -q -- "--version" <<<"$text" || fail "$prog.1 lists no options"
-    grep -q "$prog $version" <<<"$text" || fail "$prog.1 is not of version $version"
+    # The page's source as help2man wrote it (no man-db needed to read it).
+    text=$(zcat "$page")
+    grep -qx '.SH NAME' <<<"$text" && grep -q "^$prog \\\\- " <<<"$text" || fail "$prog.1 has no NAME section"
+    grep -q -- '-\\-version' <<<"$text" || fail "$prog.1 lists no options"
+    grep -q "^\.TH .*\"$prog $version\"" <<<"$text" || fail "$prog.1 is not of version $version"
   else
     fail "usr/share/man/man1/$prog.1.gz not installed"
   fi
