@@ -12,17 +12,6 @@ const wxColour kSelect(0x3B, 0x82, 0xF6);
 const wxColour kPlace(0x7C, 0x86, 0x96);
 const wxColour kWarn(0xB4, 0x53, 0x09);
 const wxColour kWarnBack(0xFE, 0xF3, 0xC7);
-// How far the published dock floats above the window's foot and how much of
-// the window it leaves free at the sides: the runtime stylesheet's .lvx-shell
-// rule and its rule for windows up to 560 pixels wide.
-struct DockPlacement {
-    int bottom, sideSpace, maxWidth;
-};
-DockPlacement DockPlacementFor(int windowWidth) {
-    if (windowWidth <= 560)
-        return {14, 20, windowWidth};
-    return {26, 32, 1060};
-}
 } // namespace
 
 DesignCanvas::DesignCanvas(wxWindow* parent, StudioDocument& doc)
@@ -144,7 +133,7 @@ void DesignCanvas::OnPaint(wxPaintEvent&) {
 
 RECT DesignCanvas::DockRect(const StudioPlayer& p, int windowBottom) const {
     const int page = PageWidth();
-    const DockPlacement place = DockPlacementFor(page);
+    const DockPlacement place = PublishedDockPlacement(page);
     const int width = std::min(place.maxWidth, page - place.sideSpace);
     const int height = p.bounds.bottom - p.bounds.top;
     const int left = (page - width) / 2, bottom = windowBottom - place.bottom;

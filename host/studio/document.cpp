@@ -21,6 +21,12 @@ std::string BreakpointLabel(int breakpoint) {
     return "Breakpoint " + std::to_string(breakpoint);
 }
 
+DockPlacement PublishedDockPlacement(int windowWidth) {
+    if (windowWidth <= 560)
+        return {14, 20, windowWidth};
+    return {26, 32, 1060};
+}
+
 std::string WithProjectExtension(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);

@@ -22,6 +22,14 @@ const std::vector<StudioBreakpoint>& StudioBreakpoints();
 // The name the toolbar gives a breakpoint ("Desktop", "Tablet (768)").
 std::string BreakpointLabel(int breakpoint);
 
+// Where the published dock stands in a browser window of a given width:
+// how far above the window's foot, how much of the width it leaves free and
+// how wide it grows at most (the runtime stylesheet's .lvx-shell rules).
+struct DockPlacement {
+    int bottom, sideSpace, maxWidth;
+};
+DockPlacement PublishedDockPlacement(int windowWidth);
+
 // A Save As name with ".lvxp" added when its file name has no extension.
 std::string WithProjectExtension(const std::string& path);
 

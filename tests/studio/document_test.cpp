@@ -171,6 +171,35 @@ TEST(StudioHistory, ANewStepDropsRedoAndAnUnchangedOneIsNoStep) {
     EXPECT_EQ(undone, StudioDocument::kHistoryLimit);
 }
 
+// The canvas's dock hint stands where the runtime stylesheet puts the dock:
+// the numbers are read from the stylesheet the module publishes.
+TEST(StudioDockHint, PlacementIsTheRuntimeStylesheets) {
+    std::ifstream in(std::string(LVX_SOURCE_DIR) + "/web/lumivox.css");
+    const std::string css{std::istreambuf_iterator<char>(in), {}};
+    const size_t wide = css.find(".lvx-shell {\n  position: fixed;");
+    ASSERT_NE(wide, std::string::npos);
+    const std::string rule = css.substr(wide, css.find('}', wide) - wide);
+    const DockPlacement d = PublishedDockPlacement(1200);
+    EXPECT_NE(rule.find("bottom: " + std::to_string(d.bottom) + "px;"), std::string::npos) << rule;
+    EXPECT_NE(rule.find("width: min(" + std::to_string(d.maxWidth) + "px, calc(100vw - " +
+                        std::to_string(d.sideSpace) + "px));"),
+              std::string::npos)
+        << rule;
+    const size_t media = css.find("@media (max-width: 560px) {");
+    ASSERT_NE(media, std::string::npos);
+    const size_t narrow = css.find(".lvx-shell {", media);
+    const std::string small = css.substr(narrow, css.find('}', narrow) - narrow);
+    for (int w : {560, 480, 320}) {
+        const DockPlacement p = PublishedDockPlacement(w);
+        EXPECT_NE(small.find("bottom: " + std::to_string(p.bottom) + "px;"), std::string::npos) << small;
+        EXPECT_NE(small.find("width: calc(100vw - " + std::to_string(p.sideSpace) + "px);"),
+                  std::string::npos)
+            << small;
+        EXPECT_GE(p.maxWidth, w);
+    }
+    EXPECT_EQ(PublishedDockPlacement(561).bottom, d.bottom);
+}
+
 TEST(StudioSaveAs, ExtensionIsAddedOnlyWhenTheNameHasNone) {
     struct Case {
         const char* chosen;
