@@ -2,6 +2,7 @@
 // itself, and serve a published folder on 127.0.0.1.
 #include "host/media.h"
 #include "host/page.h"
+#include "host/record_items.h"
 #include "host/server.h"
 #include "host/session.h"
 #include <cerrno>
@@ -62,9 +63,15 @@ PageContent DemoPage() {
     return c;
 }
 
-std::string DefaultDemoDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/lumivox-demo";
+// The demo's own pieces in place of the sample tracks, with the names,
+// tempo and length of the music made here; the rest of the record stays.
+void UseDemoTracks(IBrixelElement& e, const std::string& media) {
+    std::vector<RecordItem> items = ReadRecordItems(StoreRecordBytes(e));
+    CStringArray& tracks = items[kRecordTracksItem - 1].list;
+    tracks.RemoveAll();
+    for (const DemoTrack& t : DemoTracks())
+        tracks.Add(Wide(DemoTrackRecord(t, media)));
+    LoadRecordBytes(e, WriteRecordItems(items), "the demo's track list");
 }
 
 int RunDemo(HostContext& ctx) {
@@ -72,20 +79,15 @@ int RunDemo(HostContext& ctx) {
         throw UsageError("demo takes at most one DIR");
     const int port = PortOption(ctx.options);
     const std::string dir =
-        std::filesystem::absolute(ctx.options.args.empty() ? DefaultDemoDir() : ctx.options.args[0]).string();
+        std::filesystem::absolute(ctx.options.args.empty() ? DefaultDemoFolder() : ctx.options.args[0])
+            .string();
     const std::string media = dir + "/media", site = dir + "/site";
     WriteDemoMedia(media);
 
     auto e = PrepareElement(ctx);
-    // The sample tracks point at a web server; the designer's own files take
-    // their place through the asset list, as a host's "replace asset" does.
-    const auto& tracks = DemoTracks();
-    const int n = e->GetAssetCount() / 2;
-    for (int i = 0; i < n; ++i) {
-        const DemoTrack& t = tracks[size_t(i) % tracks.size()];
-        e->SetAssetFileName(i, Wide(media + "/" + t.file));
-        e->SetAssetFileName(n + i, Wide(media + "/" + t.cover));
-    }
+    // The sample tracks point at a web server and name music that is not
+    // there; the demo's own pieces take their place.
+    UseDemoTracks(*e, media);
     std::vector<std::string> folders = PublishFolderEntries(ctx.options);
     if (folders.empty())
         folders = DefaultPublishFolders();
@@ -113,12 +115,14 @@ int RunServe(HostContext& ctx) {
 
 CommandRegistration
     demo({"demo", "demo [DIR]", "publish the demo player with local music and serve it",
-          "Makes five short pieces of music and their covers in DIR/media, puts them in place of\n"
-          "the sample tracks (SetAssetFileName), publishes the page into DIR/site and serves it\n"
-          "on 127.0.0.1 until interrupted (open the address it prints in a browser). DIR\n"
-          "defaults to $TMPDIR/lumivox-demo. --no-serve stops after publishing; --record,\n"
-          "--project and --player choose the player's settings; --local-fonts publishes the\n"
-          "player's font with the page instead of linking a web-font service.\n\n"
+          "Makes five short pieces of music and their covers in DIR/media, puts them with\n"
+          "their titles, tempo and length in place of the sample tracks, publishes the page\n"
+          "into DIR/site and serves it on 127.0.0.1 until interrupted (open the address it\n"
+          "prints in a browser). DIR defaults to $XDG_DATA_HOME/lumivox/demo (else\n"
+          "~/.local/share/lumivox/demo).\n"
+          "--no-serve stops after publishing; --record, --project and --player choose the\n"
+          "player's settings (its tracks are the demo's); --local-fonts publishes the player's\n"
+          "font with the page instead of linking a web-font service.\n\n"
           "Examples:\n  lumivox-host demo ~/lumivox-demo --port 8080\n"
           "  lumivox-host demo ~/lumivox-demo --no-serve && lumivox-host serve ~/lumivox-demo/site",
           RunDemo});

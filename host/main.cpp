@@ -5,6 +5,8 @@
 #include <cstdio>
 
 namespace {
+OptionRegistration optVersion({"--version", nullptr, "print the program's version and exit"});
+
 void PrintHelp() {
     std::printf("usage: lumivox-host [options] COMMAND [arguments] [options]\n\n"
                 "Loads the Lumivox element module and drives it as the site designer does.\n\n"
@@ -32,6 +34,10 @@ void PrintHelp() {
 int main(int argc, char** argv) {
     try {
         Options o = ParseCommandLine(argc, argv);
+        if (o.Has("--version")) {
+            std::printf("lumivox-host %s\n", LUMIVOX_VERSION);
+            return 0;
+        }
         if (o.command.empty()) {
             PrintHelp();
             return o.Has("--help") ? 0 : 2;

@@ -1,8 +1,10 @@
 #include "host/media.h"
 #include "host/module.h"
+#include "host/xdg.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -28,7 +30,6 @@ void Put32BE(std::vector<std::uint8_t>& v, std::uint32_t x) {
 double NoteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 
 struct Piece {
-    int bpm;
     int root;                  // MIDI note of the key
     std::array<int, 4> chords; // scale degrees (semitones from root) of a four-bar progression
     std::array<int, 8> melody; // semitone offsets per eighth note, -99 for a rest
@@ -36,31 +37,53 @@ struct Piece {
 };
 
 const Piece kPieces[5] = {
-    {92, 57, {0, 8, 3, 10}, {12, 15, 19, 15, 17, -99, 15, 12}, 0.35},
-    {104, 52, {0, 5, 7, 5}, {7, 10, 12, 10, 7, 5, 3, -99}, 0.6},
-    {88, 60, {0, 9, 2, 7}, {16, -99, 14, 12, 11, 12, 14, -99}, 0.25},
-    {126, 55, {0, 7, 9, 5}, {12, 14, 16, 19, 16, 14, 12, 7}, 0.45},
-    {110, 50, {0, 3, 10, 8}, {15, 19, 22, 19, 24, 22, 19, 15}, 0.8},
+    {57, {0, 8, 3, 10}, {12, 15, 19, 15, 17, -99, 15, 12}, 0.35},
+    {52, {0, 5, 7, 5}, {7, 10, 12, 10, 7, 5, 3, -99}, 0.6},
+    {60, {0, 9, 2, 7}, {16, -99, 14, 12, 11, 12, 14, -99}, 0.25},
+    {55, {0, 7, 9, 5}, {12, 14, 16, 19, 16, 14, 12, 7}, 0.45},
+    {50, {0, 3, 10, 8}, {15, 19, 22, 19, 24, 22, 19, 15}, 0.8},
 };
 
 } // namespace
 
 const std::vector<DemoTrack>& DemoTracks() {
+    // The artist is the synthesiser that makes them; the genres are what each
+    // piece sounds like (a slow minor pad, a driving four-on-the-floor ...).
     static const std::vector<DemoTrack> tracks = {
-        {"aurora-drift.wav", "aurora-drift.png", 24.0},
-        {"night-engine.wav", "night-engine.png", 18.0},
-        {"blue-hour.wav", "blue-hour.png", 31.0},
-        {"open-road.wav", "open-road.png", 15.0},
-        {"neon-tide.wav", "neon-tide.png", 27.0},
+        {"aurora-drift.wav", "aurora-drift.png", 24.0, 92, "Aurora Drift", "Lumivox Demo Synth", "Ambient",
+         "rgba(249,199,79,.42), rgba(248,150,30,.18)"},
+        {"night-engine.wav", "night-engine.png", 18.0, 104, "Night Engine", "Lumivox Demo Synth", "Synthwave",
+         "rgba(255,95,126,.42), rgba(191,90,242,.20)"},
+        {"blue-hour.wav", "blue-hour.png", 31.0, 88, "Blue Hour", "Lumivox Demo Synth", "Chillout",
+         "rgba(86,204,242,.40), rgba(47,128,237,.18)"},
+        {"open-road.wav", "open-road.png", 15.0, 126, "Open Road", "Lumivox Demo Synth", "House",
+         "rgba(128,237,153,.34), rgba(249,199,79,.16)"},
+        {"neon-tide.wav", "neon-tide.png", 27.0, 110, "Neon Tide", "Lumivox Demo Synth", "Electronic",
+         "rgba(191,90,242,.38), rgba(86,204,242,.16)"},
     };
     return tracks;
 }
 
+std::string DemoTrackRecord(const DemoTrack& t, const std::string& mediaDir) {
+    const int whole = int(t.seconds);
+    char duration[16];
+    std::snprintf(duration, sizeof duration, "%d:%02d", whole / 60, whole % 60);
+    // source|title|artist|cover|glow|genre|bpm|duration
+    return mediaDir + "/" + t.file + "|" + t.title + "|" + t.artist + "|" + mediaDir + "/" + t.cover + "|" +
+           t.glow + "|" + t.genre + "|" + std::to_string(t.bpm) + "|" + duration;
+}
+
+std::string DefaultDemoFolder() {
+    const std::string data = XdgDataHome();
+    return data.empty() ? "lumivox-demo" : data + "/lumivox/demo";
+}
+
 std::vector<std::uint8_t> SynthesiseTrack(int index, int rate) {
     const Piece& p = kPieces[index % 5];
-    const double seconds = DemoTracks()[size_t(index % 5)].seconds;
+    const DemoTrack& track = DemoTracks()[size_t(index % 5)];
+    const double seconds = track.seconds;
     const size_t n = size_t(seconds * rate);
-    const double beat = 60.0 / p.bpm, eighth = beat / 2, bar = beat * 4;
+    const double beat = 60.0 / track.bpm, eighth = beat / 2, bar = beat * 4;
     std::vector<std::uint8_t> wav;
     wav.reserve(44 + 2 * n);
     wav.insert(wav.end(), {'R', 'I', 'F', 'F'});

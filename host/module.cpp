@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,4 +75,17 @@ ElementModule::Element ElementModule::Create() const {
     if (!e)
         throw HostError("the module could not create an element");
     return Element(e, Deleter{this});
+}
+
+std::string ElementModule::ManualPath() const {
+    // The module names its own file by its real path (symbolic links and
+    // "..", resolved), so that both Help commands open the same file.
+    std::error_code ec;
+    std::string path = std::filesystem::canonical(m_path, ec).string();
+    if (ec)
+        path = m_path;
+    for (const std::string from : {".brx64", ".brx", ".ubrx"})
+        for (size_t at; (at = path.find(from)) != std::string::npos;)
+            path.replace(at, from.size(), ".pdf");
+    return path;
 }

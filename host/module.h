@@ -19,6 +19,9 @@ public:
     ElementModule& operator=(const ElementModule&) = delete;
 
     const std::string& Path() const { return m_path; }
+    // The user manual beside the module, named by the rule the property
+    // sheet's Help follows: ".brx64", then ".brx", then ".ubrx" become ".pdf".
+    std::string ManualPath() const;
     HBITMAP GetToolbarBitmap() const { return m_toolbarBitmap(); }
     std::u16string GetToolbarText() const;
     std::u16string GetDescription() const;

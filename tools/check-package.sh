@@ -18,6 +18,11 @@ ok() { echo "ok: $*"; }
 for p in cpack dpkg dpkg-deb dpkg-shlibdeps file; do
   command -v "$p" >/dev/null || { echo "missing program: $p (Debian packages cmake, dpkg-dev, file)"; exit 1; }
 done
+# What checks the desktop files: a check that cannot run must not pass.
+for p in lintian desktop-file-validate update-desktop-database update-mime-database gio identify zcat; do
+  command -v "$p" >/dev/null ||
+    { echo "missing program: $p (Debian packages lintian, desktop-file-utils, shared-mime-info, libglib2.0-bin, imagemagick, gzip)"; exit 1; }
+done
 
 # CPack's own build step runs serially; an up-to-date tree makes it a check only.
 cmake --build "$build" -j"$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
@@ -79,8 +84,96 @@ else
 fi
 listed=$(dpkg --root="$root" -L lumivox)
 grep -qx /usr/lib/lumivox/lumivox.brx64 <<<"$listed" || fail "dpkg does not list the module"
-stray=$(find "$root/usr" -type f ! -path "$root/usr/bin/*" ! -path "$root/usr/lib/lumivox/*")
-[ -z "$stray" ] || fail "files outside usr/bin and usr/lib/lumivox: $stray"
+stray=$(find "$root/usr" \( -type f -o -type l \) ! -path "$root/usr/bin/*" ! -path "$root/usr/lib/lumivox/*" \
+  ! -path "$root/usr/share/applications/lumivox-studio.desktop" ! -path "$root/usr/share/icons/hicolor/*/apps/lumivox-studio.*" \
+  ! -path "$root/usr/share/mime/packages/lumivox.xml" ! -path "$root/usr/share/man/man1/lumivox-*.1.gz" \
+  ! -path "$root/usr/share/doc/lumivox/*")
+[ -z "$stray" ] || fail "files where the package should not put any: $stray"
+
+# --- lintian: no errors (warnings are printed)
+if lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
+  ok "lintian: no errors ($(grep -c '^W:' "$work/lintian.log" || true) warnings)"
+else
+  grep -E '^[EW]:' "$work/lintian.log" || cat "$work/lintian.log"
+  fail "lintian reports errors"
+fi
+
+# --- the desktop: menu entry, icon, project file type
+desktop=$root/usr/share/applications/lumivox-studio.desktop
+mime_type=application/x-lumivox-project
+if [ -f "$desktop" ]; then
+  desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 || { cat "$work/desktop.log"; fail "desktop-file-validate rejects the entry"; }
+  exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+  [ "${exec_line%% *}" = lumivox-studio ] && [ -x "$root/usr/bin/${exec_line%% *}" ] ||
+    fail "the entry's Exec ($exec_line) is not the installed lumivox-studio"
+  case " $exec_line " in *" %f "* | *" %F "* | *" %u "* | *" %U "*) ;; *) fail "Exec ($exec_line) passes no file to open" ;; esac
+  grep -qx "Icon=lumivox-studio" "$desktop" || fail "the entry's icon is not lumivox-studio"
+  grep -q "^MimeType=.*$mime_type;" "$desktop" || fail "the entry does not open $mime_type"
+else
+  fail "usr/share/applications/lumivox-studio.desktop not installed"
+fi
+icons=$root/usr/share/icons/hicolor
+if [ -s "$icons/scalable/apps/lumivox-studio.svg" ] && file -b "$icons/scalable/apps/lumivox-studio.svg" | grep -q SVG; then
+  ok "scalable icon"
+else
+  fail "no SVG icon in hicolor/scalable/apps"
+fi
+for size in 16 22 24 32 48 64 128 256; do
+  png=$icons/${size}x${size}/apps/lumivox-studio.png
+  got=$(identify -format '%m %wx%h' "$png" 2>/dev/null || true)
+  [ "$got" = "PNG ${size}x${size}" ] || fail "icon ${size}x${size} is '${got:-missing}'"
+done
+# The file type as a desktop sees it once dpkg's triggers have run: the
+# shared MIME database and the applications cache built from what the
+# package installed, then asked through GIO as a file manager would.
+share=$work/share
+mkdir -p "$share"
+cp -r "$root/usr/share/mime" "$root/usr/share/applications" "$share/" 2>/dev/null || true
+if update-mime-database "$share/mime" >"$work/mime.log" 2>&1 && update-desktop-database "$share/applications"; then
+  printf 'LVXP\001\000\000\000' >"$work/site.lvxp"
+  cp "$work/site.lvxp" "$work/no-extension"
+  for f in "$work/site.lvxp" "$work/no-extension"; do
+    type=$(env XDG_DATA_DIRS="$share" XDG_DATA_HOME="$work/none" gio info -a standard::content-type "$f" |
+      sed -n 's/.*standard::content-type: //p')
+    [ "$type" = "$mime_type" ] || fail "${f##*/} is '$type', not $mime_type"
+  done
+  # GIO offers an application only when its Exec is on PATH.
+  default=$(env PATH="$root/usr/bin:$PATH" XDG_DATA_DIRS="$share" XDG_DATA_HOME="$work/none" XDG_CONFIG_HOME="$work/none" \
+    XDG_CONFIG_DIRS="$work/none" gio mime "$mime_type" 2>&1 || true)
+  default=${default%%$'\n'*}
+  case "$default" in
+    *"lumivox-studio.desktop"*) ok "a .lvxp file opens with lumivox-studio" ;;
+    *) fail "no application opens $mime_type: $default" ;;
+  esac
+else
+  cat "$work/mime.log"
+  fail "update-mime-database rejects usr/share/mime/packages/lumivox.xml"
+fi
+
+# --- documentation: manual pages from the programs themselves, copyright, manual
+version=$(field Version)
+for prog in lumivox-host lumivox-studio; do
+  page=$root/usr/share/man/man1/$prog.1.gz
+  if [ -s "$page" ]; then
+    # The page's source as help2man wrote it (no man-db needed to read it).
+    text=$(zcat "$page")
+    grep -qx '.SH NAME' <<<"$text" && grep -q "^$prog \\\\- " <<<"$text" || fail "$prog.1 has no NAME section"
+    grep -q -- '-\\-version' <<<"$text" || fail "$prog.1 lists no options"
+    grep -q "^\.TH .*\"$prog $version\"" <<<"$text" || fail "$prog.1 is not of version $version"
+  else
+    fail "usr/share/man/man1/$prog.1.gz not installed"
+  fi
+done
+doc=$root/usr/share/doc/lumivox
+grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$doc/copyright" 2>/dev/null ||
+  fail "usr/share/doc/lumivox/copyright missing or not in the copyright format"
+if [ -L "$doc/lumivox.pdf" ]; then
+  target=$(readlink "$doc/lumivox.pdf")
+  [ "${target#/}" = "$target" ] && [ -s "$doc/$target" ] || fail "usr/share/doc/lumivox/lumivox.pdf points at '$target'"
+elif [ ! -s "$doc/lumivox.pdf" ]; then
+  fail "the manual is not in usr/share/doc/lumivox/"
+fi
+head -c 5 "$doc/lumivox.pdf" 2>/dev/null | grep -q '%PDF-' || fail "usr/share/doc/lumivox/lumivox.pdf is not a PDF"
 
 # --- run the installed programs; nothing may come from the build folder
 host=$root/usr/bin/lumivox-host
@@ -94,6 +187,13 @@ esac
 # the help text still being written would fail the check on a closed pipe.
 help=$(env -u LUMIVOX_MODULE "$host" --help) || fail "lumivox-host --help failed"
 grep -q "demo" <<<"$help" || fail "lumivox-host --help lists no demo command"
+# --help and --version answer without a module and without a display.
+for prog in lumivox-host lumivox-studio; do
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$prog" --version 2>&1) && [ "$out" = "$prog $version" ] ||
+    fail "$prog --version printed '$out', not '$prog $version'"
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$prog" --help 2>&1) && grep -qi "^usage: $prog" <<<"$out" &&
+    ! grep -qiE "gtk|display" <<<"$(head -1 <<<"$out")" || fail "$prog --help without a display: $out"
+done
 demo=$root/tmp/demo
 if env -u LUMIVOX_MODULE "$host" demo "$demo" --no-serve >"$work/demo.log" 2>&1; then
   for f in site/index.html site/js/lumivox.min.js site/css/lumivox.css; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up, then runs the main job: lumivox-host demo.
+# Sets up and builds what the demo needs (the module and lumivox-host), then
+# runs the main job: lumivox-host demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
+SETUP_FOR=demo tools/setup.sh
 exec build/lumivox-host demo "$@"

@@ -2,6 +2,8 @@
 # Installs what the project needs on a Debian 12 machine (when missing),
 # installs the pinned npm packages, then configures and builds into build/.
 # Usage: tools/setup.sh [extra cmake arguments]
+# SETUP_FOR=demo (tools/demo.sh) installs and builds only what the demo
+# needs: the module and lumivox-host, no browsers, test tools or npm packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +18,20 @@ PACKAGES=(
   help2man lintian desktop-file-utils woff2 python3-fonttools python3-brotli
   fonts-dejavu-core fonts-inter fonts-font-awesome fonts-noto-color-emoji
 )
+
+# Enough to configure the whole tree (the test framework is found at
+# configure time) and to build the module and the command-line host.
+DEMO_PACKAGES=(
+  build-essential cmake pkg-config file
+  googletest libgtest-dev libgmock-dev
+  libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev
+  libwxgtk3.2-dev libtag1-dev zlib1g-dev libbrotli-dev
+)
+TARGETS=()
+if [ "${SETUP_FOR:-}" = demo ]; then
+  PACKAGES=("${DEMO_PACKAGES[@]}")
+  TARGETS=(--target lumivox lumivox-host)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -32,7 +48,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ -f package-lock.json ]; then
+if [ -f package-lock.json ] && [ "${SETUP_FOR:-}" != demo ]; then
   if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
     npm ci --no-audit --no-fund --loglevel=error
   fi
@@ -41,4 +57,4 @@ fi
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@" > "$BUILD_DIR.configure.log" 2>&1 \
   || { cat "$BUILD_DIR.configure.log"; exit 1; }
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+cmake --build "$BUILD_DIR" -j"$(nproc)" "${TARGETS[@]}"

@@ -1,16 +1,18 @@
 #include "host/studio/automation.h"
 #include "host/studio/studio.h"
 #include <cstdio>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <spawn.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -23,11 +25,63 @@ struct Arity {
     int min, max;
 };
 const Arity kCommands[] = {
-    {"insert", 0, 1},   {"select", 1, 1},      {"drag", 3, 3},         {"resize", 3, 3},  {"properties", 1, 1},
-    {"sheet", 1, 99},   {"breakpoint", 1, 1},  {"save", 1, 1},         {"open", 1, 1},    {"publish", 1, 1},
-    {"screenshot", 1, 1}, {"wait", 1, 1},      {"expect-players", 1, 1}, {"expect-bounds", 5, 5}, {"quit", 0, 0},
-    {"drop", 2, 99},
+    {"insert", 0, 1},         {"select", 1, 1},        {"drag", 3, 3},       {"resize", 3, 3},
+    {"properties", 1, 1},     {"sheet", 1, 99},        {"breakpoint", 1, 1}, {"save", 1, 1},
+    {"open", 1, 1},           {"publish", 1, 1},       {"screenshot", 1, 1}, {"wait", 1, 1},
+    {"expect-players", 1, 1}, {"expect-bounds", 5, 5}, {"quit", 0, 0},       {"menu", 1, 99},
+    {"nudge", 3, 3},          {"save-as", 1, 1},       {"close", 0, 0},      {"expect-status", 2, 99},
+    {"expect-dirty", 1, 1},   {"drop", 2, 99},
 };
+
+std::string JoinFrom(const std::vector<std::string>& words, size_t first) {
+    std::string s;
+    for (size_t i = first; i < words.size(); ++i)
+        s += (i > first ? " " : "") + words[i];
+    return s;
+}
+
+// A menu item by the labels on its way ("Edit > Undo"), as a person reads
+// them: without mnemonics, keys and a closing "...". A label matches exactly
+// or as the start of the item's ("Undo" is "Undo Move").
+wxMenuItem* FindMenuItem(wxMenuBar* bar, const std::string& path) {
+    std::vector<wxString> parts;
+    for (size_t at = 0;;) {
+        const size_t sep = path.find(" > ", at);
+        parts.push_back(
+            wxString::FromUTF8(path.substr(at, sep == std::string::npos ? std::string::npos : sep - at)));
+        if (sep == std::string::npos)
+            break;
+        at = sep + 3;
+    }
+    if (!bar || parts.size() < 2)
+        return nullptr;
+    const int top = bar->FindMenu(parts[0]);
+    if (top == wxNOT_FOUND)
+        return nullptr;
+    wxMenu* menu = bar->GetMenu(size_t(top));
+    wxMenuItem* found = nullptr;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        if (!menu)
+            return nullptr;
+        found = nullptr;
+        auto text = [](wxMenuItem* item) {
+            wxString t = item->GetItemLabelText();
+            t.EndsWith("...", &t);
+            return t;
+        };
+        for (wxMenuItem* item : menu->GetMenuItems())
+            if (!item->IsSeparator() && text(item) == parts[i])
+                found = item;
+        if (!found)
+            for (wxMenuItem* item : menu->GetMenuItems())
+                if (!found && !item->IsSeparator() && text(item).StartsWith(parts[i] + " "))
+                    found = item;
+        if (!found)
+            return nullptr;
+        menu = found->GetSubMenu();
+    }
+    return found;
+}
 
 int ToInt(const std::string& s, int line) {
     try {
@@ -159,6 +213,21 @@ void SheetAction(const ScriptStep& s) {
         } else {
             throw std::runtime_error("no list " + std::to_string(id));
         }
+    } else if (what == "press") {
+        // Any button by its label as shown ("Don't Save"), mnemonic aside.
+        const wxString label = wxString::FromUTF8(JoinFrom(s.words, 2));
+        std::function<wxButton*(wxWindow*)> find = [&](wxWindow* w) -> wxButton* {
+            if (auto* b = dynamic_cast<wxButton*>(w); b && b->IsShown() && b->GetLabelText() == label)
+                return b;
+            for (wxWindow* c : w->GetChildren())
+                if (wxButton* b = find(c))
+                    return b;
+            return nullptr;
+        };
+        wxButton* b = find(d);
+        if (!b)
+            throw std::runtime_error("no button " + JoinFrom(s.words, 2));
+        Send(b, wxEVT_BUTTON);
     } else if (what == "ok" || what == "cancel") {
         wxButton* b = what == "ok" ? FindButton(d, "OK", wxID_OK) : FindButton(d, "Cancel", wxID_CANCEL);
         if (!b)
@@ -332,10 +401,71 @@ private:
                 throw std::runtime_error("bounds of " + p->id + " are " + std::to_string(b.left) + "," +
                                          std::to_string(b.top) + "," + std::to_string(b.right) + "," +
                                          std::to_string(b.bottom));
+        } else if (c == "menu") {
+            // Sent as a click on the item is: the frame's own handler runs.
+            const std::string path = JoinFrom(w, 1);
+            wxMenuItem* item = FindMenuItem(m_frame->GetMenuBar(), path);
+            if (!item)
+                throw std::runtime_error("no menu item " + path);
+            if (!item->IsEnabled())
+                throw std::runtime_error("the menu item " + path + " is disabled");
+            WithDialogSteps([&] {
+                wxCommandEvent e(wxEVT_MENU, item->GetId());
+                e.SetEventObject(m_frame);
+                m_frame->ProcessWindowEvent(e);
+            });
+        } else if (c == "nudge") {
+            canvas.Select(player(w[1])->id);
+            canvas.Nudge(ToInt(w[2], s.line), ToInt(w[3], s.line));
+        } else if (c == "save-as") {
+            if (!m_frame->SaveProjectAs(w[1]))
+                throw std::runtime_error("save-as " + w[1] + " did not save");
+        } else if (c == "close") {
+            // As the window's close button: unsaved changes are asked about.
+            WithDialogSteps([&] { m_frame->Close(); });
+        } else if (c == "expect-status") {
+            const int field = ToInt(w[1], s.line);
+            if (field < 0 || field >= m_frame->GetStatusBar()->GetFieldsCount())
+                throw std::runtime_error("the status line has no field " + w[1]);
+            const std::string want = JoinFrom(w, 2),
+                              got = m_frame->GetStatusBar()->GetStatusText(field).ToStdString(wxConvUTF8);
+            if (got != want)
+                throw std::runtime_error("status field " + w[1] + " is '" + got + "'");
+        } else if (c == "expect-dirty") {
+            if (doc.Dirty() != (ToInt(w[1], s.line) != 0))
+                throw std::runtime_error(std::string("the document is ") + (doc.Dirty() ? "" : "not ") +
+                                         "dirty");
         } else if (c == "quit") {
             m_next = m_steps.size();
         }
         return true;
+    }
+
+    // Runs an action that may open a modal dialog: the "sheet" steps that
+    // follow it, up to the one that closes the dialog, run inside it; a
+    // dialog that opens with no steps for it fails the script instead of
+    // waiting for a person.
+    void WithDialogSteps(const std::function<void()>& action) {
+        m_sheet.clear();
+        m_sheetNext = 0;
+        m_waits = 0;
+        while (m_next < m_steps.size() && InSheet(m_steps[m_next])) {
+            const ScriptStep& st = m_steps[m_next++];
+            m_sheet.push_back(st);
+            if (st.words[0] == "sheet" &&
+                (st.words[1] == "ok" || st.words[1] == "cancel" || st.words[1] == "press"))
+                break;
+        }
+        m_inSheet = true;
+        m_failed = false;
+        StartOnce(200);
+        action();
+        m_inSheet = false;
+        if (m_failed)
+            throw std::runtime_error("the dialog's script failed");
+        if (m_sheetNext < m_sheet.size())
+            throw std::runtime_error("the dialog closed before its script had run (" +
+                                     std::to_string(m_sheet.size() - m_sheetNext) + " step(s) left)");
     }
 
     StudioFrame* m_frame;

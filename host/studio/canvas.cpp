@@ -11,6 +11,9 @@ const wxColour kPage(0xF3, 0xF4, 0xF7);
 const wxColour kPageEdge(0xD5, 0xD9, 0xE0);
 const wxColour kRulerText(0xAE, 0xB6, 0xC2);
 const wxColour kSelect(0x3B, 0x82, 0xF6);
+const wxColour kPlace(0x7C, 0x86, 0x96);
+const wxColour kWarn(0xB4, 0x53, 0x09);
+const wxColour kWarnBack(0xFE, 0xF3, 0xC7);
 
 // Audio files from the file manager, dropped onto a player, become its tracks.
 class TrackDropTarget : public wxFileDropTarget {
@@ -49,7 +52,30 @@ DesignCanvas::DesignCanvas(wxWindow* parent, StudioDocument& doc)
     Bind(wxEVT_LEFT_DCLICK, &DesignCanvas::OnMouse, this);
     Bind(wxEVT_KEY_DOWN, &DesignCanvas::OnKey, this);
     SetDropTarget(new TrackDropTarget(this));
+    // The dock hint keeps to the foot of the visible area, so scrolling and
+    // resizing repaint everything instead of moving what was painted.
+    for (const wxEventTypeTag<wxScrollWinEvent>& t :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK,
+          wxEVT_SCROLLWIN_THUMBRELEASE})
+        Bind(t, [this](wxScrollWinEvent& e) {
+            e.Skip();
+            CallAfter([this] { Refresh(); });
+        });
+    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+        e.Skip();
+        CallAfter([this] { Refresh(); });
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        Refresh();
+    });
     DocumentChanged();
+}
+
+wxString DesignCanvas::RulerLabel() const {
+    return wxString::FromUTF8(BreakpointLabel(m_doc.Breakpoint()) + "  \u00b7  ") +
+           wxString::Format("%d px", PageWidth());
 }
 
 int DesignCanvas::PageWidth() const {
@@ -97,11 +123,7 @@ void DesignCanvas::OnPaint(wxPaintEvent&) {
     // The ruler names the breakpoint being designed.
     dc.SetTextForeground(kRulerText);
     dc.SetFont(wxFontInfo(9).Family(wxFONTFAMILY_SWISS));
-    wxString label;
-    for (const StudioBreakpoint& b : StudioBreakpoints())
-        if (b.breakpoint == m_doc.Breakpoint())
-            label = wxString::FromUTF8(b.label);
-    dc.DrawText(label + wxString::FromUTF8("  \u00b7  ") + wxString::Format("%d px", pageW), o.x, o.y - kRuler + 6);
+    dc.DrawText(RulerLabel(), o.x, o.y - kRuler + 6);
 
     dc.SetPen(wxPen(kPageEdge));
     dc.SetBrush(wxBrush(kPage));
@@ -118,6 +140,7 @@ void DesignCanvas::OnPaint(wxPaintEvent&) {
             p.element->Draw(hdc, &r);
         }
         LvxDeleteDC(hdc);
+        PaintDockHint(dc, gc.get(), o, pageH);
         gc.reset();
     }
 
@@ -132,6 +155,84 @@ void DesignCanvas::OnPaint(wxPaintEvent&) {
         dc.DrawRectangle(r.GetRight() - kHandle / 2 + 2, r.GetBottom() - kHandle / 2 + 2, kHandle, kHandle);
         dc.SetTextForeground(kSelect);
         dc.DrawText(wxString::FromUTF8(p->id), r.GetLeft(), r.GetTop() - 18);
+    }
+}
+
+RECT DesignCanvas::DockRect(const StudioPlayer& p, int windowBottom) const {
+    const int page = PageWidth();
+    const DockPlacement place = PublishedDockPlacement(page);
+    const int width = std::min(place.maxWidth, page - place.sideSpace);
+    const int height = p.bounds.bottom - p.bounds.top;
+    const int left = (page - width) / 2, bottom = windowBottom - place.bottom;
+    return RECT{left, bottom - height, left + width, bottom};
+}
+
+std::string DesignCanvas::Warning() const {
+    const size_t n = m_doc.Players().size();
+    if (n < 2)
+        return "";
+    return std::to_string(n) + " players on this page: each one publishes a dock fixed at the bottom of the "
+                               "window, so they cover "
+                               "one another there";
+}
+
+// The published look at the foot of the visible area, which stands for the
+// browser window: the dock of every player (the last one on top, as the page
+// stacks them), ghosted, and each box on the page marked as a design-time place.
+void DesignCanvas::PaintDockHint(wxDC& dc, wxGraphicsContext* gc, wxPoint o, int pageH) {
+    if (m_doc.Players().empty())
+        return;
+    const wxPoint foot = CalcUnscrolledPosition(wxPoint(0, GetClientSize().y)) - PageOrigin();
+    const int windowBottom = std::min(pageH, int(foot.y));
+    const int pageW = PageWidth();
+    dc.SetFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS));
+    for (StudioPlayer& p : m_doc.Players()) {
+        const RECT d = DisplayRect(p);
+        dc.SetPen(wxPen(kPlace, 1, wxPENSTYLE_SHORT_DASH));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(d.left + o.x - 5, d.top + o.y - 5, d.right - d.left + 10, d.bottom - d.top + 10);
+        const wxString tag = "design-time place: published as the dock at the foot of the window";
+        const wxSize ts = dc.GetTextExtent(tag);
+        dc.SetTextForeground(kPlace);
+        dc.DrawText(tag, d.right + o.x + 5 - ts.x, d.top + o.y - 7 - ts.y);
+    }
+    // The window's foot and the docks above it.
+    dc.SetPen(wxPen(kSelect, 1, wxPENSTYLE_LONG_DASH));
+    const int footY = o.y + windowBottom - 1;
+    dc.DrawLine(o.x, footY, o.x + pageW, footY);
+    HDC hdc = LvxCreateCairoDC(gc->GetNativeContext(), 96);
+    gc->BeginLayer(0.45);
+    for (StudioPlayer& p : m_doc.Players()) {
+        const RECT k = DockRect(p, windowBottom);
+        RECT r{k.left + o.x, k.top + o.y, k.right + o.x, k.bottom + o.y};
+        p.element->Draw(hdc, &r);
+    }
+    gc->EndLayer();
+    LvxDeleteDC(hdc);
+    gc->Flush();
+    const RECT top = DockRect(m_doc.Players().back(), windowBottom);
+    dc.SetPen(wxPen(kSelect, 1, wxPENSTYLE_SHORT_DASH));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(top.left + o.x, top.top + o.y, top.right - top.left, top.bottom - top.top);
+    dc.SetTextForeground(kSelect);
+    dc.DrawText("Published: the dock stays fixed at the bottom of the window", top.left + o.x,
+                top.top + o.y - 16);
+
+    // The warning stands in the ruler's line, beside the breakpoint's name,
+    // where it covers no player.
+    const std::string warning = Warning();
+    if (!warning.empty()) {
+        dc.SetFont(wxFontInfo(9).Family(wxFONTFAMILY_SWISS));
+        const int x = o.x + dc.GetTextExtent(RulerLabel()).x + 24;
+        dc.SetFont(wxFontInfo(9).Family(wxFONTFAMILY_SWISS).Bold());
+        const wxString text = wxString::FromUTF8("\u26a0  " + warning);
+        const wxSize ts = dc.GetTextExtent(text);
+        const int y = o.y - kRuler + 1;
+        dc.SetPen(wxPen(kWarn));
+        dc.SetBrush(wxBrush(kWarnBack));
+        dc.DrawRoundedRectangle(x, y, ts.x + 20, ts.y + 8, 4);
+        dc.SetTextForeground(kWarn);
+        dc.DrawText(text, x + 10, y + 4);
     }
 }
 
@@ -203,9 +304,35 @@ void DesignCanvas::DragTo(wxPoint page) {
 }
 
 void DesignCanvas::Release() {
+    const Drag was = m_drag;
     m_drag = Drag::None;
     if (HasCapture())
         ReleaseMouse();
+    StudioPlayer* p = m_doc.Find(m_selected);
+    if (!p || was == Drag::None)
+        return;
+    PlayerState before = m_doc.StateOf(*p, false);
+    before.bounds = m_startBounds;
+    m_doc.Record({was == Drag::Move ? "Move" : "Resize", {{p->id, before, m_doc.StateOf(*p, false)}}});
+    if (onChange)
+        onChange();
+}
+
+void DesignCanvas::Nudge(int dx, int dy) {
+    StudioPlayer* p = m_doc.Find(m_selected);
+    if (!p)
+        return;
+    const PlayerState before = m_doc.StateOf(*p, false);
+    RECT r = p->bounds;
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+    m_doc.SetBounds(*p, r);
+    m_doc.Record({"Nudge", {{p->id, before, m_doc.StateOf(*p, false)}}});
+    DocumentChanged();
+    if (onChange)
+        onChange();
 }
 
 bool DesignCanvas::PlayerAt(wxPoint client) {
@@ -256,12 +383,19 @@ void DesignCanvas::OnKey(wxKeyEvent& e) {
         return;
     }
     const int step = e.ShiftDown() ? 10 : 1;
-    RECT r = p->bounds;
     switch (e.GetKeyCode()) {
-    case WXK_LEFT: r.left -= step; r.right -= step; break;
-    case WXK_RIGHT: r.left += step; r.right += step; break;
-    case WXK_UP: r.top -= step; r.bottom -= step; break;
-    case WXK_DOWN: r.top += step; r.bottom += step; break;
+    case WXK_LEFT:
+        Nudge(-step, 0);
+        break;
+    case WXK_RIGHT:
+        Nudge(step, 0);
+        break;
+    case WXK_UP:
+        Nudge(0, -step);
+        break;
+    case WXK_DOWN:
+        Nudge(0, step);
+        break;
     case WXK_RETURN:
         if (onActivate)
             onActivate(p->id);
@@ -270,8 +404,4 @@ void DesignCanvas::OnKey(wxKeyEvent& e) {
         e.Skip();
         return;
     }
-    m_doc.SetBounds(*p, r);
-    DocumentChanged();
-    if (onChange)
-        onChange();
 }

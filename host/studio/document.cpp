@@ -3,10 +3,44 @@
 #include "host/tracks.h"
 #include <algorithm>
 
+namespace {
+// The saved state can no longer be reached by undo or redo.
+constexpr size_t kUnreachable = SIZE_MAX;
+} // namespace
+
 const std::vector<StudioBreakpoint>& StudioBreakpoints() {
     static const std::vector<StudioBreakpoint> list = {
         {"Desktop", -1, 1200}, {"Tablet (768)", 768, 768}, {"Phone (480)", 480, 480}};
     return list;
+}
+
+std::string BreakpointLabel(int breakpoint) {
+    for (const StudioBreakpoint& b : StudioBreakpoints())
+        if (b.breakpoint == breakpoint)
+            return b.label;
+    // A project made elsewhere may design at a width the toolbar does not offer.
+    return "Breakpoint " + std::to_string(breakpoint);
+}
+
+DockPlacement PublishedDockPlacement(int windowWidth) {
+    if (windowWidth <= 560)
+        return {14, 20, windowWidth};
+    return {26, 32, 1060};
+}
+
+std::string WithProjectExtension(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.empty())
+        return path;
+    const size_t dot = name.rfind('.');
+    // A leading dot names a hidden file, not an extension; a trailing one
+    // is an extension still to be written.
+    if (dot == std::string::npos || dot == 0)
+        return path + ".lvxp";
+    if (dot + 1 == name.size())
+        return path + "lvxp";
+    return path;
 }
 
 StudioPlayer* StudioDocument::Find(const std::string& id) {
@@ -39,13 +73,17 @@ StudioPlayer& StudioDocument::Insert(const std::string& wanted) {
     m_players.push_back({id, std::move(e), r});
     StudioPlayer& p = m_players.back();
     p.element->Move(&p.bounds);
-    m_dirty = true;
+    Record({"Insert Player", {{p.id, std::nullopt, StateOf(p, true)}}});
     return p;
 }
 
 void StudioDocument::Remove(const std::string& id) {
-    std::erase_if(m_players, [&](const StudioPlayer& p) { return p.id == id; });
-    m_dirty = true;
+    StudioPlayer* p = Find(id);
+    if (!p)
+        return;
+    HistoryStep step{"Delete Player", {{id, StateOf(*p, true), std::nullopt}}};
+    std::erase_if(m_players, [&](const StudioPlayer& q) { return q.id == id; });
+    Record(std::move(step));
 }
 
 void StudioDocument::SetBounds(StudioPlayer& p, RECT r) {
@@ -65,7 +103,118 @@ void StudioDocument::SetBounds(StudioPlayer& p, RECT r) {
     }
     p.bounds = r;
     p.element->Move(&p.bounds);
-    m_dirty = true;
+}
+
+PlayerState StudioDocument::StateOf(const StudioPlayer& p, bool withRecord) {
+    PlayerState s;
+    s.index = size_t(&p - m_players.data());
+    s.bounds = p.bounds;
+    if (withRecord)
+        s.record = StoreRecordBytes(*p.element);
+    return s;
+}
+
+void StudioDocument::Record(HistoryStep step) {
+    auto same = [](const std::optional<PlayerState>& a, const std::optional<PlayerState>& b) {
+        if (a.has_value() != b.has_value())
+            return false;
+        if (!a)
+            return true;
+        return a->index == b->index && a->bounds.left == b->bounds.left && a->bounds.top == b->bounds.top &&
+               a->bounds.right == b->bounds.right && a->bounds.bottom == b->bounds.bottom &&
+               a->record == b->record;
+    };
+    std::erase_if(step.changes, [&](const PlayerChange& c) { return same(c.before, c.after); });
+    if (step.changes.empty())
+        return;
+    m_history.resize(m_position);
+    if (m_savedAt != kUnreachable && m_savedAt > m_position)
+        m_savedAt = kUnreachable;
+    m_history.push_back(std::move(step));
+    if (m_history.size() > kHistoryLimit) {
+        m_history.erase(m_history.begin());
+        m_savedAt = m_savedAt == 0 || m_savedAt == kUnreachable ? kUnreachable : m_savedAt - 1;
+    }
+    m_position = m_history.size();
+}
+
+const std::string& StudioDocument::UndoName() const {
+    static const std::string none;
+    return CanUndo() ? m_history[m_position - 1].what : none;
+}
+
+const std::string& StudioDocument::RedoName() const {
+    static const std::string none;
+    return CanRedo() ? m_history[m_position].what : none;
+}
+
+ElementModule::Element StudioDocument::ElementFrom(const std::string& id, const std::vector<BYTE>& record,
+                                                   const RECT& bounds) {
+    auto e = m_module.Create();
+    LoadRecordBytes(*e, record, "the undo history (player " + id + ")");
+    e->SetID(ElementNumber(id));
+    e->Move(&bounds);
+    // The record holds the sizes of the breakpoint it was stored at; the
+    // designer may be at another one now.
+    e->LoadBreakpointData(m_breakpoint, 0);
+    return e;
+}
+
+void StudioDocument::Apply(const PlayerChange& c, const std::optional<PlayerState>& to) {
+    StudioPlayer* p = Find(c.id);
+    if (!to) {
+        std::erase_if(m_players, [&](const StudioPlayer& q) { return q.id == c.id; });
+        return;
+    }
+    if (!p) {
+        if (to->record.empty())
+            return; // only steps that create a player restore one, and they keep its record
+        auto e = ElementFrom(c.id, to->record, to->bounds);
+        const size_t at = std::min(to->index, m_players.size());
+        m_players.insert(m_players.begin() + long(at), StudioPlayer{c.id, std::move(e), to->bounds});
+        return;
+    }
+    if (!to->record.empty())
+        p->element = ElementFrom(c.id, to->record, to->bounds);
+    p->bounds = to->bounds;
+    p->element->Move(&p->bounds);
+}
+
+std::vector<std::string> StudioDocument::Undo() {
+    std::vector<std::string> ids;
+    if (!CanUndo())
+        return ids;
+    const HistoryStep& step = m_history[--m_position];
+    for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
+        Apply(*it, it->before);
+        ids.push_back(it->id);
+    }
+    return ids;
+}
+
+std::vector<std::string> StudioDocument::Redo() {
+    std::vector<std::string> ids;
+    if (!CanRedo())
+        return ids;
+    const HistoryStep& step = m_history[m_position++];
+    for (const PlayerChange& c : step.changes) {
+        Apply(c, c.after);
+        ids.push_back(c.id);
+    }
+    return ids;
+}
+
+void StudioDocument::ClearHistory() {
+    m_history.clear();
+    m_position = m_savedAt = 0;
+    m_forcedDirty = false;
+}
+
+void StudioDocument::New() {
+    m_players.clear();
+    m_breakpoint = -1;
+    m_path.clear();
+    ClearHistory();
 }
 
 void StudioDocument::AddTracks(StudioPlayer& p, const std::vector<std::string>& files) {
@@ -78,7 +227,7 @@ void StudioDocument::AddTracks(StudioPlayer& p, const std::vector<std::string>& 
     if (m_breakpoint != -1)
         e->LoadBreakpointData(m_breakpoint, 0);
     p.element = std::move(e);
-    m_dirty = true;
+    // The caller records the change as a step, which makes the page unsaved.
 }
 
 void StudioDocument::SelectBreakpoint(int breakpoint) {
@@ -102,7 +251,7 @@ void StudioDocument::Open(const std::string& path) {
     m_players = std::move(players);
     m_breakpoint = project.breakpoint;
     m_path = path;
-    m_dirty = false;
+    ClearHistory();
 }
 
 void StudioDocument::Save(const std::string& path) {
@@ -112,7 +261,8 @@ void StudioDocument::Save(const std::string& path) {
         project.players.push_back({p.id, p.bounds, StoreRecordBytes(*p.element)});
     SaveProject(path, project);
     m_path = path;
-    m_dirty = false;
+    m_savedAt = m_position;
+    m_forcedDirty = false;
 }
 
 std::string StudioDocument::Publish(const std::string& dir) {

@@ -3,6 +3,7 @@
 #pragma once
 #include "host/project.h"
 #include <memory>
+#include <optional>
 
 struct StudioPlayer {
     std::string id;
@@ -18,6 +19,39 @@ struct StudioBreakpoint {
     int pageWidth; // width of the page drawn on the canvas
 };
 const std::vector<StudioBreakpoint>& StudioBreakpoints();
+// The name the toolbar gives a breakpoint ("Desktop", "Tablet (768)").
+std::string BreakpointLabel(int breakpoint);
+
+// Where the published dock stands in a browser window of a given width:
+// how far above the window's foot, how much of the width it leaves free and
+// how wide it grows at most (the runtime stylesheet's .lvx-shell rules).
+struct DockPlacement {
+    int bottom, sideSpace, maxWidth;
+};
+DockPlacement PublishedDockPlacement(int windowWidth);
+
+// A Save As name with ".lvxp" added when its file name has no extension.
+std::string WithProjectExtension(const std::string& path);
+
+// A player as the history keeps it: its place in the list, its bounds and,
+// when the change touched its settings, its whole object record.
+struct PlayerState {
+    size_t index = 0;
+    RECT bounds{};
+    std::vector<BYTE> record; // empty: the settings did not change
+};
+
+// One player before and after a change; no state means it does not exist.
+struct PlayerChange {
+    std::string id;
+    std::optional<PlayerState> before, after;
+};
+
+// One undoable step: what the Edit menu calls it and the players it changed.
+struct HistoryStep {
+    std::string what;
+    std::vector<PlayerChange> changes;
+};
 
 class StudioDocument {
 public:
@@ -28,18 +62,38 @@ public:
     StudioPlayer* Find(const std::string& id);
     int Breakpoint() const { return m_breakpoint; }
     const std::string& Path() const { return m_path; }
-    bool Dirty() const { return m_dirty; }
-    void SetDirty() { m_dirty = true; }
+    // Unsaved changes: steps done or undone since the last open or save.
+    bool Dirty() const { return m_forcedDirty || m_position != m_savedAt; }
+    void SetDirty() { m_forcedDirty = true; }
 
     // A new default player below the others, at least its minimum size.
     StudioPlayer& Insert(const std::string& id = "");
     void Remove(const std::string& id);
-    // Moves or resizes a player: keeps the minimum size and calls Move.
+    // Moves or resizes a player: keeps the minimum size and calls Move. It
+    // records nothing, so that a drag becomes one step when it ends.
     void SetBounds(StudioPlayer& p, RECT r);
     // Appends audio files to the player's tracks, each with its tags, cover
     // and glow. The one change of a player's record outside its sheet; throws
     // HostError, changing nothing, when a file is refused.
     void AddTracks(StudioPlayer& p, const std::vector<std::string>& files);
+
+    // What a change will record: the player's place, bounds and, with
+    // withRecord, its object record.
+    PlayerState StateOf(const StudioPlayer& p, bool withRecord);
+    // Adds a step done by the caller; a step that changed nothing is dropped.
+    void Record(HistoryStep step);
+    bool CanUndo() const { return m_position > 0; }
+    bool CanRedo() const { return m_position < m_history.size(); }
+    const std::string& UndoName() const;
+    const std::string& RedoName() const;
+    // Puts the players back as they were before (after) the step; returns
+    // the identifiers it touched.
+    std::vector<std::string> Undo();
+    std::vector<std::string> Redo();
+    static constexpr size_t kHistoryLimit = 200;
+
+    // An empty page at the desktop breakpoint, with no file and no history.
+    void New();
     // Calls LoadBreakpointData on every player.
     void SelectBreakpoint(int breakpoint);
 
@@ -50,9 +104,17 @@ public:
     std::string Publish(const std::string& dir);
 
 private:
-    const ElementModule& m_module;
-    std::vector<StudioPlayer> m_players;
-    int m_breakpoint = -1;
-    std::string m_path;
-    bool m_dirty = false;
+  ElementModule::Element ElementFrom(const std::string& id, const std::vector<BYTE>& record,
+                                     const RECT& bounds);
+  void Apply(const PlayerChange& c, const std::optional<PlayerState>& to);
+  void ClearHistory();
+
+  const ElementModule& m_module;
+  std::vector<StudioPlayer> m_players;
+  int m_breakpoint = -1;
+  std::string m_path;
+  std::vector<HistoryStep> m_history;
+  size_t m_position = 0; // steps applied; the rest can be redone
+  size_t m_savedAt = 0;  // m_position when the file was last opened or saved
+  bool m_forcedDirty = false;
 };

@@ -2,7 +2,10 @@
 #include "host/studio/studio.h"
 #include "host/published_files.h"
 #include "host/studio/automation.h"
+#include "host/studio/prompts.h"
 #include "platform/ui/shell.h"
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -17,7 +20,23 @@
 #include <wx/toolbar.h>
 
 namespace {
-enum { ID_INSERT = wxID_HIGHEST + 1, ID_PUBLISH, ID_BREAKPOINT };
+enum {
+    ID_INSERT = wxID_HIGHEST + 1,
+    ID_PUBLISH,
+    ID_BREAKPOINT,
+    ID_MANUAL,
+    ID_PROPERTIES,
+    ID_RECENT_NONE,
+    ID_RECENT_FIRST,
+    ID_RECENT_LAST = ID_RECENT_FIRST + int(RecentProjects::kMax) - 1
+};
+
+// Menu labels take "&" as the mnemonic mark.
+wxString MenuText(const std::string& s) {
+    wxString t = wxString::FromUTF8(s);
+    t.Replace("&", "&&");
+    return t;
+}
 
 // The module's toolbar picture: light grey (#C0C0C0) is its transparent colour.
 wxBitmap ToolbarBitmap(const ElementModule& module) {
@@ -50,23 +69,11 @@ void OpenInBrowser(const std::string& path) {
 
 StudioFrame::StudioFrame(const ElementModule& module, bool openBrowser)
     : wxFrame(nullptr, wxID_ANY, "Lumivox Studio", wxDefaultPosition, wxSize(1360, 860)), m_doc(module),
-      m_openBrowser(openBrowser) {
-    auto* file = new wxMenu;
-    file->Append(wxID_OPEN, "&Open...\tCtrl+O");
-    file->Append(wxID_SAVE, "&Save\tCtrl+S");
-    file->Append(wxID_SAVEAS, "Save &As...\tCtrl+Shift+S");
-    file->AppendSeparator();
-    file->Append(ID_PUBLISH, "&Publish...\tCtrl+P");
-    file->AppendSeparator();
-    file->Append(wxID_EXIT, "&Quit\tCtrl+Q");
-    auto* edit = new wxMenu;
-    edit->Append(ID_INSERT, "&Insert player\tCtrl+I");
-    edit->Append(wxID_DELETE, "&Delete player\tDel");
-    auto* bar = new wxMenuBar;
-    bar->Append(file, "&File");
-    bar->Append(edit, "&Edit");
-    SetMenuBar(bar);
-
+      m_recent(RecentProjects::DefaultFile()), m_openBrowser(openBrowser) {
+    BuildMenus();
+    // The icon the package installs into the desktop's icon theme, when there is one.
+    if (const wxIcon icon = wxArtProvider::GetIcon("lumivox-studio", wxART_FRAME_ICON); icon.IsOk())
+        SetIcon(icon);
     m_canvas = new DesignCanvas(this, m_doc);
     m_canvas->onChange = [this] { UpdateStatus(); };
     m_canvas->onActivate = [this](const std::string& id) { EditPlayer(id); };
@@ -74,19 +81,90 @@ StudioFrame::StudioFrame(const ElementModule& module, bool openBrowser)
         AddTracksToPlayer(id, files);
     };
     BuildToolbar();
-    CreateStatusBar(2);
-    const int widths[] = {-3, -2};
-    SetStatusWidths(2, widths);
+    CreateStatusBar(3);
+    const int widths[] = {-3, -5, -1};
+    SetStatusWidths(3, widths);
 
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { InsertPlayer(); }, ID_INSERT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { InsertPlayer(); }, ID_INSERT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { NewProject(); }, wxID_NEW);
     Bind(wxEVT_MENU, &StudioFrame::OnOpen, this, wxID_OPEN);
     Bind(wxEVT_MENU, &StudioFrame::OnSave, this, wxID_SAVE);
     Bind(wxEVT_MENU, &StudioFrame::OnSaveAs, this, wxID_SAVEAS);
     Bind(wxEVT_MENU, &StudioFrame::OnPublish, this, ID_PUBLISH);
     Bind(wxEVT_MENU, &StudioFrame::OnDelete, this, wxID_DELETE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Undo(); }, wxID_UNDO);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Redo(); }, wxID_REDO);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { EditPlayer(m_canvas->Selected()); }, ID_PROPERTIES);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OpenManual(); }, ID_MANUAL);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(this, m_doc.Module()); }, wxID_ABOUT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& e) { OpenRecent(size_t(e.GetId() - ID_RECENT_FIRST)); },
+        ID_RECENT_FIRST, ID_RECENT_LAST);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
     Bind(wxEVT_CLOSE_WINDOW, &StudioFrame::OnClose, this);
     UpdateStatus();
+}
+
+void StudioFrame::BuildMenus() {
+    auto* file = new wxMenu;
+    file->Append(wxID_NEW, "&New\tCtrl+N");
+    file->Append(wxID_OPEN, "&Open...\tCtrl+O");
+    m_recentMenu = new wxMenu;
+    file->AppendSubMenu(m_recentMenu, "Open &Recent");
+    file->AppendSeparator();
+    file->Append(wxID_SAVE, "&Save\tCtrl+S");
+    file->Append(wxID_SAVEAS, "Save &As...\tCtrl+Shift+S");
+    file->AppendSeparator();
+    file->Append(ID_PUBLISH, "&Publish...\tCtrl+P");
+    file->AppendSeparator();
+    file->Append(wxID_EXIT, "&Quit\tCtrl+Q");
+    auto* edit = new wxMenu;
+    edit->Append(wxID_UNDO, "&Undo\tCtrl+Z");
+    edit->Append(wxID_REDO, "&Redo\tCtrl+Shift+Z");
+    edit->AppendSeparator();
+    edit->Append(ID_INSERT, "&Insert Player\tCtrl+I");
+    edit->Append(wxID_DELETE, "&Delete Player\tDel");
+    edit->AppendSeparator();
+    edit->Append(ID_PROPERTIES, "&Properties...\tAlt+Return");
+    auto* help = new wxMenu;
+    help->Append(ID_MANUAL, "&Manual\tF1");
+    help->Append(wxID_ABOUT, "&About Lumivox Studio");
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(edit, "&Edit");
+    bar->Append(help, "&Help");
+    SetMenuBar(bar);
+    // The second redo key of other desktop programs, beside the menu's own.
+    wxAcceleratorEntry extra[] = {{wxACCEL_CTRL, 'Y', wxID_REDO}};
+    SetAcceleratorTable(wxAcceleratorTable(1, extra));
+    RebuildRecentMenu();
+}
+
+void StudioFrame::RebuildRecentMenu() {
+    while (m_recentMenu->GetMenuItemCount() > 0)
+        m_recentMenu->Destroy(m_recentMenu->FindItemByPosition(0));
+    const auto& paths = m_recent.Paths();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::filesystem::path p(paths[i]);
+        m_recentMenu->Append(ID_RECENT_FIRST + int(i), wxString::Format("&%zu ", i + 1) +
+                                                           MenuText(p.filename().string()) + "   " +
+                                                           MenuText(p.parent_path().string()));
+    }
+    if (paths.empty())
+        m_recentMenu->Append(ID_RECENT_NONE, "No recent projects")->Enable(false);
+}
+
+void StudioFrame::Remember(const std::string& path) {
+    m_recent.Add(path);
+    RebuildRecentMenu();
 }
 
 void StudioFrame::BuildToolbar() {
@@ -127,9 +205,13 @@ void StudioFrame::EditPlayer(const std::string& id) {
     StudioPlayer* p = m_doc.Find(id);
     if (!p)
         return;
+    // OK may change any setting and the stored sizes of this breakpoint: the
+    // step keeps the whole record before and after.
+    const PlayerState before = m_doc.StateOf(*p, true);
     // The element's sheet is modal over this frame; HWND is the toolkit window.
     p->element->Properties(reinterpret_cast<HWND>(static_cast<wxWindow*>(this)));
     m_doc.SetBounds(*p, p->bounds); // a new layout may change the minimum size
+    m_doc.Record({"Properties", {{p->id, before, m_doc.StateOf(*p, true)}}});
     m_canvas->DocumentChanged();
     UpdateStatus();
 }
@@ -138,11 +220,103 @@ void StudioFrame::AddTracksToPlayer(const std::string& id, const std::vector<std
     StudioPlayer* p = m_doc.Find(id);
     if (!p)
         return;
+    // Dropped tracks are one step, undone with the whole record like the sheet's OK.
+    const PlayerState before = m_doc.StateOf(*p, true);
     m_doc.AddTracks(*p, files);
     m_doc.SetBounds(*p, p->bounds); // more tracks may change the minimum size
+    m_doc.Record({"Add Tracks", {{p->id, before, m_doc.StateOf(*p, true)}}});
     m_canvas->DocumentChanged();
     UpdateStatus();
     SetStatusText(wxString::Format("Added %zu track(s) to %s", files.size(), wxString::FromUTF8(id)), 0);
+}
+
+void StudioFrame::DeletePlayer(const std::string& id) {
+    if (!m_doc.Find(id))
+        return;
+    m_doc.Remove(id);
+    m_canvas->DocumentChanged();
+    UpdateStatus();
+}
+
+void StudioFrame::Undo() {
+    const auto ids = m_doc.Undo();
+    m_canvas->DocumentChanged();
+    if (!ids.empty() && m_doc.Find(ids.front()))
+        m_canvas->Select(ids.front());
+    UpdateStatus();
+}
+
+void StudioFrame::Redo() {
+    const auto ids = m_doc.Redo();
+    m_canvas->DocumentChanged();
+    if (!ids.empty() && m_doc.Find(ids.front()))
+        m_canvas->Select(ids.front());
+    UpdateStatus();
+}
+
+bool StudioFrame::ConfirmDiscard(const std::string& doing) {
+    if (!m_doc.Dirty())
+        return true;
+    const std::string name = m_doc.Path().empty() ? std::string("the new project")
+                                                  : std::filesystem::path(m_doc.Path()).filename().string();
+    switch (AskSaveChanges(this, name, doing)) {
+    case SaveAnswer::DontSave:
+        return true;
+    case SaveAnswer::Cancel:
+        return false;
+    case SaveAnswer::Save:
+        break;
+    }
+    if (m_doc.Path().empty())
+        return ShowSaveAsDialog();
+    try {
+        SaveProject(m_doc.Path());
+        return true;
+    } catch (const std::exception& x) {
+        ShowError(x.what());
+        return false;
+    }
+}
+
+void StudioFrame::NewProject() {
+    if (!ConfirmDiscard("starting a new project"))
+        return;
+    m_doc.New();
+    m_breakpoints->SetSelection(0);
+    m_canvas->Select("");
+    m_canvas->DocumentChanged();
+    UpdateStatus();
+}
+
+void StudioFrame::OpenRecent(size_t index) {
+    if (index >= m_recent.Paths().size())
+        return;
+    const std::string path = m_recent.Paths()[index];
+    if (!ConfirmDiscard("opening another project"))
+        return;
+    if (!std::filesystem::exists(path)) {
+        m_recent.Remove(path);
+        RebuildRecentMenu();
+        ShowError(path + " no longer exists; it was taken off the recent projects.");
+        return;
+    }
+    try {
+        OpenProject(path);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+}
+
+void StudioFrame::OpenManual() {
+    const std::string manual = m_doc.Module().ManualPath();
+    const auto r =
+        reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", Wide(manual), nullptr, nullptr, 1));
+    if (r == SE_ERR_FNF)
+        ShowError("The manual was not found:\n" + manual);
+    else if (r <= 32)
+        ShowError(
+            "The manual could not be opened because no viewer could be started (xdg-open is missing):\n" +
+            manual);
 }
 
 void StudioFrame::SwitchBreakpoint(int breakpoint) {
@@ -157,6 +331,7 @@ void StudioFrame::SwitchBreakpoint(int breakpoint) {
 
 void StudioFrame::OpenProject(const std::string& path) {
     m_doc.Open(path);
+    Remember(path);
     const auto& list = StudioBreakpoints();
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].breakpoint == m_doc.Breakpoint())
@@ -168,7 +343,30 @@ void StudioFrame::OpenProject(const std::string& path) {
 
 void StudioFrame::SaveProject(const std::string& path) {
     m_doc.Save(path);
+    Remember(path);
     UpdateStatus();
+}
+
+bool StudioFrame::SaveProjectAs(const std::string& chosen) {
+    const std::string path = WithProjectExtension(chosen);
+    // The dialog asked about the name it returned, not about the one made here.
+    if (path != chosen && std::filesystem::exists(path) && !AskReplace(this, path))
+        return false;
+    try {
+        SaveProject(path);
+        return true;
+    } catch (const std::exception& x) {
+        ShowError(x.what());
+        return false;
+    }
+}
+
+bool StudioFrame::ShowSaveAsDialog() {
+    wxFileDialog dlg(this, "Save project", "", "site.lvxp", "Lumivox projects (*.lvxp)|*.lvxp",
+                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+    return SaveProjectAs(dlg.GetPath().ToStdString(wxConvUTF8));
 }
 
 std::string StudioFrame::PublishTo(const std::string& dir) {
@@ -213,10 +411,23 @@ void StudioFrame::UpdateStatus() {
     } else {
         SetStatusText(wxString::Format("%zu player(s); double-click a player to edit it", m_doc.Players().size()), 0);
     }
-    SetStatusText(wxString::Format("breakpoint %d", m_doc.Breakpoint()), 1);
+    SetStatusText(wxString::FromUTF8(m_canvas->Warning()), 1);
+    SetStatusText(wxString::FromUTF8(BreakpointLabel(m_doc.Breakpoint())), 2);
+
+    wxMenuBar* bar = GetMenuBar();
+    const std::string undo = m_doc.UndoName(), redo = m_doc.RedoName();
+    bar->SetLabel(wxID_UNDO, "&Undo" + MenuText(undo.empty() ? "" : " " + undo) + "\tCtrl+Z");
+    bar->SetLabel(wxID_REDO, "&Redo" + MenuText(redo.empty() ? "" : " " + redo) + "\tCtrl+Shift+Z");
+    bar->Enable(wxID_UNDO, m_doc.CanUndo());
+    bar->Enable(wxID_REDO, m_doc.CanRedo());
+    const bool selected = m_doc.Find(m_canvas->Selected()) != nullptr;
+    bar->Enable(wxID_DELETE, selected);
+    bar->Enable(ID_PROPERTIES, selected);
 }
 
 void StudioFrame::OnOpen(wxCommandEvent&) {
+    if (!ConfirmDiscard("opening another project"))
+        return;
     wxFileDialog dlg(this, "Open project", "", "", "Lumivox projects (*.lvxp)|*.lvxp", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dlg.ShowModal() != wxID_OK)
         return;
@@ -238,15 +449,7 @@ void StudioFrame::OnSave(wxCommandEvent& e) {
 }
 
 void StudioFrame::OnSaveAs(wxCommandEvent&) {
-    wxFileDialog dlg(this, "Save project", "", "site.lvxp", "Lumivox projects (*.lvxp)|*.lvxp",
-                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dlg.ShowModal() != wxID_OK)
-        return;
-    try {
-        SaveProject(dlg.GetPath().ToStdString(wxConvUTF8));
-    } catch (const std::exception& x) {
-        ShowError(x.what());
-    }
+    ShowSaveAsDialog();
 }
 
 void StudioFrame::OnPublish(wxCommandEvent&) {
@@ -261,16 +464,12 @@ void StudioFrame::OnPublish(wxCommandEvent&) {
 }
 
 void StudioFrame::OnDelete(wxCommandEvent&) {
-    if (m_canvas->Selected().empty())
-        return;
-    m_doc.Remove(m_canvas->Selected());
-    m_canvas->DocumentChanged();
-    UpdateStatus();
+    DeletePlayer(m_canvas->Selected());
 }
 
 void StudioFrame::OnClose(wxCloseEvent& e) {
-    if (e.CanVeto() && m_doc.Dirty() && !m_doc.Players().empty() &&
-        wxMessageBox("Quit without saving the changes?", "Lumivox Studio", wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+    // A page whose every player was deleted is a change as well.
+    if (e.CanVeto() && !ConfirmDiscard("closing")) {
         e.Veto();
         return;
     }
@@ -280,15 +479,48 @@ void StudioFrame::OnClose(wxCloseEvent& e) {
 // The module once the studio ends; never unloaded (see StudioApp::OnExit).
 static ElementModule* volatile s_keptModule = nullptr;
 
+namespace {
+// The command line, once for the toolkit's parser and for --help, which is
+// answered before the toolkit starts: it needs no display.
+const wxCmdLineEntryDesc kCommandLine[] = {
+    {wxCMD_LINE_OPTION, "m", "module",
+     "the element module to load (default: $LUMIVOX_MODULE, else next to the program or in ../lib/lumivox/)",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, "s", "script", "run a scripted session from this file, then quit",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "n", "no-browser", "do not open published pages in the browser", wxCMD_LINE_VAL_NONE,
+     0},
+    {wxCMD_LINE_SWITCH, "h", "help", "show this help and exit", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "V", "version", "show the version and exit", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_PARAM, nullptr, nullptr, "project", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL},
+    {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0}};
+
+void PrintHelp() {
+    std::printf("Usage: lumivox-studio [OPTION]... [PROJECT.lvxp]\n"
+                "Design a page with Lumivox players: insert, move and resize them, edit them in the\n"
+                "element's property sheet, switch breakpoints, save the project and publish the page.\n\n"
+                "Options:\n");
+    for (const wxCmdLineEntryDesc& d : kCommandLine) {
+        if (d.kind != wxCMD_LINE_OPTION && d.kind != wxCMD_LINE_SWITCH)
+            continue;
+        std::string left = std::string("-") + d.shortName + ", --" + d.longName;
+        if (d.kind == wxCMD_LINE_OPTION)
+            left += std::string("=") + (std::strcmp(d.longName, "module") == 0 ? "PATH" : "FILE");
+        std::printf("  %-24s %s\n", left.c_str(), d.description);
+    }
+    std::printf(
+        "\nA script holds one command a line (insert, drag, resize, nudge, properties with its\n"
+        "sheet steps, menu, breakpoint, save, save-as, open, publish, screenshot, wait, close);\n"
+        "see README.md. Recent projects are kept in $XDG_CONFIG_HOME/lumivox/recent-projects\n"
+        "(else ~/.config/lumivox/). The user manual is lumivox.pdf next to the module (Help > Manual).\n");
+}
+} // namespace
+
 class StudioApp : public wxApp {
 public:
     bool OnInit() override {
         wxInitAllImageHandlers();
-        wxCmdLineParser cmd(argc, argv);
-        cmd.AddOption("m", "module", "the element module to load");
-        cmd.AddOption("s", "script", "run a scripted session from this file, then quit");
-        cmd.AddSwitch("n", "no-browser", "do not open published pages in the browser");
-        cmd.AddParam("project", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+        wxCmdLineParser cmd(kCommandLine, argc, argv);
         if (cmd.Parse() != 0)
             return false;
         wxString modulePath, script;
@@ -344,4 +576,21 @@ private:
     int m_exit = 0;
 };
 
-wxIMPLEMENT_APP(StudioApp);
+wxIMPLEMENT_APP_NO_MAIN(StudioApp);
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--")
+            break;
+        if (a == "--help" || a == "-h") {
+            PrintHelp();
+            return 0;
+        }
+        if (a == "--version" || a == "-V") {
+            std::printf("lumivox-studio %s\n", LUMIVOX_VERSION);
+            return 0;
+        }
+    }
+    return wxEntry(argc, argv);
+}

@@ -1,8 +1,11 @@
-// The studio's main window: toolbar, design canvas and status line.
+// The studio's main window: menus, toolbar, design canvas and status line.
 #pragma once
 #include "host/studio/canvas.h"
+#include "host/studio/recent.h"
 #include <wx/choice.h>
 #include <wx/frame.h>
+
+class wxMenu;
 
 class StudioFrame : public wxFrame {
 public:
@@ -10,30 +13,49 @@ public:
 
     StudioDocument& Document() { return m_doc; }
     DesignCanvas& Canvas() { return *m_canvas; }
+    RecentProjects& Recent() { return m_recent; }
 
     // What the toolbar, the menus and scripts call.
     void InsertPlayer(const std::string& id = "");
-    void EditPlayer(const std::string& id); // the element's Properties
+    void EditPlayer(const std::string& id); // the element's Properties, one step on OK
+    void DeletePlayer(const std::string& id);
     // Audio files dropped onto a player; throws when a file is refused.
     void AddTracksToPlayer(const std::string& id, const std::vector<std::string>& files);
     void SwitchBreakpoint(int breakpoint);
-    void OpenProject(const std::string& path);
+    void OpenProject(const std::string& path); // replaces the document without asking
     void SaveProject(const std::string& path);
+    // The name a Save As dialog gave: ".lvxp" is added when it has no
+    // extension (asking before that replaces a file). False when not saved.
+    bool SaveProjectAs(const std::string& chosen);
     std::string PublishTo(const std::string& dir);
+    void Undo();
+    void Redo();
+    // Unsaved changes: asks Save / Don't Save / Cancel; true when the caller
+    // may go on ("closing", "opening another project").
+    bool ConfirmDiscard(const std::string& doing);
+    void NewProject();             // asks first
+    void OpenRecent(size_t index); // asks first; a vanished file leaves the list
+    void OpenManual();
     void UpdateStatus();
 
 private:
-    void BuildToolbar();
-    void OnOpen(wxCommandEvent&);
-    void OnSave(wxCommandEvent&);
-    void OnSaveAs(wxCommandEvent&);
-    void OnPublish(wxCommandEvent&);
-    void OnDelete(wxCommandEvent&);
-    void OnClose(wxCloseEvent&);
-    void ShowError(const std::string& message);
+  void BuildMenus();
+  void BuildToolbar();
+  void RebuildRecentMenu();
+  bool ShowSaveAsDialog();
+  void OnOpen(wxCommandEvent&);
+  void OnSave(wxCommandEvent&);
+  void OnSaveAs(wxCommandEvent&);
+  void OnPublish(wxCommandEvent&);
+  void OnDelete(wxCommandEvent&);
+  void OnClose(wxCloseEvent&);
+  void ShowError(const std::string& message);
+  void Remember(const std::string& path);
 
-    StudioDocument m_doc;
-    DesignCanvas* m_canvas = nullptr;
-    wxChoice* m_breakpoints = nullptr;
-    bool m_openBrowser;
+  StudioDocument m_doc;
+  DesignCanvas* m_canvas = nullptr;
+  wxChoice* m_breakpoints = nullptr;
+  wxMenu* m_recentMenu = nullptr;
+  RecentProjects m_recent;
+  bool m_openBrowser;
 };

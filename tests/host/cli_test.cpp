@@ -160,6 +160,29 @@ TEST(HostCli, DemoPublishesLocalMediaInPlaceOfTheSampleTracks) {
         EXPECT_NE(page.find(file), std::string::npos) << file << " is referenced by the page";
     }
     EXPECT_TRUE(fs::is_regular_file(t.path / "media" / "open-road.wav")) << "the sources stay outside the site";
+    // The cards name the pieces that were made, not the sample list's music.
+    for (const char* text :
+         {"data-title=\"Aurora Drift\"", "data-title=\"Neon Tide\"", "data-duration=\"0:24\"",
+          "data-duration=\"0:15\"", "data-artist=\"Lumivox Demo Synth\""})
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+    for (const char* sample : {"Follow Me", "Author Vivamus", "3:18"})
+        EXPECT_EQ(page.find(sample), std::string::npos) << sample;
+}
+
+TEST(HostCli, DemoWithoutAFolderPublishesIntoTheUsersDataFolder) {
+    TempDir t;
+    const std::string env = "env -u XDG_DATA_HOME HOME='" + t.path.string() + "' ";
+    FILE* p = popen(
+        (env + "'" + LVX_HOST_PATH + "' --module '" + LVX_MODULE_PATH + "' demo --no-serve 2>&1").c_str(),
+        "r");
+    std::string out;
+    std::array<char, 4096> buf;
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;)
+        out.append(buf.data(), n);
+    ASSERT_EQ(WEXITSTATUS(pclose(p)), 0) << out;
+    const fs::path site = t.path / ".local/share/lumivox/demo/site";
+    EXPECT_TRUE(fs::is_regular_file(site / "index.html")) << out;
+    EXPECT_NE(out.find(site.string()), std::string::npos) << out;
 }
 
 TEST(HostCli, MissingModuleIsReported) {

@@ -1,8 +1,10 @@
 // The demo's own media.
 #include "host/media.h"
+#include "host/xdg.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 #include <zlib.h>
 
 namespace {
@@ -34,6 +36,88 @@ TEST(DemoMedia, TracksAreValidWavesOfDifferentLengthsWithSound) {
         lengths.insert(wav.size());
     }
     EXPECT_EQ(lengths.size(), 5u);
+}
+
+std::vector<std::string> Fields(const std::string& record) {
+    std::vector<std::string> f;
+    size_t at = 0;
+    for (size_t bar; (bar = record.find('|', at)) != std::string::npos; at = bar + 1)
+        f.push_back(record.substr(at, bar - at));
+    f.push_back(record.substr(at));
+    return f;
+}
+
+// How strongly the audio pulses at a tempo: the energy just after each beat
+// of that tempo against the energy between beats.
+double PulseAt(const std::vector<std::uint8_t>& wav, int rate, double bpm) {
+    auto energy = [&](double from, double to) {
+        double e = 0;
+        for (size_t i = size_t(from * rate); i < size_t(to * rate) && 44 + 2 * i + 1 < wav.size(); ++i) {
+            const double s = std::int16_t(wav[44 + 2 * i] | (wav[44 + 2 * i + 1] << 8)) / 32768.0;
+            e += s * s;
+        }
+        return e;
+    };
+    const double beat = 60.0 / bpm, seconds = double(wav.size() - 44) / 2 / rate;
+    double on = 0, off = 0;
+    for (double t = 1.0; t + beat < seconds - 2; t += beat) {
+        const double at = std::ceil(t / beat) * beat;
+        on += energy(at, at + 0.012);
+        off += energy(at + 0.45 * beat, at + 0.45 * beat + 0.012);
+    }
+    return on / std::max(off, 1e-9);
+}
+
+TEST(DemoMedia, TrackRecordsNameTheMusicThatIsMade) {
+    const int rate = 8000;
+    std::set<std::string> titles;
+    for (size_t i = 0; i < DemoTracks().size(); ++i) {
+        const DemoTrack& t = DemoTracks()[i];
+        const auto f = Fields(DemoTrackRecord(t, "/m"));
+        ASSERT_EQ(f.size(), 8u) << DemoTrackRecord(t, "/m");
+        EXPECT_EQ(f[0], "/m/" + t.file);
+        EXPECT_EQ(f[3], "/m/" + t.cover);
+        EXPECT_FALSE(f[1].empty());
+        EXPECT_FALSE(f[2].empty()) << "artist";
+        EXPECT_FALSE(f[5].empty()) << "genre";
+        titles.insert(f[1]);
+        // The length the card shows is the length of the audio written.
+        const auto wav = SynthesiseTrack(int(i), rate);
+        const int seconds = int((wav.size() - 44) / 2 / rate);
+        char mss[16];
+        std::snprintf(mss, sizeof mss, "%d:%02d", seconds / 60, seconds % 60);
+        EXPECT_EQ(f[7], mss) << t.title;
+        // The tempo given is the one the beat follows: it pulses there, and
+        // far more than at the tempo of any other piece.
+        const double pulse = PulseAt(wav, rate, std::stoi(f[6]));
+        EXPECT_GT(pulse, 3.0) << t.title;
+        for (const DemoTrack& other : DemoTracks()) {
+            if (other.bpm != t.bpm) {
+                EXPECT_GT(pulse, 1.5 * PulseAt(wav, rate, other.bpm)) << t.title << " against " << other.bpm;
+            }
+        }
+    }
+    EXPECT_EQ(titles.size(), DemoTracks().size());
+}
+
+TEST(DemoMedia, DefaultFolderIsTheUsersOwnByTheXdgRules) {
+    struct Case {
+        const char* value;
+        const char* home;
+        std::string folder;
+    } cases[] = {
+        {"/data", "/home/ann", "/data"},
+        {nullptr, "/home/ann", "/home/ann/.local/share"},
+        {"", "/home/ann", "/home/ann/.local/share"},
+        {"relative/data", "/home/ann", "/home/ann/.local/share"},
+        {nullptr, nullptr, ""},
+        {nullptr, "not-absolute", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XdgFolder(c.value, c.home, ".local/share"), c.folder)
+            << (c.value ? c.value : "(unset)") << " / " << (c.home ? c.home : "(unset)");
+    EXPECT_EQ(DefaultDemoFolder(), XdgDataHome().empty() ? "lumivox-demo" : XdgDataHome() + "/lumivox/demo");
+    EXPECT_EQ(DefaultDemoFolder().find("/tmp/"), std::string::npos) << "not a folder every user shares";
 }
 
 TEST(DemoMedia, CoversArePngsWhosePixelsDecodeAndAreCompressed) {

@@ -9,6 +9,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The studio keeps its recent projects in the config folder: this session's own.
+export XDG_CONFIG_HOME="$work/config"
 shots=${LUMIVOX_STUDIO_SHOTS:-$work}
 
 cat > "$work/session.txt" <<SCRIPT

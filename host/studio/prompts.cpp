@@ -1,0 +1,67 @@
+#include "host/studio/prompts.h"
+#include "host/cli.h"
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace {
+struct Choice {
+    int id;
+    const char* label;
+};
+
+// A message with buttons in the order given; Escape is the last one's.
+int Ask(wxWindow* parent, const std::string& title, const std::string& message,
+        std::initializer_list<Choice> buttons, int defaultId) {
+    wxDialog dlg(parent, wxID_ANY, wxString::FromUTF8(title));
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* text = new wxStaticText(&dlg, wxID_ANY, wxString::FromUTF8(message));
+    text->Wrap(420);
+    top->Add(text, 0, wxALL, 18);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddStretchSpacer();
+    for (const Choice& c : buttons) {
+        auto* b = new wxButton(&dlg, c.id, c.label);
+        b->Bind(wxEVT_BUTTON, [&dlg, id = c.id](wxCommandEvent&) { dlg.EndModal(id); });
+        row->Add(b, 0, wxLEFT, 8);
+        if (c.id == defaultId)
+            b->SetDefault();
+    }
+    top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 18);
+    dlg.SetEscapeId(std::data(buttons)[buttons.size() - 1].id);
+    dlg.SetSizerAndFit(top);
+    dlg.CentreOnParent();
+    if (wxWindow* d = dlg.FindWindow(defaultId))
+        d->SetFocus();
+    return dlg.ShowModal();
+}
+} // namespace
+
+SaveAnswer AskSaveChanges(wxWindow* parent, const std::string& name, const std::string& doing) {
+    const int r =
+        Ask(parent, "Unsaved changes",
+            "Save the changes to " + name + " before " + doing + "?\n\nWithout saving, they are lost.",
+            {{wxID_SAVE, "&Save"}, {wxID_NO, "&Don't Save"}, {wxID_CANCEL, "Cancel"}}, wxID_SAVE);
+    return r == wxID_SAVE ? SaveAnswer::Save : r == wxID_NO ? SaveAnswer::DontSave : SaveAnswer::Cancel;
+}
+
+bool AskReplace(wxWindow* parent, const std::string& path) {
+    return Ask(parent, "Replace file", path + " already exists. Replace it?",
+               {{wxID_YES, "&Replace"}, {wxID_CANCEL, "Cancel"}}, wxID_CANCEL) == wxID_YES;
+}
+
+void ShowAbout(wxWindow* parent, const ElementModule& module) {
+    int version = 0;
+    try {
+        version = module.Create()->GetVersion();
+    } catch (const std::exception&) {
+    }
+    const std::string text = std::string("Lumivox Studio ") + LUMIVOX_VERSION +
+                             "\nA desktop designer around the Lumivox element.\n\n"
+                             "Element: " +
+                             Narrow(CString(module.GetToolbarText())) + " (module version " +
+                             std::to_string(version) + ")\n" + Narrow(CString(module.GetDescription())) +
+                             "\n\nModule: " + module.Path() + "\nManual: " + module.ManualPath();
+    Ask(parent, "About Lumivox Studio", text, {{wxID_OK, "OK"}}, wxID_OK);
+}

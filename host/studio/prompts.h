@@ -1,0 +1,16 @@
+// The studio's own small dialogs. They are toolkit dialogs with real buttons
+// (not the desktop's native message boxes), so that scripts and keyboard
+// users answer them the same way.
+#pragma once
+#include <string>
+
+class ElementModule;
+class wxWindow;
+
+enum class SaveAnswer { Save, DontSave, Cancel };
+// "Save the changes to NAME before DOING?" with Save, Don't Save and Cancel.
+SaveAnswer AskSaveChanges(wxWindow* parent, const std::string& name, const std::string& doing);
+// Asks before replacing a file that the file dialog did not name itself.
+bool AskReplace(wxWindow* parent, const std::string& path);
+// Help > About: the studio's version and what the module says about itself.
+void ShowAbout(wxWindow* parent, const ElementModule& module);
