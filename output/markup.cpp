@@ -41,19 +41,24 @@ CString PublishedAddress(CBrixelExtension& o, const CString& value) {
     return address;
 }
 
-CString FieldOr(const CString& record, int field, const char16_t* fallback) {
-    CString v = LvxTrackField(record, field);
-    return v.IsEmpty() ? CString(fallback) : v;
+const CString& FieldOr(CString& field, const char16_t* fallback) {
+    if (field.IsEmpty())
+        field = fallback;
+    return field;
 }
 
-void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record) {
-    const CString source = LvxTrackField(record, kTrackSource);
-    const CString title = FieldOr(record, kTrackTitle, u"Track");
-    const CString artist = FieldOr(record, kTrackArtist, u"Artist");
-    const CString cover = FieldOr(record, kTrackCover, kLvxDefaultCover);
-    const CString glow = FieldOr(record, kTrackGlow, kDefaultGlow);
-    const CString genre = FieldOr(record, kTrackGenre, u"Audio");
-    const CString duration = LvxTrackField(record, kTrackDuration);
+// f is kept from one track to the next: splitting records into the same
+// strings spares an allocation per field and track.
+void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record,
+                      CString (&f)[kTrackFieldCount]) {
+    LvxSplitTrack(record, f);
+    const CString& source = f[kTrackSource];
+    const CString& title = FieldOr(f[kTrackTitle], u"Track");
+    const CString& artist = FieldOr(f[kTrackArtist], u"Artist");
+    const CString& cover = FieldOr(f[kTrackCover], kLvxDefaultCover);
+    const CString& glow = FieldOr(f[kTrackGlow], kDefaultGlow);
+    const CString& genre = FieldOr(f[kTrackGenre], u"Audio");
+    const CString& duration = f[kTrackDuration];
 
     out += u"      <button class=\"lvx-track\" type=\"button\" data-src=\"";
     AppendHtmlEscaped(out, PublishedAddress(o, source));
@@ -168,8 +173,9 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
     out += u"      <audio preload=\"metadata\"></audio>\r\n";
     out += u"   </section>\r\n";
     out += u"   <div class=\"lvx-data\" style=\"display:none\">\r\n";
+    CString fields[kTrackFieldCount];
     for (int i = 0; i < m_tracks.GetSize(); ++i)
-        AppendDataButton(out, *this, m_tracks[i]);
+        AppendDataButton(out, *this, m_tracks[i], fields);
     out += u"   </div>\r\n";
     out += u"</div>\r\n";
     return out;
