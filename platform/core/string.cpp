@@ -173,15 +173,15 @@ size_t LvxFindFirstOf(std::u16string_view s, char16_t a, char16_t b, char16_t c,
         if (const int mask = _mm_movemask_epi8(hit))
             return i + size_t(__builtin_ctz(unsigned(mask))) / 2;
     }
-    // The last few units: the eight that end the text, less those already seen,
-    // so that short fields do not fall back to the scalar loop.
+    // The last few units as the eight that end the text, so that short fields
+    // do not fall back to the scalar loop; the ones seen twice held no hit.
     if (i < s.size() && s.size() >= 8) {
         const size_t from = s.size() - 8;
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + from));
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
                                          _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)));
-        const unsigned mask = unsigned(_mm_movemask_epi8(hit)) >> (2 * (i - from)) << (2 * (i - from));
-        return mask ? from + size_t(__builtin_ctz(mask)) / 2 : s.size();
+        const int mask = _mm_movemask_epi8(hit);
+        return mask ? from + size_t(__builtin_ctz(unsigned(mask))) / 2 : s.size();
     }
 #endif
     for (; i < s.size(); ++i)
