@@ -3,9 +3,9 @@
 #include "extension/BrixelExtension.h"
 
 CString LvxTrackField(const CString& record, int field) {
-    // As AfxExtractSubString reads the record: a NUL ends it. The markup asks
-    // for every field of every track, so the separators are found by the
-    // vectorised scan instead of one unit at a time.
+    // As AfxExtractSubString reads the record: a NUL ends it. Assets and
+    // copies ask for fields of every track, so the separators are found by
+    // the vectorised scan instead of one unit at a time.
     const std::u16string_view s = record.str();
     if (field < 0)
         return CString();
