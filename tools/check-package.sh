@@ -90,7 +90,10 @@ case "$module_line" in
   *"$root/usr/bin/../lib/lumivox/lumivox.brx64" | *"$root/usr/lib/lumivox/lumivox.brx64") ok "host found $module_line" ;;
   *) fail "installed host did not load the installed module: $module_line" ;;
 esac
-env -u LUMIVOX_MODULE "$host" --help | grep -q "demo" || fail "lumivox-host --help lists no demo command"
+# The whole help first: grep -q stops reading at the match, and under pipefail
+# the host's broken pipe would fail the check although the command is listed.
+help=$(env -u LUMIVOX_MODULE "$host" --help 2>&1) || fail "installed lumivox-host --help failed: $help"
+grep -q "demo" <<<"$help" || fail "lumivox-host --help lists no demo command"
 demo=$root/tmp/demo
 if env -u LUMIVOX_MODULE "$host" demo "$demo" --no-serve >"$work/demo.log" 2>&1; then
   for f in site/index.html site/js/lumivox.min.js site/css/lumivox.css; do
