@@ -171,6 +171,11 @@ enum TrackField {
     kTrackFieldCount
 };
 CString LvxTrackField(const CString& record, int field);
+// Every field of a record in one pass, each as LvxTrackField gives it, for
+// callers that need them all: asking for each in turn rescans the record.
+// The fields keep their storage, so a caller that splits many records into
+// the same array allocates only for the longest.
+void LvxSplitTrack(const CString& record, CString (&fields)[kTrackFieldCount]);
 CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount]);
 
 // Rules derived from the settings that the markup, the stylesheets and the

@@ -3,9 +3,37 @@
 #include "extension/BrixelExtension.h"
 
 CString LvxTrackField(const CString& record, int field) {
-    CString out;
-    AfxExtractSubString(out, record, field, u'|');
-    return out;
+    // As AfxExtractSubString reads the record: a NUL ends it. Assets and
+    // copies ask for fields of every track, so the separators are found by
+    // the vectorised scan instead of one unit at a time.
+    const std::u16string_view s = record.str();
+    if (field < 0)
+        return CString();
+    size_t start = 0;
+    for (;; --field) {
+        const size_t end = start + LvxFindFirstOf(s.substr(start), u'|', u'\0', u'|', u'|');
+        if (!field)
+            return CString(s.substr(start, end - start));
+        if (end >= s.size() || s[end] == u'\0')
+            return CString();
+        start = end + 1;
+    }
+}
+
+void LvxSplitTrack(const CString& record, CString (&fields)[kTrackFieldCount]) {
+    const std::u16string_view s = record.str();
+    size_t start = 0;
+    bool ended = false;
+    for (CString& field : fields) {
+        if (ended) {
+            field.Empty();
+            continue;
+        }
+        const size_t end = start + LvxFindFirstOf(s.substr(start), u'|', u'\0', u'|', u'|');
+        field.str().assign(s.substr(start, end - start)); // keeps the field's storage
+        ended = end >= s.size() || s[end] == u'\0';
+        start = end + 1;
+    }
 }
 
 CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount]) {

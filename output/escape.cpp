@@ -40,29 +40,23 @@ size_t ReferenceLength(const std::u16string& s, size_t i) {
 void AppendHtmlEscaped(CString& out, const CString& text) {
     const std::u16string& s = text.str();
     size_t run = 0; // start of the characters not yet copied
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char16_t* ref = nullptr;
-        switch (s[i]) {
-        case u'"':
+    for (size_t i = 0;; ++i) {
+        i += LvxFindFirstOf(std::u16string_view(s).substr(i), u'"', u'&', u'<', u'>');
+        if (i >= s.size())
+            break;
+        std::u16string_view ref;
+        if (s[i] == u'"')
             ref = u"&quot;";
-            break;
-        case u'<':
+        else if (s[i] == u'<')
             ref = u"&lt;";
-            break;
-        case u'>':
+        else if (s[i] == u'>')
             ref = u"&gt;";
-            break;
-        case u'&':
-            if (ReferenceLength(s, i) == 0)
-                ref = u"&amp;";
-            break;
-        default:
-            break;
-        }
-        if (!ref)
+        else if (ReferenceLength(s, i) == 0)
+            ref = u"&amp;";
+        else
             continue;
         out.Append(s.data() + run, int(i - run));
-        out += ref;
+        out.Append(ref.data(), int(ref.size()));
         run = i + 1;
     }
     out.Append(s.data() + run, int(s.size() - run));

@@ -51,17 +51,26 @@ CString FieldOr(const CString& record, int field, const char16_t* fallback) {
     return v.IsEmpty() ? CString(fallback) : v;
 }
 
+const CString& FieldOr(CString& field, const char16_t* fallback) {
+    if (field.IsEmpty())
+        field = fallback;
+    return field;
+}
+
+// f is kept from one track to the next: splitting records into the same
+// strings spares an allocation per field and track.
 void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record, const CString& sourceName,
-                      const CString& coverName) {
-    const CString source = LvxTrackField(record, kTrackSource);
-    const CString title = FieldOr(record, kTrackTitle, u"Track");
-    const CString artist = FieldOr(record, kTrackArtist, u"Artist");
-    CString cover = FieldOr(record, kTrackCover, kLvxDefaultCover);
-    if (IsUnpublishableFile(cover))
+                      const CString& coverName, CString (&f)[kTrackFieldCount]) {
+    LvxSplitTrack(record, f);
+    const CString& source = f[kTrackSource];
+    const CString& title = FieldOr(f[kTrackTitle], u"Track");
+    const CString& artist = FieldOr(f[kTrackArtist], u"Artist");
+    CString& cover = f[kTrackCover];
+    if (cover.IsEmpty() || IsUnpublishableFile(cover))
         cover = kLvxDefaultCover;
-    const CString glow = FieldOr(record, kTrackGlow, kDefaultGlow);
-    const CString genre = FieldOr(record, kTrackGenre, u"Audio");
-    const CString duration = LvxTrackField(record, kTrackDuration);
+    const CString& glow = FieldOr(f[kTrackGlow], kDefaultGlow);
+    const CString& genre = FieldOr(f[kTrackGenre], u"Audio");
+    const CString& duration = f[kTrackDuration];
 
     out += u"      <button class=\"lvx-track\" type=\"button\" data-src=\"";
     AppendHtmlEscaped(out, PublishedAddress(o, source, sourceName));
@@ -192,8 +201,9 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
     out += u"   </section>\r\n";
     out += u"   <div class=\"lvx-data\" style=\"display:none\">\r\n";
     const int n = int(m_tracks.GetSize());
+    CString fields[kTrackFieldCount];
     for (int i = 0; i < n; ++i)
-        AppendDataButton(out, *this, m_tracks[i], names[size_t(i)], names[size_t(n + i)]);
+        AppendDataButton(out, *this, m_tracks[i], names[size_t(i)], names[size_t(n + i)], fields);
     out += u"   </div>\r\n";
     out += u"</div>\r\n";
     return out;

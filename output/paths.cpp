@@ -4,10 +4,26 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace {
+// True when text starts with the lower-case ASCII word, in any case. Of all
+// the units LvxToLower changes, only ASCII capitals become the letters of
+// "http:" and "https:", so this finds what lower-casing a copy would, without
+// the copy every track's two addresses would cost.
+bool StartsWithNoCase(const char16_t* text, std::u16string_view word) {
+    for (char16_t w : word) {
+        const char16_t c = *text++;
+        if (c != w && !(c >= u'A' && c <= u'Z' && char16_t(c + 32) == w))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool IsAbsoluteUrl(const char16_t* text) {
-    CString lower(text);
-    lower.MakeLower();
-    return lower.Find(u"http:") >= 0 || lower.Find(u"https:") >= 0;
+    for (const char16_t* p = text; p && *p; ++p)
+        if ((*p == u'h' || *p == u'H') && (StartsWithNoCase(p, u"http:") || StartsWithNoCase(p, u"https:")))
+            return true;
+    return false;
 }
 
 CString FileNameOf(const char16_t* path) {

@@ -183,9 +183,9 @@ case "$module_line" in
   *"$root/usr/bin/../lib/lumivox/lumivox.brx64" | *"$root/usr/lib/lumivox/lumivox.brx64") ok "host found $module_line" ;;
   *) fail "installed host did not load the installed module: $module_line" ;;
 esac
-# Read whole before matching: grep -q stops at the first match, and with pipefail
-# the help text still being written would fail the check on a closed pipe.
-help=$(env -u LUMIVOX_MODULE "$host" --help) || fail "lumivox-host --help failed"
+# The whole help first: grep -q stops reading at the match, and under pipefail
+# the host's broken pipe would fail the check although the command is listed.
+help=$(env -u LUMIVOX_MODULE "$host" --help 2>&1) || fail "installed lumivox-host --help failed: $help"
 grep -q "demo" <<<"$help" || fail "lumivox-host --help lists no demo command"
 # --help and --version answer without a module and without a display.
 for prog in lumivox-host lumivox-studio; do

@@ -2,6 +2,7 @@
 // flat) and CopyFiles of a 10,000-track player with local files. Peak memory
 // is reported as the process's maximum resident set (run one benchmark per
 // process with --benchmark_filter for a clean figure).
+#include "bench/output/baseline_markup.h"
 #include "extension/BrixelExtension.h"
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -63,6 +64,89 @@ BENCHMARK(BM_GetHtml)
     ->Range(100, 100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// The markup builder beside its former path and beside a plain copy of as many
+// characters, in one run: bench/run prints the ratios. The former path builds
+// the data buttons, which are all but 2 KB of the page; the fixed markup
+// around them is taken from GetHtml once, and the two pages must be equal.
+void SetUpPlaylist(CBrixelExtension& e, int n) {
+    FillTracks(e, n, CString());
+    CStringArray folders;
+    folders.Add(u"mp3|audio");
+    folders.Add(u"jpg|images");
+    e.SetPublishFolders(folders);
+}
+
+void CountBytes(benchmark::State& state, const CString& html) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * html.GetLength() * int64_t(sizeof(char16_t)));
+    state.counters["chars"] = double(html.GetLength());
+}
+
+void BM_MarkupBuilderOld(benchmark::State& state) {
+    CBrixelExtension e;
+    const int n = int(state.range(0));
+    SetUpPlaylist(e, n);
+    const CString html = e.GetHtml(u"");
+    const size_t first = html.str().find(u"      <button class=\"lvx-track\"");
+    const size_t last = html.str().rfind(u"\"></button>\r\n") + 13;
+    if (first == std::u16string::npos || last < first) {
+        state.SkipWithError("no data buttons in the page");
+        return;
+    }
+    const CString before(html.str().substr(0, first)), after(html.str().substr(last));
+    CString out;
+    for (auto _ : state) {
+        out = CString();
+        out.Preallocate(2048 + 400 * n);
+        out += before;
+        baseline::AppendDataButtons(out, e);
+        out += after;
+        benchmark::DoNotOptimize(out);
+    }
+    if (out != html)
+        state.SkipWithError("the former path builds another page");
+    CountBytes(state, out);
+}
+
+void BM_MarkupBuilderNew(benchmark::State& state) {
+    CBrixelExtension e;
+    SetUpPlaylist(e, int(state.range(0)));
+    CString html;
+    for (auto _ : state) {
+        html = e.GetHtml(u"");
+        benchmark::DoNotOptimize(html);
+    }
+    CountBytes(state, html);
+}
+
+// What no builder can beat: allocating and copying a page of the same size.
+void BM_MarkupBuilderCopy(benchmark::State& state) {
+    CBrixelExtension e;
+    SetUpPlaylist(e, int(state.range(0)));
+    const CString html = e.GetHtml(u"");
+    CString copy;
+    for (auto _ : state) {
+        copy = CString();
+        copy = html;
+        benchmark::DoNotOptimize(copy);
+    }
+    CountBytes(state, copy);
+}
+BENCHMARK(BM_MarkupBuilderOld)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MarkupBuilderNew)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MarkupBuilderCopy)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // 10,000 local 8 KB audio files copied into the site; covers are web addresses.
 void BM_CopyFiles(benchmark::State& state) {

@@ -2,6 +2,9 @@
 #include "platform/core/string.h"
 #include <cmath>
 #include <cstdio>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -156,6 +159,35 @@ char16_t LvxToUpper(char16_t c) {
     if (c >= 0x450 && c <= 0x45F)
         return char16_t(c - 80);
     return c;
+}
+
+size_t LvxFindFirstOf(std::u16string_view s, char16_t a, char16_t b, char16_t c, char16_t d) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(short(a)), vb = _mm_set1_epi16(short(b));
+    const __m128i vc = _mm_set1_epi16(short(c)), vd = _mm_set1_epi16(short(d));
+    for (; i + 8 <= s.size(); i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
+                                         _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + size_t(__builtin_ctz(unsigned(mask))) / 2;
+    }
+    // The last few units as the eight that end the text, so that short fields
+    // do not fall back to the scalar loop; the ones seen twice held no hit.
+    if (i < s.size() && s.size() >= 8) {
+        const size_t from = s.size() - 8;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + from));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
+                                         _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)));
+        const int mask = _mm_movemask_epi8(hit);
+        return mask ? from + size_t(__builtin_ctz(unsigned(mask))) / 2 : s.size();
+    }
+#endif
+    for (; i < s.size(); ++i)
+        if (s[i] == a || s[i] == b || s[i] == c || s[i] == d)
+            return i;
+    return s.size();
 }
 
 int CString::Compare(const char16_t* s) const {

@@ -138,6 +138,12 @@ char16_t LvxToLower(char16_t ch);
 void LvxAppendUtf8(std::string& out, std::u16string_view s, std::vector<int>* offsets = nullptr);
 char16_t LvxToUpper(char16_t ch);
 
+// Index of the first unit of s equal to a, b, c or d (repeat one to look for
+// fewer), s.size() when there is none. The published texts are built by
+// copying the runs between such units, so the scan is vectorised where the
+// processor allows.
+size_t LvxFindFirstOf(std::u16string_view s, char16_t a, char16_t b, char16_t c, char16_t d);
+
 // Field n of a text split at sep; FALSE (and an empty dest) when there are
 // fewer fields.
 BOOL AfxExtractSubString(CString& dest, const char16_t* fullString, int subString, char16_t sep = u'\n');

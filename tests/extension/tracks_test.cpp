@@ -19,6 +19,41 @@ TEST(TrackFields, MissingFieldsReadEmpty) {
             EXPECT_EQ(LvxTrackField(c.record, i).str(), c.fields[size_t(i)]) << CString(c.record).ToUtf8() << " " << i;
 }
 
+// Both field readers against the plain reading of a record: the splitter
+// reuses one array across records, so stale longer fields must not survive.
+TEST(TrackFields, SplitAndLookupReadAsExtractSubString) {
+    const std::u16string longField(37, u'x');
+    const std::u16string records[] = {
+        u"",
+        u"|",
+        u"a",
+        u"||||||||||",
+        u"0|1|2|3|4|5|6|7|8|9",
+        std::u16string(u"a|b\0c|d", 7), // a NUL ends the record
+        std::u16string(u"\0|x", 3),
+        std::u16string(u"abcdefg|\0", 9),
+        longField + u"|" + longField + u"|" + longField + u"|y",
+        u"https://media.example.test/audio/track-1.mp3|Track & \"friends\"|Artist|cover.jpg|rgba(1,2,3,.4)|"
+        u"Genre|120|3:45",
+        u"abcdefg|abcdefgh|abcdefghi|abcdefghijklmno|abcdefghijklmnop|q",
+        std::u16string(u"\xD83C|\xDFB5|\x7C00|\x007C", 7),
+    };
+    CString split[kTrackFieldCount];
+    for (CString& f : split)
+        f = u"stale text longer than any short field";
+    for (const std::u16string& r : records) {
+        const CString record(r);
+        LvxSplitTrack(record, split);
+        for (int i = 0; i < kTrackFieldCount; ++i) {
+            CString expected;
+            AfxExtractSubString(expected, record, i, u'|');
+            EXPECT_EQ(LvxTrackField(record, i).str(), expected.str()) << record.ToUtf8() << " " << i;
+            EXPECT_EQ(split[i].str(), expected.str()) << record.ToUtf8() << " " << i;
+        }
+        EXPECT_TRUE(LvxTrackField(record, -1).IsEmpty());
+    }
+}
+
 TEST(Assets, NumberingSourcesThenCovers) {
     CBrixelExtension e;
     EXPECT_EQ(e.GetAssetCount(), 10);

@@ -60,6 +60,8 @@ TEST(PathHelpers, IsAbsoluteUrlLooksForTheSchemeAnywhere) {
         {u"see http://x", true},         {u"Https:", true},
         {u"/music/a.mp3", false},        {u"C:\\http\\a.mp3", false},
         {u"ftp://x/a.mp3", false},       {u"", false},
+        {u"hhttps:", true},              {u"http", false},
+        {u"\uFF48ttp:", false},          {u"h\u0130ttp:", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsAbsoluteUrl(c.text), c.web) << CString(c.text).ToUtf8();

@@ -120,4 +120,31 @@ TEST(MulDivRounding, HalfAwayFromZero) {
     EXPECT_EQ(MulDiv(5, 1, 0), -1);
 }
 
+// The vectorised scan against the library's find_first_of, with the unit
+// sought at every position of texts around the block length, and units that
+// share a byte with a sought one.
+TEST(CStringScan, FindFirstOfMatchesTheLibrary) {
+    const char16_t sought[] = {u'"', u'&', u'<', u'>'};
+    const char16_t fillers[] = {u'a', char16_t(0x2200), char16_t(0x0022 | 0x0100), char16_t(0x3C3C),
+                                char16_t(0xFFFF)};
+    for (char16_t filler : fillers)
+        for (size_t len = 0; len <= 40; ++len)
+            for (size_t pos = 0; pos <= len; ++pos)
+                for (char16_t c : sought) {
+                    std::u16string s(len, filler);
+                    if (pos < len)
+                        s[pos] = c;
+                    if (pos + 3 < len)
+                        s[pos + 3] = u'>'; // a later hit must not win
+                    const std::u16string_view v(s);
+                    for (size_t from = 0; from <= len; from += 5) {
+                        const size_t expected = v.substr(from).find_first_of(u"\"&<>");
+                        EXPECT_EQ(LvxFindFirstOf(v.substr(from), u'"', u'&', u'<', u'>'),
+                                  expected == std::u16string_view::npos ? len - from : expected)
+                            << "filler " << unsigned(filler) << " len " << len << " pos " << pos << " from "
+                            << from;
+                    }
+                }
+}
+
 } // namespace
