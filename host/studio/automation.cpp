@@ -27,7 +27,7 @@ struct Arity {
 const Arity kCommands[] = {
     {"insert", 0, 1},         {"select", 1, 1},        {"drag", 3, 3},       {"resize", 3, 3},
     {"properties", 1, 1},     {"sheet", 1, 99},        {"breakpoint", 1, 1}, {"save", 1, 1},
-    {"open", 1, 1},           {"publish", 1, 1},       {"screenshot", 1, 1}, {"wait", 1, 1},
+    {"open", 1, 1},           {"publish", 1, 2},       {"screenshot", 1, 1}, {"wait", 1, 1},
     {"expect-players", 1, 1}, {"expect-bounds", 5, 5}, {"quit", 0, 0},       {"menu", 1, 99},
     {"nudge", 3, 3},          {"save-as", 1, 1},       {"close", 0, 0},      {"expect-status", 2, 99},
     {"expect-dirty", 1, 1},   {"drop", 2, 99},
@@ -383,7 +383,9 @@ private:
         } else if (c == "open") {
             m_frame->OpenProject(w[1]);
         } else if (c == "publish") {
-            m_frame->PublishTo(w[1]);
+            if (w.size() == 3 && w[2] != "--local-fonts")
+                throw std::runtime_error("publish takes DIR and, at most, --local-fonts");
+            m_frame->PublishTo(w[1], w.size() == 3);
         } else if (c == "screenshot") {
             m_frame->Refresh();
             m_frame->Update();

@@ -265,12 +265,16 @@ void StudioDocument::Save(const std::string& path) {
     m_forcedDirty = false;
 }
 
-std::string StudioDocument::Publish(const std::string& dir) {
+std::string StudioDocument::Publish(const std::string& dir, bool localFonts,
+                                    std::vector<std::string>* warnings) {
     std::vector<PagePlayer> page;
     for (StudioPlayer& p : m_players)
         page.push_back({p.element.get(), p.id});
-    const std::string out = PublishPage(page, PageBreakpoints(page), DefaultPublishFolders(),
-                                        dir.empty() || dir.back() == '/' ? dir : dir + "/");
+    PageContent content;
+    content.localFonts = localFonts;
+    const std::string out =
+        PublishPage(page, PageBreakpoints(page), DefaultPublishFolders(),
+                    dir.empty() || dir.back() == '/' ? dir : dir + "/", content, {}, warnings);
     // Publishing selects the default view; the designer stays where they were.
     SelectBreakpoint(m_breakpoint);
     return out;

@@ -101,20 +101,23 @@ public:
     void Open(const std::string& path);
     void Save(const std::string& path);
     // Publishes index.html and the files into dir; returns the page path.
-    std::string Publish(const std::string& dir);
+    // localFonts puts the players' font into the site; warnings, when given,
+    // hears what the page left out.
+    std::string Publish(const std::string& dir, bool localFonts = false,
+                        std::vector<std::string>* warnings = nullptr);
 
-private:
-  ElementModule::Element ElementFrom(const std::string& id, const std::vector<BYTE>& record,
-                                     const RECT& bounds);
-  void Apply(const PlayerChange& c, const std::optional<PlayerState>& to);
-  void ClearHistory();
+  private:
+    ElementModule::Element ElementFrom(const std::string& id, const std::vector<BYTE>& record,
+                                       const RECT& bounds);
+    void Apply(const PlayerChange& c, const std::optional<PlayerState>& to);
+    void ClearHistory();
 
-  const ElementModule& m_module;
-  std::vector<StudioPlayer> m_players;
-  int m_breakpoint = -1;
-  std::string m_path;
-  std::vector<HistoryStep> m_history;
-  size_t m_position = 0; // steps applied; the rest can be redone
-  size_t m_savedAt = 0;  // m_position when the file was last opened or saved
-  bool m_forcedDirty = false;
+    const ElementModule& m_module;
+    std::vector<StudioPlayer> m_players;
+    int m_breakpoint = -1;
+    std::string m_path;
+    std::vector<HistoryStep> m_history;
+    size_t m_position = 0; // steps applied; the rest can be redone
+    size_t m_savedAt = 0;  // m_position when the file was last opened or saved
+    bool m_forcedDirty = false;
 };

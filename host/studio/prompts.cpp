@@ -1,7 +1,9 @@
 #include "host/studio/prompts.h"
 #include "host/cli.h"
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/filepicker.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -64,4 +66,34 @@ void ShowAbout(wxWindow* parent, const ElementModule& module) {
                              std::to_string(version) + ")\n" + Narrow(CString(module.GetDescription())) +
                              "\n\nModule: " + module.Path() + "\nManual: " + module.ManualPath();
     Ask(parent, "About Lumivox Studio", text, {{wxID_OK, "OK"}}, wxID_OK);
+}
+
+bool AskPublish(wxWindow* parent, PublishChoice& choice) {
+    wxDialog dlg(parent, wxID_ANY, "Publish");
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(new wxStaticText(&dlg, wxID_ANY, "Publish the page into this folder:"), 0,
+             wxLEFT | wxRIGHT | wxTOP, 18);
+    auto* folder = new wxDirPickerCtrl(&dlg, wxID_ANY, wxString::FromUTF8(choice.folder), "Publish into",
+                                       wxDefaultPosition, wxSize(420, -1), wxDIRP_USE_TEXTCTRL);
+    top->Add(folder, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 18);
+    auto* fonts =
+        new wxCheckBox(&dlg, wxID_ANY, "Publish the fonts with the page (no requests to a web-font service)");
+    fonts->SetValue(choice.localFonts);
+    top->Add(fonts, 0, wxLEFT | wxRIGHT | wxTOP, 18);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddStretchSpacer();
+    auto* ok = new wxButton(&dlg, wxID_OK, "&Publish");
+    ok->SetDefault();
+    row->Add(ok, 0, wxLEFT, 8);
+    row->Add(new wxButton(&dlg, wxID_CANCEL, "Cancel"), 0, wxLEFT, 8);
+    top->Add(row, 0, wxEXPAND | wxALL, 18);
+    // A folder must be named before publishing can start.
+    ok->Bind(wxEVT_UPDATE_UI, [folder](wxUpdateUIEvent& e) { e.Enable(!folder->GetPath().IsEmpty()); });
+    dlg.SetSizerAndFit(top);
+    dlg.CentreOnParent();
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+    choice.folder = folder->GetPath().ToStdString(wxConvUTF8);
+    choice.localFonts = fonts->GetValue();
+    return true;
 }

@@ -12,5 +12,12 @@ enum class SaveAnswer { Save, DontSave, Cancel };
 SaveAnswer AskSaveChanges(wxWindow* parent, const std::string& name, const std::string& doing);
 // Asks before replacing a file that the file dialog did not name itself.
 bool AskReplace(wxWindow* parent, const std::string& path);
+// File > Publish: the folder to publish into and whether the page brings its
+// own fonts instead of asking a web-font service for them. False on Cancel.
+struct PublishChoice {
+    std::string folder;
+    bool localFonts = false;
+};
+bool AskPublish(wxWindow* parent, PublishChoice& choice);
 // Help > About: the studio's version and what the module says about itself.
 void ShowAbout(wxWindow* parent, const ElementModule& module);

@@ -4,6 +4,7 @@
 #include "host/studio/automation.h"
 #include "host/studio/prompts.h"
 #include "platform/ui/shell.h"
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -369,10 +370,12 @@ bool StudioFrame::ShowSaveAsDialog() {
     return SaveProjectAs(dlg.GetPath().ToStdString(wxConvUTF8));
 }
 
-std::string StudioFrame::PublishTo(const std::string& dir) {
+std::string StudioFrame::PublishTo(const std::string& dir, bool localFonts,
+                                   std::vector<std::string>* warningsOut) {
     std::string page;
+    std::vector<std::string> warnings;
     try {
-        page = m_doc.Publish(dir);
+        page = m_doc.Publish(dir, localFonts, &warnings);
     } catch (const PublishIncomplete& e) {
         // The page was written but not every file it links: the designer stays
         // at their breakpoint, and the caller shows the list of what is missing.
@@ -390,6 +393,10 @@ std::string StudioFrame::PublishTo(const std::string& dir) {
         throw HostError(message + "\n  ... and " + std::to_string(e.failures.size() - kShown) + " more");
     }
     m_canvas->DocumentChanged();
+    for (const std::string& w : warnings)
+        std::fprintf(stderr, "lumivox-studio: warning: %s\n", w.c_str());
+    if (warningsOut)
+        *warningsOut = warnings;
     if (m_openBrowser)
         OpenInBrowser(page);
     SetStatusText(wxString::FromUTF8("Published " + page), 0);
@@ -453,11 +460,17 @@ void StudioFrame::OnSaveAs(wxCommandEvent&) {
 }
 
 void StudioFrame::OnPublish(wxCommandEvent&) {
-    wxDirDialog dlg(this, "Publish the page into this folder");
-    if (dlg.ShowModal() != wxID_OK)
+    if (!AskPublish(this, m_publish))
         return;
     try {
-        PublishTo(dlg.GetPath().ToStdString(wxConvUTF8));
+        std::vector<std::string> warnings;
+        const std::string page = PublishTo(m_publish.folder, m_publish.localFonts, &warnings);
+        if (!warnings.empty()) {
+            std::string message = "Published " + page + ", with warnings:";
+            for (const std::string& w : warnings)
+                message += "\n  " + w;
+            wxMessageBox(wxString::FromUTF8(message), "Lumivox Studio", wxOK | wxICON_WARNING, this);
+        }
     } catch (const std::exception& x) {
         ShowError(x.what());
     }

@@ -1,6 +1,7 @@
 // The studio's main window: menus, toolbar, design canvas and status line.
 #pragma once
 #include "host/studio/canvas.h"
+#include "host/studio/prompts.h"
 #include "host/studio/recent.h"
 #include <wx/choice.h>
 #include <wx/frame.h>
@@ -27,7 +28,11 @@ public:
     // The name a Save As dialog gave: ".lvxp" is added when it has no
     // extension (asking before that replaces a file). False when not saved.
     bool SaveProjectAs(const std::string& chosen);
-    std::string PublishTo(const std::string& dir);
+    // Publishes the page; localFonts puts the players' font into the site.
+    // warnings hears what the complete page left out (a font that is not
+    // installed, a source that is no file); they are also written to stderr.
+    std::string PublishTo(const std::string& dir, bool localFonts = false,
+                          std::vector<std::string>* warnings = nullptr);
     void Undo();
     void Redo();
     // Unsaved changes: asks Save / Don't Save / Cancel; true when the caller
@@ -58,4 +63,5 @@ private:
   wxMenu* m_recentMenu = nullptr;
   RecentProjects m_recent;
   bool m_openBrowser;
+  PublishChoice m_publish; // the Publish dialog's last answers
 };

@@ -34,6 +34,7 @@ save $work/site.lvxp
 open $work/site.lvxp
 expect-players 2
 publish $work/site
+publish $work/site-fonts --local-fonts
 quit
 SCRIPT
 
@@ -56,6 +57,15 @@ page="$work/site/index.html"
 grep -q 'id="lumivox1"' "$page" || fail "lumivox1 not on the page"
 grep -q 'id="lumivox2"' "$page" || fail "lumivox2 not on the page"
 [ -f "$work/site/js/lumivox.min.js" ] || fail "runtime script not published"
+# Publishing with the page's own fonts: the font files in the site, no web-font service.
+grep -q 'fonts.googleapis.com' "$page" || fail "the plain page should link the web-font service"
+fonts_page="$work/site-fonts/index.html"
+[ -f "$fonts_page" ] || fail "no page published with local fonts"
+! grep -q 'fonts.googleapis.com' "$fonts_page" || fail "the page with local fonts still links the web-font service"
+if fc-list | grep -qi '/inter'; then
+  ls "$work"/site-fonts/fonts/*.woff2 >/dev/null 2>&1 || fail "no WOFF2 font published with the page"
+  grep -q '@font-face' "$fonts_page" || fail "the page names no published font"
+fi
 for s in "$shots/studio-desktop.png" "$shots/studio-tablet.png" "$shots/studio-sheet.png"; do
   [ -s "$s" ] || fail "no screenshot $s"
 done
