@@ -111,5 +111,7 @@ CString UrlPathEncoded(const CString& path) {
 }
 
 bool IsUnpublishableFile(const CString& path) {
-    return !path.IsEmpty() && LvxFileExists(path) && !LvxIsRegularFile(path);
+    // An address on the web is never looked up on disk (one system call per
+    // track would dominate the markup of a long list).
+    return !path.IsEmpty() && !IsAbsoluteUrl(path) && LvxFileExists(path) && !LvxIsRegularFile(path);
 }

@@ -58,10 +58,20 @@ std::vector<CString> PublishedFileNames(CBrixelExtension& o) {
     std::vector<CString> names(size_t(n) * 2);
     // Folder and name as published, mapped to the path that holds them.
     std::map<std::u16string, CString> taken;
-    for (int asset = 0; asset < 2 * n; ++asset) {
-        const CString path = LvxTrackField(o.m_tracks[asset % n], asset < n ? kTrackSource : kTrackCover);
-        if (path.IsEmpty() || IsAbsoluteUrl(path))
-            continue;
+    // Each record is split once, and only local files are kept: a long list of
+    // web addresses costs no copies. Sources claim their names before covers.
+    std::vector<std::pair<int, CString>> local;
+    std::vector<std::pair<int, CString>> localCovers;
+    CString fields[kTrackFieldCount];
+    for (int i = 0; i < n; ++i) {
+        LvxSplitTrack(o.m_tracks[i], fields);
+        if (!fields[kTrackSource].IsEmpty() && !IsAbsoluteUrl(fields[kTrackSource]))
+            local.emplace_back(i, fields[kTrackSource]);
+        if (!fields[kTrackCover].IsEmpty() && !IsAbsoluteUrl(fields[kTrackCover]))
+            localCovers.emplace_back(n + i, fields[kTrackCover]);
+    }
+    local.insert(local.end(), localCovers.begin(), localCovers.end());
+    for (const auto& [asset, path] : local) {
         const CString folder = o.GetPublishSubFolder(path) + u'/';
         const CString own = FileNameOf(path);
         CString name = own;
