@@ -7,7 +7,7 @@
 #define LVX_EXPORT __attribute__((visibility("default")))
 
 class LVX_EXPORT CBrixelExtension {
-public:
+  public:
     CBrixelExtension();
 
     // Virtual operations in the host's declared order.
@@ -51,7 +51,7 @@ public:
     virtual void LoadBreakpointData(int breakpoint, int unused);           // 37
     virtual CString GetBreakPointCSS(int a, int b, int breakpoint, int d); // 38
     virtual void SetFontLibraryFolder(const char16_t* library, const char16_t* fontAwesome); // 39
-    virtual CString GetUniqueName();                                       // 40
+    virtual CString GetUniqueName();                                                         // 40
 
     // Public operations exported with the class.
     void SetDefaults();
@@ -71,10 +71,10 @@ public:
 
     static int NormalizeCoverSize(int v);
 
-protected:
+  protected:
     void SetFont(LOGFONTW font);
 
-public:
+  public:
     // The player's settings and the host context, in declaration order.
     int m_logoWidth;
     int m_logoHeight;

@@ -24,6 +24,7 @@ void CBrixelExtension::LoadBreakpointData(int breakpoint, int) {
 void CBrixelExtension::StoreBreakpointData() {
     CString key, record;
     key.Format(u"%d", m_currentBreakpoint);
-    record.Format(u"%d|%d|%d|%d|%d|%d", m_fontSize, m_padding, m_gapSize, m_gapSmall, m_iconSize, m_coverSize);
+    record.Format(u"%d|%d|%d|%d|%d|%d", m_fontSize, m_padding, m_gapSize, m_gapSmall, m_iconSize,
+                  m_coverSize);
     m_breakpointData.SetAt(key, record);
 }

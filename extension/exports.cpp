@@ -35,7 +35,9 @@ int CopyText(const char16_t* text, char16_t* buffer, unsigned capacity) {
 }
 } // namespace
 
-HINSTANCE LvxModuleHandle() { return reinterpret_cast<HINSTANCE>(&g_moduleAnchor); }
+HINSTANCE LvxModuleHandle() {
+    return reinterpret_cast<HINSTANCE>(&g_moduleAnchor);
+}
 
 extern "C" {
 
@@ -44,15 +46,22 @@ HBITMAP GetToolbarBitmap() {
     return LoadBitmapW(AfxFindResourceHandle(name, RT_BITMAP), name);
 }
 
-int GetToolbarText(char16_t* buffer, unsigned capacity) { return CopyText(u"Lumivox", buffer, capacity); }
+int GetToolbarText(char16_t* buffer, unsigned capacity) {
+    return CopyText(u"Lumivox", buffer, capacity);
+}
 
-CBrixelExtension* CreateExtensionObject() { return new (std::nothrow) CBrixelExtension; }
+CBrixelExtension* CreateExtensionObject() {
+    return new (std::nothrow) CBrixelExtension;
+}
 
-void DeleteExtensionObject(CBrixelExtension* object) { delete object; }
+void DeleteExtensionObject(CBrixelExtension* object) {
+    delete object;
+}
 
 int GetDescription(char16_t* buffer, unsigned capacity) {
-    return CopyText(u"Lumivox is a configurable glassmorphism audio player with a playlist drawer, ambient cover glow, "
-                    u"vinyl artwork and mini dock mode.",
-                    buffer, capacity);
+    return CopyText(
+        u"Lumivox is a configurable glassmorphism audio player with a playlist drawer, ambient cover glow, "
+        u"vinyl artwork and mini dock mode.",
+        buffer, capacity);
 }
 }

@@ -21,14 +21,18 @@ struct SampleTrack {
 const SampleTrack kSamples[] = {
     {u"/support/audio/audio-demo-01.mp3", u"Follow Me", u"Author Vivamus", u"/support/audio/cover-art-06.jpg",
      u"rgba(249,199,79,.42), rgba(248,150,30,.18)", u"Classic", u"92", u"3:18"},
-    {u"/support/audio/audio-demo-02.mp3", u"Cryptic Psyche", u"Author Tincidunt", u"/support/audio/cover-art-07.jpg",
-     u"rgba(255,95,126,.42), rgba(191,90,242,.20)", u"Rock", u"104", u"2:58"},
-    {u"/support/audio/audio-demo-03.mp3", u"Faucibus Iaculis", u"Author Faucibus", u"/support/audio/cover-art-08.jpg",
-     u"rgba(86,204,242,.40), rgba(47,128,237,.18)", u"Jazz", u"88", u"4:06"},
-    {u"/support/audio/audio-demo-04.mp3", u"Commodo Dictum", u"Author Commodo", u"/support/audio/cover-art-09.jpg",
-     u"rgba(128,237,153,.34), rgba(249,199,79,.16)", u"Country", u"126", u"3:41"},
-    {u"/support/audio/audio-demo-05.mp3", u"Lobortis Massa", u"Author Rutrum", u"/support/audio/cover-art-10.jpg",
-     u"rgba(191,90,242,.38), rgba(86,204,242,.16)", u"Electronic", u"110", u"3:52"},
+    {u"/support/audio/audio-demo-02.mp3", u"Cryptic Psyche", u"Author Tincidunt",
+     u"/support/audio/cover-art-07.jpg", u"rgba(255,95,126,.42), rgba(191,90,242,.20)", u"Rock", u"104",
+     u"2:58"},
+    {u"/support/audio/audio-demo-03.mp3", u"Faucibus Iaculis", u"Author Faucibus",
+     u"/support/audio/cover-art-08.jpg", u"rgba(86,204,242,.40), rgba(47,128,237,.18)", u"Jazz", u"88",
+     u"4:06"},
+    {u"/support/audio/audio-demo-04.mp3", u"Commodo Dictum", u"Author Commodo",
+     u"/support/audio/cover-art-09.jpg", u"rgba(128,237,153,.34), rgba(249,199,79,.16)", u"Country", u"126",
+     u"3:41"},
+    {u"/support/audio/audio-demo-05.mp3", u"Lobortis Massa", u"Author Rutrum",
+     u"/support/audio/cover-art-10.jpg", u"rgba(191,90,242,.38), rgba(86,204,242,.16)", u"Electronic", u"110",
+     u"3:52"},
 };
 } // namespace
 
@@ -89,8 +93,13 @@ void CBrixelExtension::SetDefaults() {
 
     // Appended, not replacing: a caller that re-applies the defaults keeps its tracks.
     for (const SampleTrack& t : kSamples) {
-        const CString fields[kTrackFieldCount] = {CString(kLvxSampleServer) + t.source, t.title, t.artist,
-                                                  CString(kLvxSampleServer) + t.cover, t.glow, t.genre, t.bpm,
+        const CString fields[kTrackFieldCount] = {CString(kLvxSampleServer) + t.source,
+                                                  t.title,
+                                                  t.artist,
+                                                  CString(kLvxSampleServer) + t.cover,
+                                                  t.glow,
+                                                  t.genre,
+                                                  t.bpm,
                                                   t.duration};
         m_tracks.Add(LvxJoinTrack(fields));
     }
@@ -120,6 +129,10 @@ int CBrixelExtension::NormalizeCoverSize(int v) {
     return v;
 }
 
-bool LvxShowsDrawer(const CBrixelExtension& e) { return e.m_showPlaylist && e.m_playlistMode > 0; }
+bool LvxShowsDrawer(const CBrixelExtension& e) {
+    return e.m_showPlaylist && e.m_playlistMode > 0;
+}
 
-int LvxCompactArtSize(int art) { return std::max(40, (art * 79 + 50) / 100); }
+int LvxCompactArtSize(int art) {
+    return std::max(40, (art * 79 + 50) / 100);
+}

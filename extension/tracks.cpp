@@ -46,13 +46,16 @@ CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount]) {
     return out;
 }
 
-int CBrixelExtension::GetAssetCount() { return 2 * m_tracks.GetSize(); }
+int CBrixelExtension::GetAssetCount() {
+    return 2 * m_tracks.GetSize();
+}
 
 CString CBrixelExtension::GetAssetFileName(int index) {
     const int n = m_tracks.GetSize();
     if (index < 0 || index >= 2 * n)
         AfxThrowInvalidArgException();
-    return index >= n ? LvxTrackField(m_tracks[index - n], kTrackCover) : LvxTrackField(m_tracks[index], kTrackSource);
+    return index >= n ? LvxTrackField(m_tracks[index - n], kTrackCover)
+                      : LvxTrackField(m_tracks[index], kTrackSource);
 }
 
 void CBrixelExtension::SetAssetFileName(int index, const char16_t* name) {

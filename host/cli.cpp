@@ -13,11 +13,19 @@ std::vector<OptionInfo>& OptionList() {
 }
 } // namespace
 
-CommandRegistration::CommandRegistration(const CommandInfo& entry) { CommandList().push_back(entry); }
-OptionRegistration::OptionRegistration(const OptionInfo& entry) { OptionList().push_back(entry); }
+CommandRegistration::CommandRegistration(const CommandInfo& entry) {
+    CommandList().push_back(entry);
+}
+OptionRegistration::OptionRegistration(const OptionInfo& entry) {
+    OptionList().push_back(entry);
+}
 
-const std::vector<CommandInfo>& Commands() { return CommandList(); }
-const std::vector<OptionInfo>& KnownOptions() { return OptionList(); }
+const std::vector<CommandInfo>& Commands() {
+    return CommandList();
+}
+const std::vector<OptionInfo>& KnownOptions() {
+    return OptionList();
+}
 
 std::string Options::Get(const std::string& name, const std::string& fallback) const {
     auto it = m_values.find(name);
@@ -56,7 +64,7 @@ Options ParseCommandLine(int argc, char** argv) {
                 inlineValue = true;
             }
             auto entry = std::find_if(KnownOptions().begin(), KnownOptions().end(),
-                                     [&](const OptionInfo& s) { return name == s.name; });
+                                      [&](const OptionInfo& s) { return name == s.name; });
             if (entry == KnownOptions().end())
                 throw UsageError("unknown option " + name);
             if (entry->value && !inlineValue) {
@@ -76,5 +84,9 @@ Options ParseCommandLine(int argc, char** argv) {
     return o;
 }
 
-std::string Narrow(const CString& s) { return s.ToUtf8(); }
-CString Wide(const std::string& s) { return CString::FromUtf8(s); }
+std::string Narrow(const CString& s) {
+    return s.ToUtf8();
+}
+CString Wide(const std::string& s) {
+    return CString::FromUtf8(s);
+}

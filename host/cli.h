@@ -13,7 +13,7 @@ struct OptionInfo {
 };
 
 class Options {
-public:
+  public:
     bool Has(const std::string& name) const { return m_values.count(name) != 0; }
     std::string Get(const std::string& name, const std::string& fallback = "") const;
     const std::vector<std::string>& All(const std::string& name) const;
@@ -24,7 +24,7 @@ public:
     std::string command;
     std::vector<std::string> args;
 
-private:
+  private:
     std::map<std::string, std::vector<std::string>> m_values;
 };
 

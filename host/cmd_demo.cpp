@@ -29,13 +29,16 @@ int PortOption(const Options& o) {
 }
 
 std::atomic<bool> g_stop{false};
-extern "C" void OnSignal(int) { g_stop = true; }
+extern "C" void OnSignal(int) {
+    g_stop = true;
+}
 
 void Serve(const std::string& dir, int port, const std::string& what) {
     StaticServer server(dir, port);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    std::printf("%s\nServing %s at %s (press Ctrl+C to stop)\n", what.c_str(), dir.c_str(), server.Url().c_str());
+    std::printf("%s\nServing %s at %s (press Ctrl+C to stop)\n", what.c_str(), dir.c_str(),
+                server.Url().c_str());
     std::fflush(stdout);
     server.Run(g_stop);
     std::printf("stopped\n");
@@ -49,17 +52,19 @@ PageContent DemoPage() {
     c.title = "Lumivox demo";
     c.description = "The Lumivox glass music player with five short pieces made on this machine: play, "
                     "shuffle, repeat, search the playlist or fold the player into its mini dock.";
-    c.style = "html, body { margin: 0; min-height: 100%; background: #0a0d14; }\r\n"
-              ".lvx-demo { --lvx-accent: #f9c74f; --lvx-accent-2: #f8961e; --lvx-stroke: rgba(255,255,255,.16);"
-              " --lvx-muted: rgba(255,255,255,.68); position: relative; box-sizing: border-box; min-height: 100vh;"
-              " color: #fff; font: 500 16px/1.5 Inter, ui-sans-serif, system-ui, sans-serif; }\r\n";
-    c.body = "<main class=\"lvx-page lvx-demo\">\r\n"
-             "<div class=\"lvx-hero\">\r\n"
-             "<span class=\"lvx-badge\">Lumivox demo &middot; music made on this machine</span>\r\n"
-             "<h1 class=\"lvx-heading\">Glass music player</h1>\r\n"
-             "<p class=\"lvx-subtitle\">Five short pieces, each with its own cover. Press play, open the playlist"
-             " to search or filter by genre, shuffle or repeat, or fold the player into its mini dock.</p>\r\n"
-             "</div>\r\n</main>\r\n";
+    c.style =
+        "html, body { margin: 0; min-height: 100%; background: #0a0d14; }\r\n"
+        ".lvx-demo { --lvx-accent: #f9c74f; --lvx-accent-2: #f8961e; --lvx-stroke: rgba(255,255,255,.16);"
+        " --lvx-muted: rgba(255,255,255,.68); position: relative; box-sizing: border-box; min-height: 100vh;"
+        " color: #fff; font: 500 16px/1.5 Inter, ui-sans-serif, system-ui, sans-serif; }\r\n";
+    c.body =
+        "<main class=\"lvx-page lvx-demo\">\r\n"
+        "<div class=\"lvx-hero\">\r\n"
+        "<span class=\"lvx-badge\">Lumivox demo &middot; music made on this machine</span>\r\n"
+        "<h1 class=\"lvx-heading\">Glass music player</h1>\r\n"
+        "<p class=\"lvx-subtitle\">Five short pieces, each with its own cover. Press play, open the playlist"
+        " to search or filter by genre, shuffle or repeat, or fold the player into its mini dock.</p>\r\n"
+        "</div>\r\n</main>\r\n";
     return c;
 }
 
@@ -94,7 +99,8 @@ int RunDemo(HostContext& ctx) {
     std::vector<PagePlayer> players{{e.get(), ElementId(ctx.options)}};
     PageContent content = DemoPage();
     content.localFonts = ctx.options.Has("--local-fonts");
-    const std::string page = PublishWithWarnings(players, folders, site + "/", content, MediaFoldersOf(ctx.options));
+    const std::string page =
+        PublishWithWarnings(players, folders, site + "/", content, MediaFoldersOf(ctx.options));
     if (ctx.options.Has("--no-serve")) {
         std::printf("Published %s\n", page.c_str());
         return 0;

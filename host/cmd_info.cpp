@@ -28,14 +28,16 @@ int RunSave(HostContext& ctx) {
     return 0;
 }
 
-CommandRegistration info({"info", "info", "show the module's version, texts, display mode, minimum size and assets",
-                          "Loads the module, creates one element (with --record and --breakpoint applied) and\n"
-                          "prints what the host learns from it.\n\n"
-                          "Example:\n  lumivox-host info --record player.lvxr",
-                          RunInfo});
-CommandRegistration save({"save", "save FILE", "write the element's object record to FILE",
-                          "Creates an element (default settings, or --record applied), then stores its record\n"
-                          "with Serialize into FILE, replacing it atomically.\n\n"
-                          "Example:\n  lumivox-host save default.lvxr",
-                          RunSave});
+CommandRegistration
+    info({"info", "info", "show the module's version, texts, display mode, minimum size and assets",
+          "Loads the module, creates one element (with --record and --breakpoint applied) and\n"
+          "prints what the host learns from it.\n\n"
+          "Example:\n  lumivox-host info --record player.lvxr",
+          RunInfo});
+CommandRegistration
+    save({"save", "save FILE", "write the element's object record to FILE",
+          "Creates an element (default settings, or --record applied), then stores its record\n"
+          "with Serialize into FILE, replacing it atomically.\n\n"
+          "Example:\n  lumivox-host save default.lvxr",
+          RunSave});
 } // namespace

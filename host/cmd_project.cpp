@@ -38,8 +38,8 @@ int RunList(HostContext& ctx) {
     Project p = LoadProject(ctx.options.args[0], &ctx.module);
     std::printf("breakpoint: %d\n", p.breakpoint);
     for (const ProjectPlayer& pl : p.players)
-        std::printf("%-12s %d,%d,%d,%d  record %zu bytes\n", pl.id.c_str(), int(pl.bounds.left), int(pl.bounds.top),
-                    int(pl.bounds.right), int(pl.bounds.bottom), pl.record.size());
+        std::printf("%-12s %d,%d,%d,%d  record %zu bytes\n", pl.id.c_str(), int(pl.bounds.left),
+                    int(pl.bounds.top), int(pl.bounds.right), int(pl.bounds.bottom), pl.record.size());
     return 0;
 }
 
@@ -64,16 +64,19 @@ int RunAdd(HostContext& ctx) {
     return 0;
 }
 
-CommandRegistration cmdNew({"project-new", "project-new FILE", "create a project file with default players",
-                            "Writes a new .lvxp project with --players N default players (lumivox1, lumivox2, ...)\n"
-                            "stacked down the page.\n\nExample:\n  lumivox-host project-new site.lvxp --players 2",
-                            RunNew});
-CommandRegistration cmdList({"project-list", "project-list FILE", "list the players of a project file",
-                             "Opens a .lvxp project, checks that every record loads, and lists each player with\n"
-                             "its bounds.\n\nExample:\n  lumivox-host project-list site.lvxp",
-                             RunList});
-CommandRegistration cmdAdd({"project-add", "project-add FILE", "add a player to a project file",
-                            "Adds a default player (or the element of --record) to a .lvxp project, under --id or\n"
-                            "the next free lumivoxN.\n\nExample:\n  lumivox-host project-add site.lvxp --id hero",
-                            RunAdd});
+CommandRegistration
+    cmdNew({"project-new", "project-new FILE", "create a project file with default players",
+            "Writes a new .lvxp project with --players N default players (lumivox1, lumivox2, ...)\n"
+            "stacked down the page.\n\nExample:\n  lumivox-host project-new site.lvxp --players 2",
+            RunNew});
+CommandRegistration
+    cmdList({"project-list", "project-list FILE", "list the players of a project file",
+             "Opens a .lvxp project, checks that every record loads, and lists each player with\n"
+             "its bounds.\n\nExample:\n  lumivox-host project-list site.lvxp",
+             RunList});
+CommandRegistration
+    cmdAdd({"project-add", "project-add FILE", "add a player to a project file",
+            "Adds a default player (or the element of --record) to a .lvxp project, under --id or\n"
+            "the next free lumivoxN.\n\nExample:\n  lumivox-host project-add site.lvxp --id hero",
+            RunAdd});
 } // namespace

@@ -6,10 +6,11 @@
 #include "platform/core/afx.h"
 
 class IBrixelElement {
-public:
+  public:
     // Slot 0 is the deleting destructor (two slots on this ABI); objects are
     // released only through DeleteExtensionObject.
     virtual ~IBrixelElement() = default;
+    // clang-format off
     virtual int GetVersion() = 0;                                            // 1
     virtual void Draw(HDC dc, const RECT* rect) = 0;                         // 2
     virtual void Properties(HWND parent) = 0;                                // 3
@@ -50,4 +51,5 @@ public:
     virtual CString GetBreakPointCSS(int a, int b, int breakpoint, int d) = 0; // 38
     virtual void SetFontLibraryFolder(const char16_t* library, const char16_t* fontAwesome) = 0; // 39
     virtual CString GetUniqueName() = 0;                                     // 40
+    // clang-format on
 };

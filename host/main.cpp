@@ -18,16 +18,17 @@ void PrintHelp() {
         std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
         std::printf("  %-26s %s\n", left.c_str(), o.help);
     }
-    std::printf("\nThe module is --module PATH, else $LUMIVOX_MODULE, else lumivox.brx64 next to this\n"
-                "program or in ../lib/lumivox/ (where the package installs it).\n\n"
-                "Examples:\n"
-                "  lumivox-host demo                       publish a demo page with its own music and serve it\n"
-                "  lumivox-host save player.lvxr           write a default player's settings record\n"
-                "  lumivox-host properties --record player.lvxr\n"
-                "                                          edit it in the property sheet\n"
-                "  lumivox-host publish site --record player.lvxr && lumivox-host serve site\n\n"
-                "Run 'lumivox-host COMMAND --help' for a command's details and an example.\n"
-                "The user manual is lumivox.pdf next to the module.\n");
+    std::printf(
+        "\nThe module is --module PATH, else $LUMIVOX_MODULE, else lumivox.brx64 next to this\n"
+        "program or in ../lib/lumivox/ (where the package installs it).\n\n"
+        "Examples:\n"
+        "  lumivox-host demo                       publish a demo page with its own music and serve it\n"
+        "  lumivox-host save player.lvxr           write a default player's settings record\n"
+        "  lumivox-host properties --record player.lvxr\n"
+        "                                          edit it in the property sheet\n"
+        "  lumivox-host publish site --record player.lvxr && lumivox-host serve site\n\n"
+        "Run 'lumivox-host COMMAND --help' for a command's details and an example.\n"
+        "The user manual is lumivox.pdf next to the module.\n");
 }
 } // namespace
 

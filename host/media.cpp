@@ -27,7 +27,9 @@ void Put32BE(std::vector<std::uint8_t>& v, std::uint32_t x) {
         v.push_back(std::uint8_t(x >> (8 * i)));
 }
 
-double NoteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double NoteHz(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 struct Piece {
     int root;                  // MIDI note of the key
@@ -106,7 +108,8 @@ std::vector<std::uint8_t> SynthesiseTrack(int index, int rate) {
         // Pad: root, third and fifth of the bar's chord, slowly swelling.
         const double swell = 0.6 + 0.4 * std::sin(2 * kPi * t / bar);
         for (int k : {0, 4, 7}) {
-            const int minor = (chord == 3 || chord == 8 || chord == 10 || chord == 9 || chord == 2) && k == 4 ? -1 : 0;
+            const int minor =
+                (chord == 3 || chord == 8 || chord == 10 || chord == 9 || chord == 2) && k == 4 ? -1 : 0;
             s += 0.07 * swell * std::sin(2 * kPi * NoteHz(p.root + chord + k + minor) * t);
         }
         // Lead: one note per eighth with a plucked envelope and a few harmonics.
@@ -116,12 +119,14 @@ std::vector<std::uint8_t> SynthesiseTrack(int index, int rate) {
             const double local = t - step * eighth;
             const double env = std::exp(-local * 6.0) * std::min(1.0, local * 200.0);
             const double f = NoteHz(p.root + chord + off);
-            s += 0.22 * env * (std::sin(2 * kPi * f * t) + p.brightness * 0.5 * std::sin(4 * kPi * f * t) +
-                               p.brightness * 0.25 * std::sin(6 * kPi * f * t));
+            s += 0.22 * env *
+                 (std::sin(2 * kPi * f * t) + p.brightness * 0.5 * std::sin(4 * kPi * f * t) +
+                  p.brightness * 0.25 * std::sin(6 * kPi * f * t));
         }
         // Kick on every beat, a soft hat on the off-beats.
         const double inBeat = std::fmod(t, beat);
-        s += 0.35 * std::exp(-inBeat * 18.0) * std::sin(2 * kPi * (50 + 90 * std::exp(-inBeat * 30.0)) * inBeat);
+        s += 0.35 * std::exp(-inBeat * 18.0) *
+             std::sin(2 * kPi * (50 + 90 * std::exp(-inBeat * 30.0)) * inBeat);
         const double inOff = std::fmod(t + beat / 2, beat);
         const double noise = std::sin(double(i) * 12.9898 + 78.233) * 43758.5453;
         s += 0.05 * std::exp(-inOff * 60.0) * (noise - std::floor(noise) - 0.5);

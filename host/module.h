@@ -10,7 +10,7 @@ struct HostError : std::runtime_error {
 };
 
 class ElementModule {
-public:
+  public:
     // Throws HostError with a readable message when the file is missing or is
     // not a Lumivox module.
     explicit ElementModule(const std::string& path);
@@ -44,7 +44,7 @@ public:
     IBrixelElement* (*m_create)() = nullptr;
     void (*m_delete)(IBrixelElement*) = nullptr;
 
-private:
+  private:
     std::string m_path;
     void* m_handle = nullptr;
 };

@@ -27,7 +27,8 @@ std::vector<BYTE> EncodeProject(const Project& p) {
     ar << kProjectFormatVersion << p.breakpoint;
     ar.WriteCount(p.players.size());
     for (const ProjectPlayer& pl : p.players) {
-        ar << Wide(pl.id) << int(pl.bounds.left) << int(pl.bounds.top) << int(pl.bounds.right) << int(pl.bounds.bottom);
+        ar << Wide(pl.id) << int(pl.bounds.left) << int(pl.bounds.top) << int(pl.bounds.right)
+           << int(pl.bounds.bottom);
         ar << DWORD(pl.record.size());
         if (!pl.record.empty())
             f.Write(pl.record.data(), UINT(pl.record.size()));
@@ -46,8 +47,8 @@ Project DecodeProject(const std::vector<BYTE>& bytes, const std::string& what) {
         int version = 0;
         ar >> version;
         if (version < 1 || version > kProjectFormatVersion)
-            throw HostError(what + " has project format " + std::to_string(version) + "; this host reads format " +
-                            std::to_string(kProjectFormatVersion));
+            throw HostError(what + " has project format " + std::to_string(version) +
+                            "; this host reads format " + std::to_string(kProjectFormatVersion));
         ar >> p.breakpoint;
         unsigned long long n = ar.ReadCount();
         if (n > ar.BytesRemaining())
@@ -73,7 +74,8 @@ Project DecodeProject(const std::vector<BYTE>& bytes, const std::string& what) {
             p.players.push_back(std::move(pl));
         }
         if (ar.BytesRemaining() != 0)
-            throw HostError(what + " is damaged: " + std::to_string(ar.BytesRemaining()) + " bytes after the last player");
+            throw HostError(what + " is damaged: " + std::to_string(ar.BytesRemaining()) +
+                            " bytes after the last player");
     } catch (const CArchiveException& e) {
         throw HostError(what + " is truncated or damaged at byte " + std::to_string(e.m_offset + 4));
     }
@@ -91,4 +93,6 @@ Project LoadProject(const std::string& path, const ElementModule* verifyWith) {
     return p;
 }
 
-void SaveProject(const std::string& path, const Project& p) { WriteFileAtomically(path, EncodeProject(p)); }
+void SaveProject(const std::string& path, const Project& p) {
+    WriteFileAtomically(path, EncodeProject(p));
+}

@@ -561,7 +561,8 @@ std::string StaticServer::ContentType(const std::string& path) {
     for (char& c : lower)
         c = char(std::tolower((unsigned char)c));
     for (auto [ext, type] : types)
-        if (lower.size() >= std::strlen(ext) && lower.compare(lower.size() - std::strlen(ext), std::string::npos, ext) == 0)
+        if (lower.size() >= std::strlen(ext) &&
+            lower.compare(lower.size() - std::strlen(ext), std::string::npos, ext) == 0)
             return type;
     return "application/octet-stream";
 }

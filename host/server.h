@@ -72,28 +72,28 @@ struct ServerLimits {
 };
 
 class StaticServer {
-public:
+  public:
     // Binds 127.0.0.1:port (0 picks a free port). Throws HostError on failure.
-  StaticServer(const std::string& root, int port = 0, ServerLimits limits = {});
-  virtual ~StaticServer();
-  StaticServer(const StaticServer&) = delete;
-  StaticServer& operator=(const StaticServer&) = delete;
+    StaticServer(const std::string& root, int port = 0, ServerLimits limits = {});
+    virtual ~StaticServer();
+    StaticServer(const StaticServer&) = delete;
+    StaticServer& operator=(const StaticServer&) = delete;
 
-  int Port() const { return m_port; }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
-  // Serves until stop becomes true (checked a few times a second), then
-  // closes the open connections and returns once their threads are done.
-  void Run(const std::atomic<bool>& stop);
+    int Port() const { return m_port; }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+    // Serves until stop becomes true (checked a few times a second), then
+    // closes the open connections and returns once their threads are done.
+    void Run(const std::atomic<bool>& stop);
 
-  static ResolvedPath Resolve(const std::string& root, const std::string& requestPath);
-  static std::string ContentType(const std::string& path);
+    static ResolvedPath Resolve(const std::string& root, const std::string& requestPath);
+    static std::string ContentType(const std::string& path);
 
-protected:
-  // Runs one connection's work on a thread of its own; throws when no thread
-  // can be started (std::system_error), and the connection is dropped.
-  virtual void StartThread(std::function<void()> work);
+  protected:
+    // Runs one connection's work on a thread of its own; throws when no thread
+    // can be started (std::system_error), and the connection is dropped.
+    virtual void StartThread(std::function<void()> work);
 
-private:
+  private:
     void Handle(int fd);
     void Accept();
     void Finish(int fd);

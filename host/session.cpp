@@ -13,12 +13,18 @@
 #include <unistd.h>
 
 namespace {
-OptionRegistration optModule({"--module", "PATH", "the element module to load (default: LUMIVOX_MODULE, then next to this program)"});
-OptionRegistration optRecord({"--record", "FILE", "load this object record into the element before the command"});
-OptionRegistration optProject({"--project", "FILE", "take the element from this project file (with --player)"});
-OptionRegistration optPlayer({"--player", "ID", "the player of --project to use (may be left out when it has one player)"});
-OptionRegistration optBreakpoint({"--breakpoint", "N", "select breakpoint N (LoadBreakpointData) before the command"});
-OptionRegistration optFolder({"--folder", "EXT=DIR", "publish files with extension EXT into DIR (repeatable)"});
+OptionRegistration optModule(
+    {"--module", "PATH", "the element module to load (default: LUMIVOX_MODULE, then next to this program)"});
+OptionRegistration optRecord({"--record", "FILE",
+                              "load this object record into the element before the command"});
+OptionRegistration optProject({"--project", "FILE",
+                               "take the element from this project file (with --player)"});
+OptionRegistration optPlayer({"--player", "ID",
+                              "the player of --project to use (may be left out when it has one player)"});
+OptionRegistration optBreakpoint({"--breakpoint", "N",
+                                  "select breakpoint N (LoadBreakpointData) before the command"});
+OptionRegistration optFolder({"--folder", "EXT=DIR",
+                              "publish files with extension EXT into DIR (repeatable)"});
 OptionRegistration optRoot({"--root", "DIR", "the site's root folder for media files"});
 OptionRegistration optShared({"--shared", "PREFIX", "URL prefix in front of published media paths"});
 OptionRegistration optId({"--id", "NAME", "element identifier that replaces $ID$ (default lumivox1)"});
@@ -108,8 +114,9 @@ ProjectPlayer& ProjectPlayerFor(Project& p, const Options& o) {
     std::string ids;
     for (const ProjectPlayer& pl : p.players)
         ids += " " + pl.id;
-    throw UsageError(path + " has " + std::to_string(p.players.size()) + " players; choose one with --player ID (" +
-                     (ids.empty() ? std::string(" none") : ids) + " )");
+    throw UsageError(path + " has " + std::to_string(p.players.size()) +
+                     " players; choose one with --player ID (" + (ids.empty() ? std::string(" none") : ids) +
+                     " )");
 }
 
 void StoreElementBack(HostContext& ctx, IBrixelElement& e) {
@@ -182,7 +189,9 @@ void LoadRecordBytes(IBrixelElement& e, const std::vector<BYTE>& bytes, const st
     }
 }
 
-void LoadRecordFile(IBrixelElement& e, const std::string& path) { LoadRecordBytes(e, ReadWholeFile(path), path); }
+void LoadRecordFile(IBrixelElement& e, const std::string& path) {
+    LoadRecordBytes(e, ReadWholeFile(path), path);
+}
 
 std::vector<BYTE> StoreRecordBytes(IBrixelElement& e) {
     CMemFile file;

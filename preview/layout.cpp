@@ -3,8 +3,8 @@
 // computes the whole picture anew and changes nothing in the object.
 #include "extension/BrixelExtension.h"
 #include "preview/primitives.h"
-#include <climits>
 #include <algorithm>
+#include <climits>
 
 namespace {
 // Divisions below truncate toward zero, as C++ does; the layout relies on it

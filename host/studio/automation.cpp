@@ -129,7 +129,8 @@ template <class T> T* FindFirst(wxWindow* root) {
 wxButton* FindButton(wxWindow* root, const wxString& label, int id) {
     if (!root)
         return nullptr;
-    if (auto* b = dynamic_cast<wxButton*>(root); b && (b->GetId() == id || b->GetLabel() == label) && b->IsShown())
+    if (auto* b = dynamic_cast<wxButton*>(root);
+        b && (b->GetId() == id || b->GetLabel() == label) && b->IsShown())
         return b;
     for (wxWindow* c : root->GetChildren())
         if (wxButton* b = FindButton(c, label, id))
@@ -239,7 +240,7 @@ void SheetAction(const ScriptStep& s) {
 }
 
 class Runner : public wxTimer {
-public:
+  public:
     Runner(StudioFrame* frame, std::vector<ScriptStep> steps, std::function<void(int)> done)
         : m_frame(frame), m_steps(std::move(steps)), m_done(std::move(done)) {}
 
@@ -264,7 +265,7 @@ public:
         }
     }
 
-private:
+  private:
     static std::string Join(const std::vector<std::string>& w) {
         std::string s;
         for (const auto& x : w)
@@ -294,7 +295,9 @@ private:
             return;
         }
         if (m_sheetNext >= m_sheet.size()) {
-            std::fprintf(stderr, "studio script: the sheet was left open (end it with 'sheet ok' or 'sheet cancel')\n");
+            std::fprintf(
+                stderr,
+                "studio script: the sheet was left open (end it with 'sheet ok' or 'sheet cancel')\n");
             m_inSheet = false;
             return Finish(1);
         }
@@ -339,7 +342,8 @@ private:
         } else if (c == "drag" || c == "resize") {
             StudioPlayer* p = player(w[1]);
             canvas.Select(p->id);
-            const wxPoint from = c == "drag" ? wxPoint((p->bounds.left + p->bounds.right) / 2, (p->bounds.top + p->bounds.bottom) / 2)
+            const wxPoint from = c == "drag" ? wxPoint((p->bounds.left + p->bounds.right) / 2,
+                                                       (p->bounds.top + p->bounds.bottom) / 2)
                                              : wxPoint(p->bounds.right, p->bounds.bottom);
             const wxPoint by(ToInt(w[2], s.line), ToInt(w[3], s.line));
             canvas.PressAt(from);
@@ -394,10 +398,12 @@ private:
             m_delay = ToInt(w[1], s.line);
         } else if (c == "expect-players") {
             if (int(doc.Players().size()) != ToInt(w[1], s.line))
-                throw std::runtime_error("expected " + w[1] + " players, found " + std::to_string(doc.Players().size()));
+                throw std::runtime_error("expected " + w[1] + " players, found " +
+                                         std::to_string(doc.Players().size()));
         } else if (c == "expect-bounds") {
             StudioPlayer* p = player(w[1]);
-            const RECT want{ToInt(w[2], s.line), ToInt(w[3], s.line), ToInt(w[4], s.line), ToInt(w[5], s.line)};
+            const RECT want{ToInt(w[2], s.line), ToInt(w[3], s.line), ToInt(w[4], s.line),
+                            ToInt(w[5], s.line)};
             const RECT& b = p->bounds;
             if (b.left != want.left || b.top != want.top || b.right != want.right || b.bottom != want.bottom)
                 throw std::runtime_error("bounds of " + p->id + " are " + std::to_string(b.left) + "," +
@@ -504,9 +510,9 @@ std::vector<ScriptStep> ParseStudioScript(const std::string& text) {
             throw std::runtime_error("line " + std::to_string(n) + ": unknown command " + s.words[0]);
         const int args = int(s.words.size()) - 1;
         if (args < a->min || args > a->max)
-            throw std::runtime_error("line " + std::to_string(n) + ": " + s.words[0] + " takes " +
-                                     std::to_string(a->min) + (a->max != a->min ? " to " + std::to_string(a->max) : "") +
-                                     " arguments");
+            throw std::runtime_error(
+                "line " + std::to_string(n) + ": " + s.words[0] + " takes " + std::to_string(a->min) +
+                (a->max != a->min ? " to " + std::to_string(a->max) : "") + " arguments");
         steps.push_back(std::move(s));
     }
     return steps;

@@ -20,4 +20,5 @@ std::vector<ScriptStep> ParseStudioScript(const std::string& text);
 // Runs the steps one after another from the event loop; when done (or on the
 // first failure) it closes the frame. Failures are printed and make the exit
 // code non-zero.
-void RunStudioScript(StudioFrame* frame, std::vector<ScriptStep> steps, std::function<void(int exitCode)> done);
+void RunStudioScript(StudioFrame* frame, std::vector<ScriptStep> steps,
+                     std::function<void(int exitCode)> done);

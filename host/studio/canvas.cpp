@@ -2,8 +2,8 @@
 #include "platform/gdi/surfaces.h"
 #include <wx/dcbuffer.h>
 #include <wx/dnd.h>
-#include <wx/msgdlg.h>
 #include <wx/graphics.h>
+#include <wx/msgdlg.h>
 
 namespace {
 const wxColour kDesk(0x24, 0x28, 0x30);
@@ -17,7 +17,7 @@ const wxColour kWarnBack(0xFE, 0xF3, 0xC7);
 
 // Audio files from the file manager, dropped onto a player, become its tracks.
 class TrackDropTarget : public wxFileDropTarget {
-public:
+  public:
     explicit TrackDropTarget(DesignCanvas* canvas) : m_canvas(canvas) {}
     wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
         return m_canvas->PlayerAt(wxPoint(x, y)) ? def : wxDragNone;
@@ -35,13 +35,14 @@ public:
         }
     }
 
-private:
+  private:
     DesignCanvas* m_canvas;
 };
 } // namespace
 
 DesignCanvas::DesignCanvas(wxWindow* parent, StudioDocument& doc)
-    : wxScrolledCanvas(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxWANTS_CHARS),
+    : wxScrolledCanvas(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                       wxHSCROLL | wxVSCROLL | wxWANTS_CHARS),
       m_doc(doc) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetScrollRate(16, 16);

@@ -12,7 +12,7 @@
 class wxGraphicsContext;
 
 class DesignCanvas : public wxScrolledCanvas {
-public:
+  public:
     DesignCanvas(wxWindow* parent, StudioDocument& doc);
 
     const std::string& Selected() const { return m_selected; }
@@ -50,7 +50,7 @@ public:
     static constexpr int kRuler = 28;
     static constexpr int kHandle = 9;
 
-private:
+  private:
     void OnPaint(wxPaintEvent&);
     void OnMouse(wxMouseEvent&);
     void OnKey(wxKeyEvent&);

@@ -54,7 +54,7 @@ struct HistoryStep {
 };
 
 class StudioDocument {
-public:
+  public:
     explicit StudioDocument(const ElementModule& module) : m_module(module) {}
 
     const ElementModule& Module() const { return m_module; }

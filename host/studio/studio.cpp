@@ -62,9 +62,11 @@ wxBitmap ToolbarBitmap(const ElementModule& module) {
 // Opens the page in the user's browser through the layer's shell call
 // (xdg-open with the path as one argument, its exit collected by the loop).
 void OpenInBrowser(const std::string& path) {
-    const auto r = reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", Wide(path), nullptr, nullptr, 1));
+    const auto r =
+        reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", Wide(path), nullptr, nullptr, 1));
     if (r <= 32)
-        wxMessageBox("Could not start xdg-open to show " + wxString::FromUTF8(path), "Publish", wxICON_WARNING);
+        wxMessageBox("Could not start xdg-open to show " + wxString::FromUTF8(path), "Publish",
+                     wxICON_WARNING);
 }
 } // namespace
 
@@ -178,7 +180,8 @@ void StudioFrame::BuildToolbar() {
     tb->AddSeparator();
     tb->AddTool(wxID_OPEN, "Open", wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR, wxSize(24, 24)));
     tb->AddTool(wxID_SAVE, "Save", wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_TOOLBAR, wxSize(24, 24)));
-    tb->AddTool(ID_PUBLISH, "Publish", wxArtProvider::GetBitmap(wxART_GO_FORWARD, wxART_TOOLBAR, wxSize(24, 24)),
+    tb->AddTool(ID_PUBLISH, "Publish",
+                wxArtProvider::GetBitmap(wxART_GO_FORWARD, wxART_TOOLBAR, wxSize(24, 24)),
                 "Publish the page and open it in the browser");
     tb->AddSeparator();
     m_breakpoints = new wxChoice(tb, ID_BREAKPOINT);
@@ -411,12 +414,14 @@ void StudioFrame::UpdateStatus() {
         title += " *";
     SetTitle(title);
     if (StudioPlayer* p = m_doc.Find(m_canvas->Selected())) {
-        SetStatusText(wxString::Format("%s  at %d, %d  size %d x %d", wxString::FromUTF8(p->id), int(p->bounds.left),
-                                       int(p->bounds.top), int(p->bounds.right - p->bounds.left),
+        SetStatusText(wxString::Format("%s  at %d, %d  size %d x %d", wxString::FromUTF8(p->id),
+                                       int(p->bounds.left), int(p->bounds.top),
+                                       int(p->bounds.right - p->bounds.left),
                                        int(p->bounds.bottom - p->bounds.top)),
                       0);
     } else {
-        SetStatusText(wxString::Format("%zu player(s); double-click a player to edit it", m_doc.Players().size()), 0);
+        SetStatusText(
+            wxString::Format("%zu player(s); double-click a player to edit it", m_doc.Players().size()), 0);
     }
     SetStatusText(wxString::FromUTF8(m_canvas->Warning()), 1);
     SetStatusText(wxString::FromUTF8(BreakpointLabel(m_doc.Breakpoint())), 2);
@@ -435,7 +440,8 @@ void StudioFrame::UpdateStatus() {
 void StudioFrame::OnOpen(wxCommandEvent&) {
     if (!ConfirmDiscard("opening another project"))
         return;
-    wxFileDialog dlg(this, "Open project", "", "", "Lumivox projects (*.lvxp)|*.lvxp", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dlg(this, "Open project", "", "", "Lumivox projects (*.lvxp)|*.lvxp",
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dlg.ShowModal() != wxID_OK)
         return;
     try {
@@ -530,7 +536,7 @@ void PrintHelp() {
 } // namespace
 
 class StudioApp : public wxApp {
-public:
+  public:
     bool OnInit() override {
         wxInitAllImageHandlers();
         wxCmdLineParser cmd(kCommandLine, argc, argv);
@@ -539,7 +545,8 @@ public:
         wxString modulePath, script;
         cmd.Found("module", &modulePath);
         try {
-            m_module = std::make_unique<ElementModule>(ElementModule::Locate(modulePath.ToStdString(wxConvUTF8)));
+            m_module =
+                std::make_unique<ElementModule>(ElementModule::Locate(modulePath.ToStdString(wxConvUTF8)));
         } catch (const std::exception& e) {
             wxMessageBox(wxString::FromUTF8(e.what()), "Lumivox Studio", wxOK | wxICON_ERROR);
             std::fprintf(stderr, "lumivox-studio: %s\n", e.what());
@@ -584,7 +591,7 @@ public:
         return m_exit;
     }
 
-private:
+  private:
     std::unique_ptr<ElementModule> m_module;
     int m_exit = 0;
 };

@@ -9,7 +9,7 @@
 class wxMenu;
 
 class StudioFrame : public wxFrame {
-public:
+  public:
     StudioFrame(const ElementModule& module, bool openBrowser);
 
     StudioDocument& Document() { return m_doc; }
@@ -43,25 +43,25 @@ public:
     void OpenManual();
     void UpdateStatus();
 
-private:
-  void BuildMenus();
-  void BuildToolbar();
-  void RebuildRecentMenu();
-  bool ShowSaveAsDialog();
-  void OnOpen(wxCommandEvent&);
-  void OnSave(wxCommandEvent&);
-  void OnSaveAs(wxCommandEvent&);
-  void OnPublish(wxCommandEvent&);
-  void OnDelete(wxCommandEvent&);
-  void OnClose(wxCloseEvent&);
-  void ShowError(const std::string& message);
-  void Remember(const std::string& path);
+  private:
+    void BuildMenus();
+    void BuildToolbar();
+    void RebuildRecentMenu();
+    bool ShowSaveAsDialog();
+    void OnOpen(wxCommandEvent&);
+    void OnSave(wxCommandEvent&);
+    void OnSaveAs(wxCommandEvent&);
+    void OnPublish(wxCommandEvent&);
+    void OnDelete(wxCommandEvent&);
+    void OnClose(wxCloseEvent&);
+    void ShowError(const std::string& message);
+    void Remember(const std::string& path);
 
-  StudioDocument m_doc;
-  DesignCanvas* m_canvas = nullptr;
-  wxChoice* m_breakpoints = nullptr;
-  wxMenu* m_recentMenu = nullptr;
-  RecentProjects m_recent;
-  bool m_openBrowser;
-  PublishChoice m_publish; // the Publish dialog's last answers
+    StudioDocument m_doc;
+    DesignCanvas* m_canvas = nullptr;
+    wxChoice* m_breakpoints = nullptr;
+    wxMenu* m_recentMenu = nullptr;
+    RecentProjects m_recent;
+    bool m_openBrowser;
+    PublishChoice m_publish; // the Publish dialog's last answers
 };

@@ -4,7 +4,7 @@
 #include "platform/core/file.h"
 
 class CArchive {
-public:
+  public:
     enum Mode { store = 0, load = 1 };
     CArchive(CFile* file, UINT mode) : m_file(file), m_mode(mode) {}
     ~CArchive() = default;
@@ -53,7 +53,7 @@ public:
     unsigned long long GetPosition() const { return m_file->GetPosition(); }
     unsigned long long BytesRemaining() const;
 
-private:
+  private:
     CArchive& PutLE(unsigned long long v, int bytes);
     unsigned long long GetLE(int bytes);
     void ReadExact(void* buffer, size_t n);

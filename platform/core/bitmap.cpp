@@ -11,8 +11,12 @@ struct LvxImageList {
 };
 
 namespace {
-std::uint32_t U32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t U16(const BYTE* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint32_t U32(const BYTE* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+std::uint16_t U16(const BYTE* p) {
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 } // namespace
 
 HBITMAP LvxCreateBitmap(int width, int height, const std::uint32_t* pixels) {
@@ -44,7 +48,8 @@ HBITMAP LvxCreateBitmapFromBmp(const BYTE* data, size_t size) {
     int bpp = U16(p + 14);
     std::uint32_t compression = U32(p + 16);
     std::uint32_t used = U32(p + 32);
-    if (hdr < 40 || hdr > n || width <= 0 || height == 0 || width > 16384 || height > 16384 || height < -16384)
+    if (hdr < 40 || hdr > n || width <= 0 || height == 0 || width > 16384 || height > 16384 ||
+        height < -16384)
         return nullptr;
     if (compression != 0 && !(compression == 3 && (bpp == 32 || bpp == 16)))
         return nullptr;
@@ -89,7 +94,9 @@ HBITMAP LvxCreateBitmapFromBmp(const BYTE* data, size_t size) {
     return reinterpret_cast<HBITMAP>(b);
 }
 
-const LvxBitmap* LvxBitmapOf(HBITMAP h) { return reinterpret_cast<const LvxBitmap*>(h); }
+const LvxBitmap* LvxBitmapOf(HBITMAP h) {
+    return reinterpret_cast<const LvxBitmap*>(h);
+}
 
 HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) {
     HRSRC r = FindResourceW(module, name, RT_BITMAP);
@@ -120,7 +127,9 @@ BOOL DeleteObject(HBITMAP h) {
     return TRUE;
 }
 
-BOOL CBitmap::LoadBitmap(unsigned id) { return LoadBitmap(MAKEINTRESOURCEW(id)); }
+BOOL CBitmap::LoadBitmap(unsigned id) {
+    return LoadBitmap(MAKEINTRESOURCEW(id));
+}
 
 BOOL CBitmap::LoadBitmap(LPCWSTR name) {
     DeleteObject();
@@ -128,9 +137,13 @@ BOOL CBitmap::LoadBitmap(LPCWSTR name) {
     return m_h != nullptr;
 }
 
-BOOL CBitmap::Attach(HBITMAP h) { return LvxAttachHandle(m_h, h); }
+BOOL CBitmap::Attach(HBITMAP h) {
+    return LvxAttachHandle(m_h, h);
+}
 
-HBITMAP CBitmap::Detach() { return LvxDetachHandle(m_h); }
+HBITMAP CBitmap::Detach() {
+    return LvxDetachHandle(m_h);
+}
 
 BOOL CBitmap::DeleteObject() {
     if (!m_h)
@@ -173,9 +186,13 @@ int CImageList::Add(CBitmap* bitmap, COLORREF mask) {
     return int(m_h->images.size()) > first ? first : -1;
 }
 
-int CImageList::GetImageCount() const { return m_h ? int(m_h->images.size()) : 0; }
+int CImageList::GetImageCount() const {
+    return m_h ? int(m_h->images.size()) : 0;
+}
 
-SIZE CImageList::GetImageSize() const { return m_h ? SIZE{m_h->cx, m_h->cy} : SIZE{0, 0}; }
+SIZE CImageList::GetImageSize() const {
+    return m_h ? SIZE{m_h->cx, m_h->cy} : SIZE{0, 0};
+}
 
 const LvxBitmap* CImageList::GetImage(int i) const {
     if (!m_h || i < 0 || size_t(i) >= m_h->images.size())

@@ -32,7 +32,7 @@ int GetObjectW(HBITMAP h, int size, void* out);
 BOOL DeleteObject(HBITMAP h);
 
 class CBitmap {
-public:
+  public:
     CBitmap() = default;
     ~CBitmap() { DeleteObject(); }
     CBitmap(const CBitmap&) = delete;
@@ -46,17 +46,24 @@ public:
     int GetBitmap(BITMAP* out) const { return GetObjectW(m_h, sizeof(BITMAP), out); }
     BOOL DeleteObject();
 
-private:
+  private:
     HBITMAP m_h = nullptr;
 };
 
-enum : UINT { ILC_MASK = 0x0001, ILC_COLOR = 0, ILC_COLOR4 = 0x4, ILC_COLOR8 = 0x8, ILC_COLOR24 = 0x18, ILC_COLOR32 = 0x20 };
+enum : UINT {
+    ILC_MASK = 0x0001,
+    ILC_COLOR = 0,
+    ILC_COLOR4 = 0x4,
+    ILC_COLOR8 = 0x8,
+    ILC_COLOR24 = 0x18,
+    ILC_COLOR32 = 0x20
+};
 
 struct LvxImageList;
 using HIMAGELIST = LvxImageList*;
 
 class CImageList {
-public:
+  public:
     CImageList() = default;
     ~CImageList() { DeleteImageList(); }
     CImageList(const CImageList&) = delete;
@@ -73,6 +80,6 @@ public:
     operator HIMAGELIST() const { return m_h; }
     BOOL DeleteImageList();
 
-private:
+  private:
     HIMAGELIST m_h = nullptr;
 };

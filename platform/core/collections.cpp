@@ -68,7 +68,9 @@ CString& CMapStringToString::operator[](const char16_t* key) {
     return m_entries.back().second;
 }
 
-void CMapStringToString::SetAt(const char16_t* key, const char16_t* value) { (*this)[key] = value; }
+void CMapStringToString::SetAt(const char16_t* key, const char16_t* value) {
+    (*this)[key] = value;
+}
 
 BOOL CMapStringToString::RemoveKey(const char16_t* key) {
     auto it = m_index.find(key ? key : u"");

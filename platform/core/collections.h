@@ -7,7 +7,7 @@
 class CArchive;
 
 class CStringArray {
-public:
+  public:
     CStringArray() = default;
     int GetSize() const { return int(m_items.size()); }
     int GetCount() const { return int(m_items.size()); }
@@ -34,14 +34,14 @@ public:
     auto end() const { return m_items.end(); }
     friend bool operator==(const CStringArray& a, const CStringArray& b) { return a.m_items == b.m_items; }
 
-private:
+  private:
     std::vector<CString> m_items;
 };
 
 // Keys iterate in insertion order: the order carries no meaning for callers,
 // and a stable one keeps saved records reproducible.
 class CMapStringToString {
-public:
+  public:
     explicit CMapStringToString(int blockSize = 10) { (void)blockSize; }
     int GetCount() const { return int(m_entries.size()); }
     int GetSize() const { return GetCount(); }
@@ -59,7 +59,7 @@ public:
     void Serialize(CArchive& ar);
     friend bool operator==(const CMapStringToString& a, const CMapStringToString& b);
 
-private:
+  private:
     struct Hash {
         size_t operator()(const std::u16string& s) const { return std::hash<std::u16string>()(s); }
     };

@@ -67,9 +67,15 @@ CString CFileException::GetMessage() const {
     return m;
 }
 
-void AfxThrowArchiveException(int cause, unsigned long long offset) { throw CArchiveException(cause, offset); }
+void AfxThrowArchiveException(int cause, unsigned long long offset) {
+    throw CArchiveException(cause, offset);
+}
 void AfxThrowFileException(int cause, int osError, const char16_t* fileName) {
     throw CFileException(cause, osError, CString(fileName));
 }
-void AfxThrowInvalidArgException() { throw CInvalidArgException(); }
-void AfxThrowMemoryException() { throw CMemoryException(); }
+void AfxThrowInvalidArgException() {
+    throw CInvalidArgException();
+}
+void AfxThrowMemoryException() {
+    throw CMemoryException();
+}

@@ -5,7 +5,7 @@
 #include <exception>
 
 class CException : public std::exception {
-public:
+  public:
     virtual ~CException() = default;
     // Copies the message into the buffer (at most max - 1 characters).
     virtual BOOL GetErrorMessage(char16_t* buffer, UINT max, UINT* helpContext = nullptr) const;
@@ -13,14 +13,15 @@ public:
     const char* what() const noexcept override;
     void Delete() {}
 
-private:
+  private:
     mutable std::string m_what;
 };
 
 class CArchiveException : public CException {
-public:
+  public:
     enum Cause { none, genericException, readOnly, endOfFile, writeOnly, badIndex, badClass, badSchema };
-    explicit CArchiveException(int cause = none, unsigned long long offset = 0) : m_cause(cause), m_offset(offset) {}
+    explicit CArchiveException(int cause = none, unsigned long long offset = 0)
+        : m_cause(cause), m_offset(offset) {}
     CString GetMessage() const override;
     int m_cause;
     // Where in the stream the failure was noticed, for the host's message.
@@ -28,10 +29,24 @@ public:
 };
 
 class CFileException : public CException {
-public:
-    enum Cause { none, genericException, fileNotFound, badPath, tooManyOpenFiles, accessDenied, invalidFile,
-                 removeCurrentDir, directoryFull, badSeek, hardIO, sharingViolation, lockViolation, diskFull,
-                 endOfFile };
+  public:
+    enum Cause {
+        none,
+        genericException,
+        fileNotFound,
+        badPath,
+        tooManyOpenFiles,
+        accessDenied,
+        invalidFile,
+        removeCurrentDir,
+        directoryFull,
+        badSeek,
+        hardIO,
+        sharingViolation,
+        lockViolation,
+        diskFull,
+        endOfFile
+    };
     CFileException(int cause = none, int osError = 0, CString fileName = CString())
         : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
     CString GetMessage() const override;
@@ -41,12 +56,12 @@ public:
 };
 
 class CInvalidArgException : public CException {
-public:
+  public:
     CString GetMessage() const override { return u"Invalid argument."; }
 };
 
 class CMemoryException : public CException {
-public:
+  public:
     CString GetMessage() const override { return u"Out of memory."; }
 };
 

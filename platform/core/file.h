@@ -5,7 +5,7 @@
 #include <vector>
 
 class CFile {
-public:
+  public:
     enum OpenFlags : UINT {
         modeRead = 0x0000,
         modeWrite = 0x0001,
@@ -34,14 +34,14 @@ public:
     virtual ULONGLONG Seek(long long offset, UINT from);
     CString GetFilePath() const { return m_path; }
 
-protected:
+  protected:
     int m_fd = -1;
     CString m_path;
 };
 
 // A file held in memory: what an archive over a byte buffer reads or fills.
 class CMemFile : public CFile {
-public:
+  public:
     CMemFile() = default;
     explicit CMemFile(std::vector<BYTE> data) : m_data(std::move(data)) {}
     CMemFile(const BYTE* data, size_t size) : m_data(data, data + size) {}
@@ -55,7 +55,7 @@ public:
     ULONGLONG Seek(long long offset, UINT from) override;
     const std::vector<BYTE>& Data() const { return m_data; }
 
-private:
+  private:
     std::vector<BYTE> m_data;
     size_t m_pos = 0;
 };
@@ -63,7 +63,7 @@ private:
 // Finds the entries of one folder whose names match the wildcard ("*", "?")
 // in the last path component.
 class CFileFind {
-public:
+  public:
     CFileFind() = default;
     ~CFileFind() { Close(); }
     BOOL FindFile(const char16_t* pattern = u"*.*");
@@ -74,7 +74,7 @@ public:
     BOOL IsDots() const { return m_name == u"." || m_name == u".."; }
     void Close();
 
-private:
+  private:
     std::vector<std::pair<CString, bool>> m_found;
     size_t m_next = 0;
     CString m_dir, m_name;

@@ -55,5 +55,9 @@ DWORD SizeofResource(HINSTANCE, HRSRC res) {
     return res ? DWORD(reinterpret_cast<const LvxResource*>(res)->size) : 0;
 }
 
-const void* LockResource(HGLOBAL data) { return data; }
-BOOL FreeResource(HGLOBAL) { return TRUE; }
+const void* LockResource(HGLOBAL data) {
+    return data;
+}
+BOOL FreeResource(HGLOBAL) {
+    return TRUE;
+}

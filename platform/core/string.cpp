@@ -60,7 +60,9 @@ void AppendUtf8(std::u16string& out, std::string_view in) {
     }
 }
 
-bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsSpace(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
 } // namespace
 
@@ -68,9 +70,13 @@ CString::CString(const char* utf8) {
     if (utf8)
         AppendUtf8(m_s, utf8);
 }
-CString::CString(std::string_view utf8) { AppendUtf8(m_s, utf8); }
+CString::CString(std::string_view utf8) {
+    AppendUtf8(m_s, utf8);
+}
 
-CString CString::FromUtf8(std::string_view utf8) { return CString(utf8); }
+CString CString::FromUtf8(std::string_view utf8) {
+    return CString(utf8);
+}
 
 void LvxAppendUtf8(std::string& out, std::u16string_view s, std::vector<int>* offsets) {
     out.reserve(out.size() + s.size());
@@ -315,7 +321,9 @@ CString& CString::TrimRight() {
     return *this;
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
+CString& CString::Trim() {
+    return TrimRight().TrimLeft();
+}
 
 CString& CString::TrimLeft(char16_t ch) {
     size_t i = 0;
@@ -333,7 +341,9 @@ CString& CString::TrimRight(char16_t ch) {
     return *this;
 }
 
-CString& CString::Trim(char16_t ch) { return TrimRight(ch).TrimLeft(ch); }
+CString& CString::Trim(char16_t ch) {
+    return TrimRight(ch).TrimLeft(ch);
+}
 
 CString& CString::TrimRight(const char16_t* chars) {
     std::u16string_view set(chars ? chars : u"");
@@ -420,7 +430,10 @@ void CString::FormatImpl(const char16_t* fmt, const FormatArg* args, size_t coun
         switch (conv) {
         case u'd':
         case u'i': {
-            long long v = !a ? 0 : a->kind == FormatArg::Int ? a->i : a->kind == FormatArg::UInt ? (long long)a->u : (long long)a->d;
+            long long v = !a                           ? 0
+                          : a->kind == FormatArg::Int  ? a->i
+                          : a->kind == FormatArg::UInt ? (long long)a->u
+                                                       : (long long)a->d;
             std::snprintf(buf, sizeof buf, (conversion + "lld").c_str(), v);
             m_s += CString(buf).m_s;
             break;
@@ -429,8 +442,10 @@ void CString::FormatImpl(const char16_t* fmt, const FormatArg* args, size_t coun
         case u'x':
         case u'X':
         case u'o': {
-            unsigned long long v = !a ? 0 : a->kind == FormatArg::Int ? (unsigned long long)(unsigned)(int)a->i
-                                        : a->kind == FormatArg::UInt ? a->u : (unsigned long long)a->d;
+            unsigned long long v = !a                           ? 0
+                                   : a->kind == FormatArg::Int  ? (unsigned long long)(unsigned)(int)a->i
+                                   : a->kind == FormatArg::UInt ? a->u
+                                                                : (unsigned long long)a->d;
             if (a && a->kind == FormatArg::Int && (a->i > UINT32_MAX || a->i < INT32_MIN))
                 v = (unsigned long long)a->i;
             std::snprintf(buf, sizeof buf, (conversion + "ll" + char(conv)).c_str(), v);
@@ -440,7 +455,10 @@ void CString::FormatImpl(const char16_t* fmt, const FormatArg* args, size_t coun
         case u'f':
         case u'g':
         case u'e': {
-            double v = !a ? 0 : a->kind == FormatArg::Double ? a->d : a->kind == FormatArg::Int ? double(a->i) : double(a->u);
+            double v = !a                             ? 0
+                       : a->kind == FormatArg::Double ? a->d
+                       : a->kind == FormatArg::Int    ? double(a->i)
+                                                      : double(a->u);
             std::snprintf(buf, sizeof buf, (conversion + char(conv)).c_str(), v);
             m_s += CString(buf).m_s;
             break;
@@ -458,7 +476,8 @@ void CString::FormatImpl(const char16_t* fmt, const FormatArg* args, size_t coun
         }
         case u's':
         default: {
-            std::u16string_view text = (a && a->kind == FormatArg::Text && a->s) ? std::u16string_view(a->s) : u"";
+            std::u16string_view text =
+                (a && a->kind == FormatArg::Text && a->s) ? std::u16string_view(a->s) : u"";
             if (precision >= 0 && size_t(precision) < text.size())
                 text = text.substr(0, size_t(precision));
             int pad = width > int(text.size()) ? width - int(text.size()) : 0;

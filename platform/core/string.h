@@ -7,7 +7,7 @@
 #include <vector>
 
 class CString {
-public:
+  public:
     CString() = default;
     CString(const char16_t* s) : m_s(s ? s : u"") {}
     CString(const char16_t* s, int n) : m_s(s, n > 0 ? size_t(n) : 0) {}
@@ -101,7 +101,7 @@ public:
         const char16_t* s = nullptr;
     };
 
-private:
+  private:
     static FormatArg MakeArg(int v) { return {FormatArg::Int, v}; }
     static FormatArg MakeArg(long v) { return {FormatArg::Int, v}; }
     static FormatArg MakeArg(long long v) { return {FormatArg::Int, v}; }

@@ -62,14 +62,24 @@ constexpr COLORREF RGB(unsigned r, unsigned g, unsigned b) {
 constexpr COLORREF LvxColorFromHex(std::uint32_t rrggbb) {
     return RGB(rrggbb >> 16, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
 }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c) {
+    return BYTE(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c) {
+    return BYTE((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c) {
+    return BYTE((c >> 16) & 0xFF);
+}
 
 // Resource names are either text or a small integer carried in the pointer,
 // as on the platform, so that numeric and named resources share one lookup.
-inline LPCWSTR MAKEINTRESOURCEW(unsigned id) { return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id & 0xFFFF)); }
-inline bool IS_INTRESOURCE(LPCWSTR p) { return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0; }
+inline LPCWSTR MAKEINTRESOURCEW(unsigned id) {
+    return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id & 0xFFFF));
+}
+inline bool IS_INTRESOURCE(LPCWSTR p) {
+    return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0;
+}
 #define MAKEINTRESOURCE MAKEINTRESOURCEW
 inline LPCWSTR const RT_BITMAP = reinterpret_cast<LPCWSTR>(std::uintptr_t(2));
 inline LPCWSTR const RT_DIALOG = reinterpret_cast<LPCWSTR>(std::uintptr_t(5));
@@ -91,7 +101,9 @@ inline int MulDiv(int a, int b, int c) {
 
 // A font's lfHeight for a size in points at dpi: negative, so that it names the
 // character height rather than the cell, as the platform's dialogs do.
-inline int LvxPointsToFontHeight(int points, int dpi) { return -MulDiv(points, dpi, 72); }
+inline int LvxPointsToFontHeight(int points, int dpi) {
+    return -MulDiv(points, dpi, 72);
+}
 
 // A font request as the platform describes it; the face name is 32 UTF-16 units.
 constexpr int LF_FACESIZE = 32;

@@ -299,9 +299,13 @@ CDC* CDC::FromHandle(HDC dc) {
     return dc ? dc->Wrapper() : nullptr;
 }
 
-BOOL CDC::Attach(HDC dc) { return LvxAttachHandle(m_hDC, dc); }
+BOOL CDC::Attach(HDC dc) {
+    return LvxAttachHandle(m_hDC, dc);
+}
 
-HDC CDC::Detach() { return LvxDetachHandle(m_hDC); }
+HDC CDC::Detach() {
+    return LvxDetachHandle(m_hDC);
+}
 
 namespace {
 // The wrapper of the object a selection replaced, of whichever kind it is.

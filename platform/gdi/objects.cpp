@@ -139,9 +139,13 @@ CGdiObject::~CGdiObject() {
         DeleteObject();
 }
 
-BOOL CGdiObject::Attach(HGDIOBJ object) { return LvxAttachHandle(m_hObject, object); }
+BOOL CGdiObject::Attach(HGDIOBJ object) {
+    return LvxAttachHandle(m_hObject, object);
+}
 
-HGDIOBJ CGdiObject::Detach() { return LvxDetachHandle(m_hObject); }
+HGDIOBJ CGdiObject::Detach() {
+    return LvxDetachHandle(m_hObject);
+}
 
 BOOL CGdiObject::DeleteObject() {
     if (!m_hObject || !m_owned)

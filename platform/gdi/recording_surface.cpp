@@ -1,9 +1,9 @@
 // The recording surface: keeps each drawing call with the rectangle exactly as
 // passed and the colours and font it would have used, so that a layout can be
 // checked to the pixel without rendering anything.
+#include "platform/gdi/surface.h"
 #include <algorithm>
 #include <climits>
-#include "platform/gdi/surface.h"
 
 namespace {
 class RecordingSurface final : public HDC__ {

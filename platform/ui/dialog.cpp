@@ -15,8 +15,12 @@ std::deque<std::function<void(CWnd*)>>& Scripts() {
 
 // The pixel rectangle of a dialog-unit rectangle.
 // Dialog units: a quarter of the font's average width across, an eighth of its height down.
-int DluX(const wxSize& base, int x) { return MulDiv(x, base.x, 4); }
-int DluY(const wxSize& base, int y) { return MulDiv(y, base.y, 8); }
+int DluX(const wxSize& base, int x) {
+    return MulDiv(x, base.x, 4);
+}
+int DluY(const wxSize& base, int y) {
+    return MulDiv(y, base.y, 8);
+}
 
 wxRect ToPixels(const wxSize& base, int x, int y, int cx, int cy) {
     return wxRect(DluX(base, x), DluY(base, y), DluX(base, cx), DluY(base, cy));

@@ -5,7 +5,9 @@
 
 namespace {
 
-constexpr std::uint32_t Hex(std::uint32_t rrggbb) { return RGB(rrggbb >> 16, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF); }
+constexpr std::uint32_t Hex(std::uint32_t rrggbb) {
+    return RGB(rrggbb >> 16, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
+}
 
 // A writer of the archive's published forms, independent of CArchive.
 struct Encoder {
@@ -45,63 +47,69 @@ std::u16string Sample(int n, const char16_t* title, const char16_t* artist, int 
 // The default record, item by item in the order of the record table.
 std::vector<BYTE> DefaultRecord(int id) {
     Encoder e;
-    e.I(100);                 // 1 version
-    e.I(id);                  // 2 id
-    e.S(u"Inter");            // 3 font name
-    e.I(12);                  // 4 font size
-    e.I(Hex(0x0A0D14));       // 5 background
-    e.I(Hex(0xFFFFFF));       // 6 text
-    e.I(Hex(0x11141D));       // 7 panel
-    e.I(Hex(0xB8BFCA));       // 8 alt text
-    e.I(0);                   // 9 style index
-    e.I(110);                 // 10 border radius
-    e.I(255);                 // 11 glass opacity
-    e.I(84);                  // 12 cover size
-    e.I(34);                  // 13 padding
-    e.I(40);                  // 14 icon size
-    e.I(50);                  // 15 icon spacing
-    e.I(12);                  // 16 gap
-    e.I(8);                   // 17 small gap
-    e.I(Hex(0x3A4250));       // 18 rail
-    e.I(Hex(0xF9C74F));       // 19 rail fill
-    e.I(Hex(0xF8961E));       // 20 rail fill 2
-    e.I(18);                  // 21 rail thickness
-    e.I(14);                  // 22 knob size
-    e.S(u"Font Awesome");     // 23 icon font
-    e.S(u"play");             // 24..27 icons
+    e.I(100);             // 1 version
+    e.I(id);              // 2 id
+    e.S(u"Inter");        // 3 font name
+    e.I(12);              // 4 font size
+    e.I(Hex(0x0A0D14));   // 5 background
+    e.I(Hex(0xFFFFFF));   // 6 text
+    e.I(Hex(0x11141D));   // 7 panel
+    e.I(Hex(0xB8BFCA));   // 8 alt text
+    e.I(0);               // 9 style index
+    e.I(110);             // 10 border radius
+    e.I(255);             // 11 glass opacity
+    e.I(84);              // 12 cover size
+    e.I(34);              // 13 padding
+    e.I(40);              // 14 icon size
+    e.I(50);              // 15 icon spacing
+    e.I(12);              // 16 gap
+    e.I(8);               // 17 small gap
+    e.I(Hex(0x3A4250));   // 18 rail
+    e.I(Hex(0xF9C74F));   // 19 rail fill
+    e.I(Hex(0xF8961E));   // 20 rail fill 2
+    e.I(18);              // 21 rail thickness
+    e.I(14);              // 22 knob size
+    e.S(u"Font Awesome"); // 23 icon font
+    e.S(u"play");         // 24..27 icons
     e.S(u"pause");
     e.S(u"step-backward");
     e.S(u"step-forward");
-    e.I(Hex(0xFAFFFF));       // 28 fill colour
-    e.I(5);                   // 29..32 shadow
+    e.I(Hex(0xFAFFFF)); // 28 fill colour
+    e.I(5);             // 29..32 shadow
     e.I(5);
     e.I(10);
     e.I(255);
-    e.W(5);                   // 33 tracks
-    e.S(Sample(1, u"Follow Me", u"Author Vivamus", 6, u"rgba(249,199,79,.42), rgba(248,150,30,.18)", u"Classic", u"92", u"3:18"));
-    e.S(Sample(2, u"Cryptic Psyche", u"Author Tincidunt", 7, u"rgba(255,95,126,.42), rgba(191,90,242,.20)", u"Rock", u"104", u"2:58"));
-    e.S(Sample(3, u"Faucibus Iaculis", u"Author Faucibus", 8, u"rgba(86,204,242,.40), rgba(47,128,237,.18)", u"Jazz", u"88", u"4:06"));
-    e.S(Sample(4, u"Commodo Dictum", u"Author Commodo", 9, u"rgba(128,237,153,.34), rgba(249,199,79,.16)", u"Country", u"126", u"3:41"));
-    e.S(Sample(5, u"Lobortis Massa", u"Author Rutrum", 10, u"rgba(191,90,242,.38), rgba(86,204,242,.16)", u"Electronic", u"110", u"3:52"));
-    e.I(1);                   // 34 display mode
-    e.I(110);                 // 35 stack setting
-    e.I(0);                   // 36 layout
-    e.I(0);                   // 37 theme
+    e.W(5); // 33 tracks
+    e.S(Sample(1, u"Follow Me", u"Author Vivamus", 6, u"rgba(249,199,79,.42), rgba(248,150,30,.18)",
+               u"Classic", u"92", u"3:18"));
+    e.S(Sample(2, u"Cryptic Psyche", u"Author Tincidunt", 7, u"rgba(255,95,126,.42), rgba(191,90,242,.20)",
+               u"Rock", u"104", u"2:58"));
+    e.S(Sample(3, u"Faucibus Iaculis", u"Author Faucibus", 8, u"rgba(86,204,242,.40), rgba(47,128,237,.18)",
+               u"Jazz", u"88", u"4:06"));
+    e.S(Sample(4, u"Commodo Dictum", u"Author Commodo", 9, u"rgba(128,237,153,.34), rgba(249,199,79,.16)",
+               u"Country", u"126", u"3:41"));
+    e.S(Sample(5, u"Lobortis Massa", u"Author Rutrum", 10, u"rgba(191,90,242,.38), rgba(86,204,242,.16)",
+               u"Electronic", u"110", u"3:52"));
+    e.I(1);   // 34 display mode
+    e.I(110); // 35 stack setting
+    e.I(0);   // 36 layout
+    e.I(0);   // 37 theme
     for (int i = 0; i < 8; ++i)
-        e.I(1);               // 38..45 play .. search
-    e.I(480);                 // 46 stack width
+        e.I(1); // 38..45 play .. search
+    e.I(480);   // 46 stack width
     for (int i = 0; i < 8; ++i)
-        e.I(1);               // 47..54 title .. playlist
-    e.I(1);                   // 55 playlist mode
-    for (const char16_t* label : {u"Now playing", u"Now playing", u"No matching tracks found.", u"Playlist", u"Volume",
-                                  u"Ambient glow", u"Glass music player", u"Search songs or artists...", u"Mini"})
-        e.S(label);           // 56..64
-    e.I(Hex(0xF9C74F));       // 65 accent
-    e.I(Hex(0xF8961E));       // 66 accent 2
-    e.I(Hex(0xB8BFCA));       // 67 muted
-    e.I(190);                 // 68 glow opacity
-    e.I(0);                   // 69 rotate cover
-    e.W(1);                   // 70 breakpoint map
+        e.I(1); // 47..54 title .. playlist
+    e.I(1);     // 55 playlist mode
+    for (const char16_t* label :
+         {u"Now playing", u"Now playing", u"No matching tracks found.", u"Playlist", u"Volume",
+          u"Ambient glow", u"Glass music player", u"Search songs or artists...", u"Mini"})
+        e.S(label);     // 56..64
+    e.I(Hex(0xF9C74F)); // 65 accent
+    e.I(Hex(0xF8961E)); // 66 accent 2
+    e.I(Hex(0xB8BFCA)); // 67 muted
+    e.I(190);           // 68 glow opacity
+    e.I(0);             // 69 rotate cover
+    e.W(1);             // 70 breakpoint map
     e.S(u"-1");
     e.S(u"12|34|12|8|40|84");
     return e.out;
@@ -183,9 +191,12 @@ TEST(Record, LoadCorrectsCoverAndGlowOnly) {
         int CBrixelExtension::*field;
         int expected;
     } cases[] = {
-        {12, 600, &CBrixelExtension::m_coverSize, 84},   {12, 1000, &CBrixelExtension::m_coverSize, 140},
-        {12, 20, &CBrixelExtension::m_coverSize, 40},    {12, 300, &CBrixelExtension::m_coverSize, 42},
-        {11, 300, &CBrixelExtension::m_glassOpacity, 300}, {10, 5000, &CBrixelExtension::m_borderRadius, 5000},
+        {12, 600, &CBrixelExtension::m_coverSize, 84},
+        {12, 1000, &CBrixelExtension::m_coverSize, 140},
+        {12, 20, &CBrixelExtension::m_coverSize, 40},
+        {12, 300, &CBrixelExtension::m_coverSize, 42},
+        {11, 300, &CBrixelExtension::m_glassOpacity, 300},
+        {10, 5000, &CBrixelExtension::m_borderRadius, 5000},
         {4, 0, &CBrixelExtension::m_fontSize, 0},
     };
     for (const Case& c : cases) {
@@ -266,8 +277,10 @@ TEST(Record, HugeCountsAndLengthsAreRefusedWithoutAllocating) {
     const size_t countAt = 8 + str(5) + 19 * 4 + str(12) + str(4) + str(5) + str(13) + str(12) + 5 * 4;
     ASSERT_EQ(full[countAt], 5);
     ASSERT_EQ(full[countAt + 1], 0);
-    for (std::vector<BYTE> claim : {std::vector<BYTE>{0xFE, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
-                                    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}) {
+    for (std::vector<BYTE> claim :
+         {std::vector<BYTE>{0xFE, 0xFF},
+          {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+          {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}) {
         auto rec = full;
         rec.erase(rec.begin() + countAt, rec.begin() + countAt + 2);
         rec.insert(rec.begin() + countAt, claim.begin(), claim.end());

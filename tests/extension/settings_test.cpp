@@ -4,7 +4,9 @@
 
 namespace {
 
-constexpr COLORREF Hex(std::uint32_t rrggbb) { return RGB(rrggbb >> 16, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF); }
+constexpr COLORREF Hex(std::uint32_t rrggbb) {
+    return RGB(rrggbb >> 16, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
+}
 
 TEST(Defaults, EveryNumberFlagAndColour) {
     CBrixelExtension e;
@@ -12,6 +14,7 @@ TEST(Defaults, EveryNumberFlagAndColour) {
         const char* name;
         long long actual, expected;
     } cases[] = {
+        // clang-format off
         {"fontSize", e.m_fontSize, 12},           {"backgroundColor", e.m_backgroundColor, Hex(0x0A0D14)},
         {"glassOpacity", e.m_glassOpacity, 255},  {"textColor", e.m_textColor, Hex(0xFFFFFF)},
         {"panelColor", e.m_panelColor, Hex(0x11141D)}, {"altTextColor", e.m_altTextColor, Hex(0xB8BFCA)},
@@ -40,6 +43,7 @@ TEST(Defaults, EveryNumberFlagAndColour) {
         {"rotateCover", e.m_rotateCover, 0},      {"currentBreakpoint", e.m_currentBreakpoint, -1},
         {"logoWidth", e.m_logoWidth, 32},         {"logoHeight", e.m_logoHeight, 32},
         {"bounds.right", e.m_bounds.right, 0},    {"bounds.bottom", e.m_bounds.bottom, 0},
+        // clang-format on
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.actual, c.expected) << c.name;
@@ -82,11 +86,15 @@ TEST(Defaults, FiveSampleTracksAndOneBreakpointRecord) {
     CBrixelExtension e;
     const CString s(kLvxSampleServer);
     ASSERT_EQ(e.m_tracks.GetSize(), 5);
-    EXPECT_EQ(e.m_tracks[0], s + u"/support/audio/audio-demo-01.mp3|Follow Me|Author Vivamus|" + s +
-                                 u"/support/audio/cover-art-06.jpg|rgba(249,199,79,.42), rgba(248,150,30,.18)|Classic|92|3:18");
+    EXPECT_EQ(
+        e.m_tracks[0],
+        s + u"/support/audio/audio-demo-01.mp3|Follow Me|Author Vivamus|" + s +
+            u"/support/audio/cover-art-06.jpg|rgba(249,199,79,.42), rgba(248,150,30,.18)|Classic|92|3:18");
     EXPECT_EQ(e.m_tracks[4], s + u"/support/audio/audio-demo-05.mp3|Lobortis Massa|Author Rutrum|" + s +
-                                 u"/support/audio/cover-art-10.jpg|rgba(191,90,242,.38), rgba(86,204,242,.16)|Electronic|110|3:52");
-    const char16_t* titles[] = {u"Follow Me", u"Cryptic Psyche", u"Faucibus Iaculis", u"Commodo Dictum", u"Lobortis Massa"};
+                                 u"/support/audio/cover-art-10.jpg|rgba(191,90,242,.38), "
+                                 u"rgba(86,204,242,.16)|Electronic|110|3:52");
+    const char16_t* titles[] = {u"Follow Me", u"Cryptic Psyche", u"Faucibus Iaculis", u"Commodo Dictum",
+                                u"Lobortis Massa"};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(LvxTrackField(e.m_tracks[i], kTrackTitle), CString(titles[i]));
     EXPECT_TRUE(s.Find(u"https://") == 0);
@@ -129,8 +137,9 @@ TEST(Logo, ImageListHoldsTheThirtyTwoPixelLogoWithTransparentGrey) {
 }
 
 TEST(CoverSize, Normalisation) {
-    const std::pair<int, int> cases[] = {{10, 40}, {84, 84}, {200, 180}, {240, 180}, {241, 40}, {600, 84},
-                                         {1000, 140}, {300, 42}, {20, 40}, {-5, 40}, {2147483647, 180}};
+    const std::pair<int, int> cases[] = {{10, 40},  {84, 84},  {200, 180},       {240, 180},
+                                         {241, 40}, {600, 84}, {1000, 140},      {300, 42},
+                                         {20, 40},  {-5, 40},  {2147483647, 180}};
     for (auto [in, out] : cases)
         EXPECT_EQ(CBrixelExtension::NormalizeCoverSize(in), out) << in;
 }
@@ -198,8 +207,9 @@ TEST(Presets, ColourFieldsOnly) {
     e.ApplyPreset(5);
     const COLORREF five[] = {Hex(0xF4F8FC), Hex(0xE6EEF6), Hex(0x1C242E), Hex(0x1C242E), Hex(0xF9C74F),
                              Hex(0xF8961E), Hex(0x747F8D), Hex(0xCCD6E0), Hex(0x3EA4AB), Hex(0x14B8A6)};
-    const COLORREF got[] = {e.m_backgroundColor, e.m_panelColor, e.m_textColor, e.m_altTextColor, e.m_accentColor,
-                            e.m_accent2Color, e.m_mutedColor, e.m_railColor, e.m_railFillColor, e.m_railFill2Color};
+    const COLORREF got[] = {e.m_backgroundColor, e.m_panelColor,    e.m_textColor,  e.m_altTextColor,
+                            e.m_accentColor,     e.m_accent2Color,  e.m_mutedColor, e.m_railColor,
+                            e.m_railFillColor,   e.m_railFill2Color};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(got[i], five[i]) << i;
     EXPECT_EQ(e.m_theme, 4);
@@ -217,8 +227,9 @@ TEST(ExportedFunctions, TextCopiesFollowTheCapacityRule) {
     EXPECT_EQ(GetToolbarText(buf, 7), 7);
     EXPECT_EQ(std::u16string(buf), u"Lumivo");
     EXPECT_EQ(GetToolbarText(buf, 8), 7);
-    const std::u16string desc = u"Lumivox is a configurable glassmorphism audio player with a playlist drawer, "
-                                u"ambient cover glow, vinyl artwork and mini dock mode.";
+    const std::u16string desc =
+        u"Lumivox is a configurable glassmorphism audio player with a playlist drawer, "
+        u"ambient cover glow, vinyl artwork and mini dock mode.";
     EXPECT_EQ(GetDescription(buf, 200), int(desc.size()));
     EXPECT_EQ(std::u16string(buf), desc);
     EXPECT_EQ(GetDescription(buf, 1), 1);

@@ -16,7 +16,8 @@ TEST(TrackFields, MissingFieldsReadEmpty) {
     };
     for (const Case& c : cases)
         for (int i = 0; i < kTrackFieldCount; ++i)
-            EXPECT_EQ(LvxTrackField(c.record, i).str(), c.fields[size_t(i)]) << CString(c.record).ToUtf8() << " " << i;
+            EXPECT_EQ(LvxTrackField(c.record, i).str(), c.fields[size_t(i)])
+                << CString(c.record).ToUtf8() << " " << i;
 }
 
 // Both field readers against the plain reading of a record: the splitter

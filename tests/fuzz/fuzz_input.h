@@ -9,7 +9,7 @@
 #include <vector>
 
 class FuzzInput {
-public:
+  public:
     FuzzInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
     bool Empty() const { return m_pos >= m_size; }
@@ -42,7 +42,7 @@ public:
         return out;
     }
 
-private:
+  private:
     const uint8_t* m_data;
     size_t m_size;
     size_t m_pos = 0;

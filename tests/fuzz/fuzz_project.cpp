@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < p.players.size(); ++i) {
         const ProjectPlayer &a = p.players[i], &b = q.players[i];
         if (a.id != b.id || a.record != b.record || a.bounds.left != b.bounds.left ||
-            a.bounds.top != b.bounds.top || a.bounds.right != b.bounds.right || a.bounds.bottom != b.bounds.bottom)
+            a.bounds.top != b.bounds.top || a.bounds.right != b.bounds.right ||
+            a.bounds.bottom != b.bounds.bottom)
             __builtin_trap();
     }
     return 0;

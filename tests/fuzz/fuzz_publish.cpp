@@ -42,7 +42,9 @@ Sandbox& Box() {
     return box;
 }
 
-CString W(const fs::path& p) { return CString::FromUtf8(p.string()); }
+CString W(const fs::path& p) {
+    return CString::FromUtf8(p.string());
+}
 
 // Short markers let the fuzzer name the sandbox's absolute paths.
 CString Expand(CString s) {

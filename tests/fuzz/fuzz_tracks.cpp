@@ -45,13 +45,15 @@ void Apply(CBrixelExtension& o, const Texts& t, CString (*map)(const CString&)) 
     o.m_tracks.RemoveAll();
     for (const CString& r : t.tracks)
         o.m_tracks.Add(map(r));
-    CString* labels[] = {&o.m_labelReady,  &o.m_labelEmpty, &o.m_labelPlaylist, &o.m_labelVolume,
-                         &o.m_labelAria,   &o.m_labelSearch, &o.m_labelMini};
+    CString* labels[] = {&o.m_labelReady, &o.m_labelEmpty,  &o.m_labelPlaylist, &o.m_labelVolume,
+                         &o.m_labelAria,  &o.m_labelSearch, &o.m_labelMini};
     for (size_t i = 0; i < t.labels.size() && i < std::size(labels); ++i)
         *labels[i] = map(t.labels[i]);
     o.SetSharedFolder(map(t.shared));
 }
-CString Same(const CString& s) { return s; }
+CString Same(const CString& s) {
+    return s;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -35,8 +35,9 @@ std::vector<char> Bytes(const fs::path& p) {
 TEST(HostCli, InfoReportsTheModule) {
     HostRun r = Host("info");
     ASSERT_EQ(r.status, 0) << r.out;
-    for (const char* want : {"version:       11", "toolbar text:  Lumivox", "display mode:  3", "minimum size:  480 x 128",
-                             "assets:        10", "audio-demo-05.mp3", "cover-art-10.jpg"})
+    for (const char* want :
+         {"version:       11", "toolbar text:  Lumivox", "display mode:  3", "minimum size:  480 x 128",
+          "assets:        10", "audio-demo-05.mp3", "cover-art-10.jpg"})
         EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
 }
 
@@ -153,13 +154,15 @@ TEST(HostCli, DemoPublishesLocalMediaInPlaceOfTheSampleTracks) {
     ASSERT_EQ(r.status, 0) << r.out;
     std::ifstream in(t.path / "site" / "index.html");
     const std::string page{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(page.find("media.lumivox.app/support/audio/audio-demo"), std::string::npos) << "no sample addresses left";
-    for (const char* file : {"audio/aurora-drift.wav", "audio/neon-tide.wav", "images/blue-hour.png", "js/lumivox.min.js",
-                             "css/lumivox.css"}) {
+    EXPECT_EQ(page.find("media.lumivox.app/support/audio/audio-demo"), std::string::npos)
+        << "no sample addresses left";
+    for (const char* file : {"audio/aurora-drift.wav", "audio/neon-tide.wav", "images/blue-hour.png",
+                             "js/lumivox.min.js", "css/lumivox.css"}) {
         EXPECT_TRUE(fs::is_regular_file(t.path / "site" / file)) << file;
         EXPECT_NE(page.find(file), std::string::npos) << file << " is referenced by the page";
     }
-    EXPECT_TRUE(fs::is_regular_file(t.path / "media" / "open-road.wav")) << "the sources stay outside the site";
+    EXPECT_TRUE(fs::is_regular_file(t.path / "media" / "open-road.wav"))
+        << "the sources stay outside the site";
     // The cards name the pieces that were made, not the sample list's music.
     for (const char* text :
          {"data-title=\"Aurora Drift\"", "data-title=\"Neon Tide\"", "data-duration=\"0:24\"",
@@ -198,7 +201,8 @@ TEST(HostCli, MissingModuleIsReported) {
 TEST(HostCli, HelpListsCommandsAndOptions) {
     HostRun r = Host("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* want : {"info", "save FILE", "--record FILE", "--breakpoint N", "--folder EXT=DIR", "--module PATH"})
+    for (const char* want :
+         {"info", "save FILE", "--record FILE", "--breakpoint N", "--folder EXT=DIR", "--module PATH"})
         EXPECT_NE(r.out.find(want), std::string::npos) << want;
     HostRun c = Host("save --help");
     EXPECT_EQ(c.status, 0);

@@ -34,9 +34,9 @@ TEST_F(Loaded, SharedBodiesAnswerAsTheirGroup) {
     auto e = module.Create();
     CStringArray list;
     list.Add(u"x");
-    const CString empties[] = {e->GetBeginOfBodyHTML(), e->GetBkColor(),         e->GetBkImage(),
-                               e->GetEndOfBodyHTML(),   e->GetFontLibrary(),     e->GetStartofPageHTML(),
-                               e->GetURL(0),            e->GetURL(-5),           e->GetUniqueName()};
+    const CString empties[] = {
+        e->GetBeginOfBodyHTML(), e->GetBkColor(), e->GetBkImage(), e->GetEndOfBodyHTML(), e->GetFontLibrary(),
+        e->GetStartofPageHTML(), e->GetURL(0),    e->GetURL(-5),   e->GetUniqueName()};
     for (const CString& s : empties)
         EXPECT_TRUE(s.IsEmpty());
     EXPECT_EQ(e->UseDIV(), 0);
@@ -111,8 +111,8 @@ TEST(ModuleFile, ExportsOnlyTheFiveFunctionsAndTheClass) {
             plain.insert(s);
     }
     pclose(p);
-    EXPECT_EQ(plain, (std::set<std::string>{"CreateExtensionObject", "DeleteExtensionObject", "GetDescription",
-                                            "GetToolbarBitmap", "GetToolbarText"}));
+    EXPECT_EQ(plain, (std::set<std::string>{"CreateExtensionObject", "DeleteExtensionObject",
+                                            "GetDescription", "GetToolbarBitmap", "GetToolbarText"}));
     EXPECT_GT(classSymbols, 41);
 }
 

@@ -60,7 +60,11 @@ TEST(ProjectFile, DamageIsNamed) {
         {[](auto& b) { b[0] = 'X'; }, "is not a Lumivox project file"},
         {[](auto& b) { b[4] = 9; }, "has project format 9"},
         {[](auto& b) { b.push_back(0); }, "bytes after the last player"},
-        {[](auto& b) { b[12] = 0xFE; b[13] = 0xFF; }, "claims 65534 players"},
+        {[](auto& b) {
+             b[12] = 0xFE;
+             b[13] = 0xFF;
+         },
+         "claims 65534 players"},
         {[](auto& b) { b.resize(b.size() - 1); }, "truncated"},
     };
     for (const Case& c : cases) {

@@ -37,8 +37,8 @@ TEST(HostilePublishHost, NothingIsWrittenOutsideTheOutputFolder) {
         o.Serialize(ar);
     }
     const fs::path record = base / "player.lvxr";
-    std::ofstream(record, std::ios::binary).write(reinterpret_cast<const char*>(f.Data().data()),
-                                                   std::streamsize(f.Data().size()));
+    std::ofstream(record, std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.Data().data()), std::streamsize(f.Data().size()));
 
     const std::string cmd =
         ShellQuote(LVX_HOST_PATH) + " --module " + ShellQuote(LVX_MODULE_PATH) + " publish " +
@@ -60,14 +60,14 @@ TEST(HostilePublishHost, NothingIsWrittenOutsideTheOutputFolder) {
     std::vector<std::string> stray;
     for (const auto& e : fs::recursive_directory_iterator(base)) {
         const fs::path p = e.path();
-        if (p == media || p.parent_path() == media || p == record || p == base / "log" || p == base / "site" ||
-            fs::relative(p, out).string().rfind("..", 0) != 0)
+        if (p == media || p.parent_path() == media || p == record || p == base / "log" ||
+            p == base / "site" || fs::relative(p, out).string().rfind("..", 0) != 0)
             continue;
         stray.push_back(p.string());
     }
     EXPECT_EQ(stray, std::vector<std::string>{});
     EXPECT_TRUE(fs::exists(out / "index.html"));
-    EXPECT_TRUE(fs::exists(out / "song.mp3"));      // the climbing folder was refused
+    EXPECT_TRUE(fs::exists(out / "song.mp3"));       // the climbing folder was refused
     EXPECT_TRUE(fs::exists(out / "lumivox.min.js")); // and for the runtime files too
     std::ifstream page(out / "index.html");
     const std::string html(std::istreambuf_iterator<char>(page), {});

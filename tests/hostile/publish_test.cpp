@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CString W(const fs::path& p) { return CString::FromUtf8(p.string()); }
+CString W(const fs::path& p) {
+    return CString::FromUtf8(p.string());
+}
 
 std::string Lower(std::string s) {
     for (char& c : s)
@@ -34,7 +36,7 @@ std::string ReadAll(const fs::path& p) {
 // sandbox/src holds the media, sandbox/site/root is the published folder;
 // anything else that appears in the sandbox was written outside the site.
 class HostilePublish : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/lvx-hostile-XXXXXX";
         base = mkdtemp(tmpl);
@@ -69,7 +71,8 @@ protected:
         return out;
     }
 
-    int Publish(CBrixelExtension& o, const std::vector<CString>& folders, const std::vector<CString>& sources) {
+    int Publish(CBrixelExtension& o, const std::vector<CString>& folders,
+                const std::vector<CString>& sources) {
         CStringArray a;
         for (const CString& f : folders)
             a.Add(f);
@@ -115,7 +118,8 @@ TEST_F(HostilePublish, PublishFoldersNeverLeadOutOfTheRoot) {
         EXPECT_EQ(Outside(), std::vector<std::string>{}) << c.what;
         const std::set<std::string> files = Published();
         const std::string expected =
-            c.lands ? std::string(c.lands) : Lower(fs::path(outside.ToUtf8()).relative_path().string()) + "/song.mp3";
+            c.lands ? std::string(c.lands)
+                    : Lower(fs::path(outside.ToUtf8()).relative_path().string()) + "/song.mp3";
         EXPECT_EQ(files.count(fs::path(expected).lexically_normal().string()), 1u) << c.what;
         EXPECT_EQ(files.count("lumivox.min.js"), 1u) << c.what;
         EXPECT_EQ(files.count("lumivox.css"), 1u) << c.what;
@@ -129,7 +133,8 @@ TEST_F(HostilePublish, RuntimeFoldersNeverLeadOutOfThePublishedFolder) {
     EXPECT_EQ(Outside(), std::vector<std::string>{});
     EXPECT_TRUE(fs::exists(root / "lumivox.min.js"));
     // Publish folders are used in lower case, as the table lookup gives them.
-    EXPECT_TRUE(fs::exists(root / Lower(fs::path(W(base / "css").ToUtf8()).relative_path().string()) / "lumivox.css"));
+    EXPECT_TRUE(fs::exists(root / Lower(fs::path(W(base / "css").ToUtf8()).relative_path().string()) /
+                           "lumivox.css"));
     // The head links the same places that publishing wrote.
     const CString head = o.GetHeaderHtml();
     EXPECT_GE(head.Find(u"src=\"lumivox.min.js\""), 0);

@@ -84,12 +84,15 @@ TEST(HostileRecord, StringLengthsBeyondTheDataAreRefused) {
         const char* what;
         Bytes bytes;
     } const cases[] = {
-        {"wide 0xFF claimed, 10 present", Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(0xFF).Append(Bytes().U64(0).U16(0))},
+        {"wide 0xFF claimed, 10 present",
+         Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(0xFF).Append(Bytes().U64(0).U16(0))},
         {"wide 0xFFFE claimed (long form)", Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(0xFFFF).U32(0xFFFE)},
         {"wide 0xFFFF claimed", Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(0xFFFF).U32(0xFFFF)},
         {"wide 0xFFFFFFFE claimed", Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(0xFFFF).U32(0xFFFFFFFE)},
-        {"wide 0xFFFFFFFF claimed", Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(0xFFFF).U32(0xFFFFFFFF).U64(0xFFFFFFFF)},
-        {"wide 2^63 claimed", Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(0xFFFF).U32(0xFFFFFFFF).U64(1ull << 63)},
+        {"wide 0xFFFFFFFF claimed",
+         Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(0xFFFF).U32(0xFFFFFFFF).U64(0xFFFFFFFF)},
+        {"wide 2^63 claimed",
+         Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(0xFFFF).U32(0xFFFFFFFF).U64(1ull << 63)},
         {"wide 2^64-1 claimed", Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(0xFFFF).U32(0xFFFFFFFF).U64(~0ull)},
         {"single-byte 0xFFFFFFFF claimed", Bytes().U8(0xFF).U16(0xFFFF).U32(0xFFFFFFFF).U64(0xFFFFFFFF)},
         {"single-byte 2^64-1 claimed", Bytes().U8(0xFF).U16(0xFFFF).U32(0xFFFFFFFF).U64(~0ull)},
@@ -104,7 +107,7 @@ TEST(HostileRecord, StringLengthsBeyondTheDataAreRefused) {
         CBrixelExtension fresh;
         Load(l, record);
         EXPECT_TRUE(l.threw) << c.what;
-        EXPECT_EQ(l.o.m_id, 1000 + kId) << c.what;         // read before the damage
+        EXPECT_EQ(l.o.m_id, 1000 + kId) << c.what;             // read before the damage
         EXPECT_EQ(l.o.m_fontName, fresh.m_fontName) << c.what; // the damaged item is not set
         EXPECT_EQ(l.o.m_fontSize, fresh.m_fontSize) << c.what; // nor anything after it
     }

@@ -63,14 +63,26 @@ struct Bytes {
 // string, track list, breakpoint map.
 inline const std::string& Layout() {
     static const std::string kLayout = std::string("ii") + "s" + std::string(19, 'i') + std::string(5, 's') +
-                                       std::string(5, 'i') + "t" + std::string(22, 'i') + std::string(9, 's') +
-                                       std::string(5, 'i') + "m";
+                                       std::string(5, 'i') + "t" + std::string(22, 'i') +
+                                       std::string(9, 's') + std::string(5, 'i') + "m";
     return kLayout;
 }
 
 // Item numbers used by the tests.
-enum Item { kVersion = 1, kId = 2, kFontName = 3, kFontSize = 4, kCoverSize = 12, kShadowAlpha = 32, kTracks = 33,
-            kDisplayMode = 34, kLabelReady = 56, kGlowOpacity = 68, kRotateCover = 69, kBreakpoints = 70 };
+enum Item {
+    kVersion = 1,
+    kId = 2,
+    kFontName = 3,
+    kFontSize = 4,
+    kCoverSize = 12,
+    kShadowAlpha = 32,
+    kTracks = 33,
+    kDisplayMode = 34,
+    kLabelReady = 56,
+    kGlowOpacity = 68,
+    kRotateCover = 69,
+    kBreakpoints = 70
+};
 
 // A valid record whose integers are 1000 + item number (the cover size 84 and
 // the glow opacity 200, so that loading corrects nothing), strings "S<item>",
@@ -82,7 +94,10 @@ inline Bytes Record(const std::function<bool(int, Bytes&)>& replace = {}, int st
     for (int item = 1; item <= int(layout.size()); ++item) {
         if (replace && replace(item, r)) {
         } else if (layout[item - 1] == 'i') {
-            r.I32(item == kVersion ? 100 : item == kGlowOpacity ? 200 : item == kCoverSize ? 84 : 1000 + item);
+            r.I32(item == kVersion       ? 100
+                  : item == kGlowOpacity ? 200
+                  : item == kCoverSize   ? 84
+                                         : 1000 + item);
         } else if (layout[item - 1] == 's') {
             const std::string s = "S" + std::to_string(item);
             r.Wide(std::u16string(s.begin(), s.end()));

@@ -79,12 +79,15 @@ struct TrackField {
     const char* name;
     int field;
 };
-const TrackField kShownFields[] = {{"title", kTrackTitle},   {"artist", kTrackArtist}, {"glow", kTrackGlow},
-                                   {"genre", kTrackGenre},   {"duration", kTrackDuration}};
+const TrackField kShownFields[] = {{"title", kTrackTitle},
+                                   {"artist", kTrackArtist},
+                                   {"glow", kTrackGlow},
+                                   {"genre", kTrackGenre},
+                                   {"duration", kTrackDuration}};
 
 CString Track(int field, const std::u16string& value) {
-    CString f[kTrackFieldCount] = {u"https://x.test/a.mp3", u"T", u"A", u"https://x.test/c.jpg", u"g", u"Rock",
-                                   u"90", u"1:00"};
+    CString f[kTrackFieldCount] = {
+        u"https://x.test/a.mp3", u"T", u"A", u"https://x.test/c.jpg", u"g", u"Rock", u"90", u"1:00"};
     f[field] = CString(value);
     return LvxJoinTrack(f);
 }
@@ -113,8 +116,8 @@ TEST(HostileText, TrackFieldsArriveEscapedWholeAndKeepTheMarkupsShape) {
 
 TEST(HostileText, LabelsArriveEscapedAndKeepTheMarkupsShape) {
     CString CBrixelExtension::*const labels[] = {
-        &CBrixelExtension::m_labelReady,  &CBrixelExtension::m_labelEmpty,  &CBrixelExtension::m_labelPlaylist,
-        &CBrixelExtension::m_labelVolume, &CBrixelExtension::m_labelAria,   &CBrixelExtension::m_labelSearch,
+        &CBrixelExtension::m_labelReady,  &CBrixelExtension::m_labelEmpty, &CBrixelExtension::m_labelPlaylist,
+        &CBrixelExtension::m_labelVolume, &CBrixelExtension::m_labelAria,  &CBrixelExtension::m_labelSearch,
         &CBrixelExtension::m_labelMini};
     for (const Value& v : Values()) {
         for (auto label : labels) {

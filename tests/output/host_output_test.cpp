@@ -246,8 +246,9 @@ class HostPublishReport : public HostOutput {
     Run Publish(const std::string& record, const std::string& limit = "") {
         const std::string log = (base / "stderr").string();
         std::string cmd = "trap '' XFSZ; " + (limit.empty() ? std::string() : "ulimit -f " + limit + "; ") +
-                          ShellQuote(LVX_HOST_PATH) + " --module " + ShellQuote(LVX_MODULE_PATH) + " publish " +
-                          ShellQuote(site.string()) + " --record " + ShellQuote(record) + " >/dev/null 2>" + ShellQuote(log);
+                          ShellQuote(LVX_HOST_PATH) + " --module " + ShellQuote(LVX_MODULE_PATH) +
+                          " publish " + ShellQuote(site.string()) + " --record " + ShellQuote(record) +
+                          " >/dev/null 2>" + ShellQuote(log);
         const int st = std::system(("sh -c " + ShellQuote(cmd)).c_str());
         return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadAll(log)};
     }
@@ -329,9 +330,10 @@ TEST_F(HostPublishReport, TheDemoFailsWhenItsFilesDoNotLand) {
     fs::create_directories(base / "elsewhere");
     fs::create_directory_symlink(base / "elsewhere", demo / "site/images");
     const std::string log = (base / "stderr").string();
-    const int st = std::system((ShellQuote(LVX_HOST_PATH) + " --module " + ShellQuote(LVX_MODULE_PATH) + " demo " +
-                                ShellQuote(demo.string()) + " --no-serve >/dev/null 2>" + ShellQuote(log))
-                                   .c_str());
+    const int st =
+        std::system((ShellQuote(LVX_HOST_PATH) + " --module " + ShellQuote(LVX_MODULE_PATH) + " demo " +
+                     ShellQuote(demo.string()) + " --no-serve >/dev/null 2>" + ShellQuote(log))
+                        .c_str());
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << ReadAll(log);
     EXPECT_NE(ReadAll(log).find("did not land"), std::string::npos) << ReadAll(log);
     EXPECT_TRUE(fs::is_empty(base / "elsewhere"));

@@ -56,12 +56,18 @@ TEST(PathHelpers, IsAbsoluteUrlLooksForTheSchemeAnywhere) {
         const char16_t* text;
         bool web;
     } const cases[] = {
-        {u"https://x.test/a.mp3", true}, {u"HTTP://X.TEST/A.MP3", true},
-        {u"see http://x", true},         {u"Https:", true},
-        {u"/music/a.mp3", false},        {u"C:\\http\\a.mp3", false},
-        {u"ftp://x/a.mp3", false},       {u"", false},
-        {u"hhttps:", true},              {u"http", false},
-        {u"\uFF48ttp:", false},          {u"h\u0130ttp:", false},
+        {u"https://x.test/a.mp3", true},
+        {u"HTTP://X.TEST/A.MP3", true},
+        {u"see http://x", true},
+        {u"Https:", true},
+        {u"/music/a.mp3", false},
+        {u"C:\\http\\a.mp3", false},
+        {u"ftp://x/a.mp3", false},
+        {u"", false},
+        {u"hhttps:", true},
+        {u"http", false},
+        {u"\uFF48ttp:", false},
+        {u"h\u0130ttp:", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsAbsoluteUrl(c.text), c.web) << CString(c.text).ToUtf8();

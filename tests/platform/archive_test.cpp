@@ -11,7 +11,9 @@ std::vector<BYTE> Store(const std::function<void(CArchive&)>& write) {
     return f.Data();
 }
 
-std::vector<BYTE> Prefix(const std::vector<BYTE>& v, size_t n) { return {v.begin(), v.begin() + std::min(n, v.size())}; }
+std::vector<BYTE> Prefix(const std::vector<BYTE>& v, size_t n) {
+    return {v.begin(), v.begin() + std::min(n, v.size())};
+}
 
 TEST(ArchiveNumbers, LittleEndian) {
     auto bytes = Store([](CArchive& ar) { ar << int(-2) << WORD(0x1234) << DWORD(0xA1B2C3D4) << BYTE(7); });
@@ -73,13 +75,14 @@ TEST(ArchiveStrings, SingleByteFormLoadsAsWindows1252) {
 
 TEST(ArchiveStrings, MalformedLengthsRaiseWithoutAllocating) {
     const std::vector<BYTE> cases[] = {
-        {},                                            // nothing at all
-        {5, 'a'},                                      // shorter than its length
-        {0xFF, 0xFE, 0xFF, 0x03, 'a', 0},              // UTF-16, cut inside the text
+        {},                                                           // nothing at all
+        {5, 'a'},                                                     // shorter than its length
+        {0xFF, 0xFE, 0xFF, 0x03, 'a', 0},                             // UTF-16, cut inside the text
         {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // 4 G characters claimed
-        {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-        {0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF},          // the marker twice
-        {0xFF},                                        // cut inside the prefix
+        {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+         0xFF},
+        {0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF}, // the marker twice
+        {0xFF},                               // cut inside the prefix
     };
     for (const auto& bytes : cases) {
         CMemFile in(bytes);

@@ -26,8 +26,9 @@ TEST(Wildcard, MatchesLastComponentIgnoringCase) {
         const char16_t* name;
         bool match;
     } cases[] = {
-        {u"*.ttf", u"icons.TTF", true}, {u"*.ttf", u"icons.ttf.bak", false}, {u"*.*", u"README", true},
-        {u"a?c", u"abc", true},         {u"a?c", u"ac", false},              {u"*", u"", true},
+        {u"*.ttf", u"icons.TTF", true}, {u"*.ttf", u"icons.ttf.bak", false},
+        {u"*.*", u"README", true},      {u"a?c", u"abc", true},
+        {u"a?c", u"ac", false},         {u"*", u"", true},
         {u"*x*y", u"axbxy", true},      {u"*.json", u"map.ijmap", false},
     };
     for (const Case& c : cases)
@@ -48,7 +49,8 @@ TEST(FileFind, ListsMatchesInNameOrder) {
         more = f.FindNextFile();
         seen.emplace_back(f.GetFileName().ToUtf8(), f.IsDirectory() != 0);
     }
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"a.ttf", false}, {"b.ttf", false}, {"d.ttf", true}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                        {"a.ttf", false}, {"b.ttf", false}, {"d.ttf", true}}));
     EXPECT_EQ(f.GetFilePath(), t.Wide("d.ttf"));
     EXPECT_FALSE(CFileFind().FindFile(t.Wide("none/*.ttf")));
 }
@@ -131,7 +133,8 @@ TEST(Files, LinksBelowARootAreFound) {
 TEST(Resources, FoundByTypeAndCaseInsensitiveName) {
     static const BYTE js[] = {'j', 's'};
     static const BYTE bmp[] = {1};
-    static const LvxResource table[] = {{u"JS", u"LUMIVOX.MIN.JS", js, 2}, {RT_BITMAP, MAKEINTRESOURCEW(31925), bmp, 1}};
+    static const LvxResource table[] = {{u"JS", u"LUMIVOX.MIN.JS", js, 2},
+                                        {RT_BITMAP, MAKEINTRESOURCEW(31925), bmp, 1}};
     static char anchor;
     HINSTANCE self = reinterpret_cast<HINSTANCE>(&anchor);
     AfxRegisterResources(self, table, 2);

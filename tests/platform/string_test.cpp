@@ -9,6 +9,7 @@ TEST(CStringFormat, ConversionsUsedByTheModule) {
         CString (*make)();
         const char16_t* expected;
     } cases[] = {
+        // clang-format off
         {[] { CString s; s.Format(u"%d", -1); return s; }, u"-1"},
         {[] { CString s; s.Format(u"%d|%d", 12, 34); return s; }, u"12|34"},
         {[] { CString s; s.Format(u"%02X%02X%02X", 10, 13, 255); return s; }, u"0A0DFF"},
@@ -22,6 +23,7 @@ TEST(CStringFormat, ConversionsUsedByTheModule) {
         {[] { CString s; s.Format(u"100%%"); return s; }, u"100%"},
         {[] { CString s; s.Format(u"%5s|%-3s|", u"ab", u"c"); return s; }, u"   ab|c  |"},
         {[] { CString s; s.Format(u"%u", 4000000000u); return s; }, u"4000000000"},
+        // clang-format on
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.make().str(), std::u16string(c.expected));
@@ -69,9 +71,14 @@ TEST(CStringUtf8, RoundTripAndLoneSurrogates) {
     CString s = CString::FromUtf8("caf\xC3\xA9 \xF0\x9F\x8E\xB5");
     EXPECT_EQ(s.GetLength(), 7); // the note is a surrogate pair
     EXPECT_EQ(s.ToUtf8(), "caf\xC3\xA9 \xF0\x9F\x8E\xB5");
-    CString lone(u"a\xD800" u"b");
-    EXPECT_EQ(lone.ToUtf8(), "a\xEF\xBF\xBD" "b");
-    EXPECT_EQ(CString::FromUtf8("\xFF" "a").str(), std::u16string(u"\uFFFDa"));
+    CString lone(u"a\xD800"
+                 u"b");
+    EXPECT_EQ(lone.ToUtf8(), "a\xEF\xBF\xBD"
+                             "b");
+    EXPECT_EQ(CString::FromUtf8("\xFF"
+                                "a")
+                  .str(),
+              std::u16string(u"\uFFFDa"));
 }
 
 TEST(CStringAppend, GrowsWithoutQuadraticCopies) {
@@ -89,13 +96,14 @@ TEST(ExtractSubString, FieldsAndMissingOnes) {
         BOOL ok;
         const char16_t* field;
     } cases[] = {
-        {u"a|b|c", 0, TRUE, u"a"},   {u"a|b|c", 2, TRUE, u"c"}, {u"a|b|c", 3, FALSE, u""},
-        {u"", 0, TRUE, u""},         {u"", 1, FALSE, u""},      {u"a||", 1, TRUE, u""},
-        {u"a||", 2, TRUE, u""},      {u"|x", 1, TRUE, u"x"},    {u"a|b", -1, FALSE, u""},
+        {u"a|b|c", 0, TRUE, u"a"}, {u"a|b|c", 2, TRUE, u"c"}, {u"a|b|c", 3, FALSE, u""},
+        {u"", 0, TRUE, u""},       {u"", 1, FALSE, u""},      {u"a||", 1, TRUE, u""},
+        {u"a||", 2, TRUE, u""},    {u"|x", 1, TRUE, u"x"},    {u"a|b", -1, FALSE, u""},
     };
     for (const Case& c : cases) {
         CString out(u"stale");
-        EXPECT_EQ(AfxExtractSubString(out, c.text, c.n, u'|'), c.ok) << CString(c.text).ToUtf8() << " " << c.n;
+        EXPECT_EQ(AfxExtractSubString(out, c.text, c.n, u'|'), c.ok)
+            << CString(c.text).ToUtf8() << " " << c.n;
         EXPECT_EQ(out, CString(c.field)) << CString(c.text).ToUtf8() << " " << c.n;
     }
 }
@@ -104,8 +112,8 @@ TEST(ToInt, DecimalPrefixRules) {
     struct Case {
         const char16_t* text;
         int value;
-    } cases[] = {{u"42", 42},   {u"  -7", -7}, {u"+3", 3},        {u"12px", 12},
-                 {u"x12", 0},   {u"", 0},      {u"-", 0},         {u"99999999999", 2147483647},
+    } cases[] = {{u"42", 42},   {u"  -7", -7}, {u"+3", 3}, {u"12px", 12},
+                 {u"x12", 0},   {u"", 0},      {u"-", 0},  {u"99999999999", 2147483647},
                  {u"\t 8|9", 8}};
     for (const Case& c : cases)
         EXPECT_EQ(LvxToInt(c.text), c.value) << CString(c.text).ToUtf8();

@@ -191,7 +191,8 @@ TEST_F(ImageTest, StraightLinesCoverTheStartPixelFullyAndNotTheEnd) {
         EXPECT_EQ(At(c.first.x, c.first.y), 0xFF0000FFu) << c.from.x << "," << c.from.y;
         EXPECT_EQ(At(c.last.x, c.last.y), 0xFF0000FFu) << c.from.x << "," << c.from.y;
         EXPECT_EQ(At(c.beyond.x, c.beyond.y) >> 24, 0u) << c.from.x << "," << c.from.y;
-        const int ax = c.from.x == c.to.x ? c.from.x + 1 : c.first.x, ay = c.from.y == c.to.y ? c.from.y + 1 : c.first.y;
+        const int ax = c.from.x == c.to.x ? c.from.x + 1 : c.first.x,
+                  ay = c.from.y == c.to.y ? c.from.y + 1 : c.first.y;
         EXPECT_EQ(At(ax, ay) >> 24, 0u) << "one pixel wide";
     }
 }

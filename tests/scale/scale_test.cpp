@@ -38,7 +38,7 @@ CString TrackRecord(int i, const CString& localFolder) {
 }
 
 class Scale : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         char tmpl[] = "/tmp/lvx-scale-XXXXXX";
         s_dir = new fs::path(mkdtemp(tmpl));
@@ -92,8 +92,8 @@ TEST_F(Scale, MarkupHasOneDataButtonPerTrackInOrder) {
         // The title attribute of the n-th button is that of track n.
         const size_t title = html.find(u"data-title=\"Title ", at);
         ASSERT_NE(title, std::u16string::npos);
-        const std::u16string expected = u"data-title=\"Title " +
-                                        CString::FromUtf8(std::to_string(seen)).str() + u" &lt;&amp;&gt;\"";
+        const std::u16string expected =
+            u"data-title=\"Title " + CString::FromUtf8(std::to_string(seen)).str() + u" &lt;&amp;&gt;\"";
         ASSERT_EQ(html.compare(title, expected.size(), expected), 0) << "button " << seen;
         ++seen;
     }

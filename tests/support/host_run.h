@@ -27,7 +27,8 @@ inline HostRun RunHost(const std::string& args, HostStderr stderrTo = HostStderr
                        const std::string& wrapper = "") {
     char errName[] = "/tmp/lvx-host-err-XXXXXX";
     const int errFd = stderrTo == HostStderr::Separate ? mkstemp(errName) : -1;
-    std::string cmd = wrapper + (wrapper.empty() ? "" : " ") + ShellQuote(LVX_HOST_PATH) + " --module " + ShellQuote(LVX_MODULE_PATH) + " " + args;
+    std::string cmd = wrapper + (wrapper.empty() ? "" : " ") + ShellQuote(LVX_HOST_PATH) + " --module " +
+                      ShellQuote(LVX_MODULE_PATH) + " " + args;
     cmd += stderrTo == HostStderr::Merged    ? std::string(" 2>&1")
            : stderrTo == HostStderr::Dropped ? std::string(" 2>/dev/null")
                                              : " 2>" + ShellQuote(errName);
