@@ -26,12 +26,10 @@ if ! clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1; the
   exit 0
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVOX_FUZZ=ON \
-  -DLUMIVOX_SANITIZE=ON -DLUMIVOX_TESTS=OFF -DLUMIVOX_BENCH=OFF > "$dir.configure.log" 2>&1 \
+cmake --preset fuzz -B "$dir" > "$dir.configure.log" 2>&1 \
   || { cat "$dir.configure.log"; exit 1; }
-default="fuzz_record fuzz_tracks fuzz_publish fuzz_project fuzz_preview fuzz_server fuzz_covers"
-[ -f tests/fuzz/fuzz_json.cpp ] && default+=" fuzz_json"
-read -r -a targets <<< "${FUZZ_TARGETS:-$default}"
+# The targets are those tests/fuzz defines; the build folder lists them.
+read -r -a targets <<< "${FUZZ_TARGETS:-$(cat "$dir/fuzz-targets.txt")}"
 cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}" > "$dir.build.log" 2>&1 \
   || { tail -50 "$dir.build.log"; exit 1; }
 

@@ -12,8 +12,8 @@ dir=${SANITIZE_BUILD_DIR:-build-asan}
 # GCC 12 reports false maybe-uninitialized and stringop-overflow warnings in
 # libstdc++ (std::regex, vector fills) only when the sanitizers instrument it;
 # the normal build keeps both warnings.
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DLUMIVOX_SANITIZE=ON -DLUMIVOX_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-O1 -Wno-maybe-uninitialized -Wno-stringop-overflow" > "$dir.configure.log" 2>&1 \
+# (The flags are the sanitize preset's, in CMakePresets.json.)
+cmake --preset sanitize -B "$dir" > "$dir.configure.log" 2>&1 \
   || { cat "$dir.configure.log"; exit 1; }
 cmake --build "$dir" -j"$(nproc)"
 
