@@ -148,7 +148,10 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
         AppendHtmlEscaped(
             out,
             PublishedAddress(*this, cover, first.IsEmpty() ? CString() : names[size_t(m_tracks.GetSize())]));
-        out += u"\" alt=\"Album artwork\"></div>";
+        // The picture's own size, so that nothing moves when it arrives; the
+        // stylesheet sets the size it is shown at.
+        const int art = ArtSizesFor(m_coverSize).art;
+        out.AppendFormat(u"\" width=\"%d\" height=\"%d\" alt=\"Album artwork\"></div>", art, art);
     }
     out += u"<div class=\"lvx-track-meta\"><div class=\"lvx-eyebrow\">";
     AppendHtmlEscaped(out, m_labelReady);

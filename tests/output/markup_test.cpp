@@ -34,7 +34,9 @@ const std::u16string kDefaultMarkup =
         u"      <div class=\"lvx-dock\">",
         u"         <div class=\"lvx-now-playing\"><div class=\"lvx-art-stage\" title=\"Click in mini mode to "
         u"expand\"><div class=\"lvx-vinyl\"></div><img class=\"lvx-cover\" "
-        u"src=\"https://media.lumivox.app/support/audio/cover-art-06.jpg\" alt=\"Album artwork\"></div><div "
+        u"src=\"https://media.lumivox.app/support/audio/cover-art-06.jpg\" width=\"84\" height=\"84\" "
+        u"alt=\"Album "
+        u"artwork\"></div><div "
         u"class=\"lvx-track-meta\"><div class=\"lvx-eyebrow\">Now playing<span class=\"lvx-equalizer\" "
         u"aria-hidden=\"true\"><span></span><span></span><span></span><span></span></span></div><h3 "
         u"class=\"lvx-title\">Follow Me</h3><p class=\"lvx-artist\"></p></div></div>",
@@ -182,15 +184,20 @@ TEST(Markup, SettingsSwitchTheirFragments) {
          [](CBrixelExtension& e) { e.m_tracks.RemoveAll(); },
          {u"   <div class=\"lvx-data\" style=\"display:none\">\r\n   </div>\r\n</div>\r\n",
           u"<img class=\"lvx-cover\" src=\"https://images.lumivox.app/wp-content/uploads/2017/05/p3.jpg\" "
-          u"alt=",
+          u"width=\"84\" height=\"84\" alt=",
           u"<h3 class=\"lvx-title\">Track</h3>"},
          {u"lvx-track\""}},
+        {"the dock's picture carries the artwork size",
+         [](CBrixelExtension& e) { e.m_coverSize = 120; },
+         {u"width=\"120\" height=\"120\" alt=\"Album artwork\""},
+         {u"width=\"84\""}},
         {"a local first cover shows at its published address",
          [](CBrixelExtension& e) {
              e.m_tracks.RemoveAll();
              e.m_tracks.Add(u"/music/a.mp3|||/art/front.png||||");
          },
-         {u"<img class=\"lvx-cover\" src=\"front.png\" alt=", u"<h3 class=\"lvx-title\">Track</h3>"},
+         {u"<img class=\"lvx-cover\" src=\"front.png\" width=\"84\" height=\"84\" alt=",
+          u"<h3 class=\"lvx-title\">Track</h3>"},
          {}},
     };
     for (const Case& c : cases) {
@@ -329,7 +336,7 @@ TEST(Markup, UserTextCannotBreakTheMarkup) {
                  u"data-src=\"https://x.test/" + x + u"\" data-title=\"" + x + u"\" data-artist=\"" + x +
                      u"\" data-cover=\"https://x.test/" + x + u"\" data-category=\"" + x +
                      u"\" data-glow=\"" + x + u"\" data-duration=\"" + x + u"\"></button>",
-                 u"<img class=\"lvx-cover\" src=\"https://x.test/" + x + u"\" alt=",
+                 u"<img class=\"lvx-cover\" src=\"https://x.test/" + x + u"\" width=",
                  u"<h3 class=\"lvx-title\">" + x + u"</h3>",
              })
             EXPECT_NE(html.str().find(part), std::u16string::npos)
