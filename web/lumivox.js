@@ -699,7 +699,8 @@
       setRangeFill(self.progress);
     });
     on(audio, 'ended', function () {
-      if (!self.repeat) self.nextTrack();
+      // Firefox also ends a paused track that the visitor moved to its end: that asks for no playback.
+      if (!self.repeat && self.wantPlay) self.nextTrack();
     });
     on(this.progress, 'keydown', function (e) {
       var d = audio.duration;
