@@ -138,10 +138,11 @@ for (const { name, launch } of browsers()) {
       assert.deepEqual(found, []);
     });
 
-    test('outlines and rails reach 3:1 against the panel in every scheme', async () => {
+    test('outlines, rails and the keyboard focus ring reach 3:1 against the panel in every scheme', async () => {
       const found = [];
       for (const scheme of Object.keys(SCHEMES)) {
         const page = await open(scheme);
+        await page.keyboard.press('Tab');
         const ratios = await page.evaluate((sel) => {
           // Colours as the browser resolved them, laid over the opaque panel colour.
           const rgba = (text) => {
@@ -160,7 +161,10 @@ for (const { name, launch } of browsers()) {
           const line = over(rgba(getComputedStyle(probe).color), panel);
           probe.remove();
           const border = over(rgba(getComputedStyle(root.querySelector('.lvx-next')).borderTopColor), panel);
-          return { rail: ratio(line, panel), button: ratio(border, panel) };
+          const focused = document.activeElement;
+          if (!root.contains(focused) || !focused.matches(':focus-visible')) return { 'ring (no keyboard focus in the player)': 0 };
+          const ring = over(rgba(getComputedStyle(focused).outlineColor), panel);
+          return { rail: ratio(line, panel), button: ratio(border, panel), ring: ratio(ring, panel) };
         }, P);
         for (const [what, r] of Object.entries(ratios)) if (r < 3) found.push(scheme + ' ' + what + ' ' + r.toFixed(2));
         await close(page);
