@@ -147,7 +147,9 @@
       var texts = card.childNodes[1].childNodes;
       img.src = track.cover;
       img.alt = '';
-      img.setAttribute('loading', 'lazy');
+      // The browser skips the closed drawer, where a lazy cover would wait for the opening: the
+      // first cards, the ones the stylesheet always renders, load theirs with the page.
+      if (index >= 40) img.setAttribute('loading', 'lazy');
       entry = player.cards[index] = {
         card: card, img: img, title: texts[0], artist: texts[1], tag: texts[2], cover: track.cover
       };
@@ -699,7 +701,8 @@
       setRangeFill(self.progress);
     });
     on(audio, 'ended', function () {
-      if (!self.repeat) self.nextTrack();
+      // Firefox also ends a paused track that the visitor moved to its end: that asks for no playback.
+      if (!self.repeat && self.wantPlay) self.nextTrack();
     });
     on(this.progress, 'keydown', function (e) {
       var d = audio.duration;

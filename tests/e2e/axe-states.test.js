@@ -11,12 +11,9 @@ const { metadataLoaded, waitFor } = require('./look');
 const AXE = require.resolve('axe-core/axe.min.js');
 const ROOT = '#lumivox1';
 
-// Violations found before the player's accessibility work, each with why it is open; checked on
-// their own (as a known failure), so that every other rule still turns the run red.
-const KNOWN = {
-  'color-contrast': 'the faint time texts (.lvx-current, .lvx-duration) and the muted texts of the active ' +
-    'card fall under 4.5:1 on the glass; open until the player\'s accessibility work lands',
-};
+// Violations known to be open, each with why; checked on their own (as a known failure), so that
+// every other rule still turns the run red. None is open: axe finds the player clean.
+const KNOWN = {};
 
 // Runs in the page: the violations of the impacts that block a visitor, inside the player.
 async function seriousViolations(root) {

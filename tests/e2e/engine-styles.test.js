@@ -12,6 +12,14 @@ const { decodePng } = require('./png');
 
 const P = '#lumivox1 ';
 const ACCENT = [249, 199, 79]; // the default settings' accent, #F9C74F
+// The focus ring: the accent moved half towards the default text colour, white, for 3:1 on any panel.
+const RING = ACCENT.map((v) => (v + 255) / 2);
+
+// A computed colour as 0-255 channels; a mixed colour comes back as color(srgb r g b) from 0 to 1.
+function channels(text) {
+  const n = text.match(/[\d.]+/g).map(Number);
+  return text.startsWith('color(') ? n.slice(0, 3).map((v) => v * 255) : n.slice(0, 3);
+}
 
 // Pixels of a region of the viewport, read from a screenshot.
 async function region(page, { x, y, width, height }) {
@@ -118,6 +126,8 @@ for (const engine of browsers()) {
 
     test('keyboard focus rings every control of the player in the accent; a mouse click rings none', async () => {
       await openDrawer(page);
+      // A stop after the player: past a page's last stop Firefox takes the focus to its toolbar.
+      await page.evaluate(() => document.body.appendChild(document.createElement('button')));
       await page.focus(P + '.lvx-search');
       const rings = [];
       for (let k = 0; k < 30; k++) {
@@ -135,11 +145,12 @@ for (const engine of browsers()) {
       for (const needed of ['lvx-search', 'lvx-category', 'lvx-track-card', 'lvx-play', 'lvx-progress', 'lvx-volume', 'lvx-mute', 'lvx-mini-toggle']) {
         assert.ok(names.includes(needed), needed + ' is reached by the keyboard: ' + names.join(' '));
       }
-      const wrong = rings.filter((r) => r.style !== 'solid' || r.width !== '2px' || r.color !== 'rgb(' + ACCENT.join(', ') + ')');
+      const wrong = rings.filter((r) => r.style !== 'solid' || r.width !== '2px' || !near(channels(r.color), RING, 1));
       assert.deepEqual(wrong, []);
 
       await page.click(P + '.lvx-mute');
       assert.equal(await page.evaluate(() => document.activeElement.className), 'lvx-icon-btn lvx-mute');
+      assert.equal(await page.evaluate(() => document.hasFocus()), true, 'the page has the focus');
       assert.equal(await page.$eval(P + '.lvx-mute', (b) => getComputedStyle(b).outlineStyle), 'none', 'a clicked button shows no ring');
     });
   });

@@ -138,10 +138,11 @@ for (const { name, launch } of browsers()) {
       assert.deepEqual(found, []);
     });
 
-    test('outlines and rails reach 3:1 against the panel in every scheme', async () => {
+    test('outlines, rails and the keyboard focus ring reach 3:1 against the panel in every scheme', async () => {
       const found = [];
       for (const scheme of Object.keys(SCHEMES)) {
         const page = await open(scheme);
+        await page.keyboard.press('Tab');
         const ratios = await page.evaluate((sel) => {
           // Colours as the browser resolved them, laid over the opaque panel colour.
           const rgba = (text) => {
@@ -160,7 +161,10 @@ for (const { name, launch } of browsers()) {
           const line = over(rgba(getComputedStyle(probe).color), panel);
           probe.remove();
           const border = over(rgba(getComputedStyle(root.querySelector('.lvx-next')).borderTopColor), panel);
-          return { rail: ratio(line, panel), button: ratio(border, panel) };
+          const focused = document.activeElement;
+          if (!root.contains(focused) || !focused.matches(':focus-visible')) return { 'ring (no keyboard focus in the player)': 0 };
+          const ring = over(rgba(getComputedStyle(focused).outlineColor), panel);
+          return { rail: ratio(line, panel), button: ratio(border, panel), ring: ratio(ring, panel) };
         }, P);
         for (const [what, r] of Object.entries(ratios)) if (r < 3) found.push(scheme + ' ' + what + ' ' + r.toFixed(2));
         await close(page);
@@ -170,8 +174,16 @@ for (const { name, launch } of browsers()) {
 
     test('the keyboard reaches every control, never the closed drawer, and leaves mini mode', async () => {
       const page = await open('long');
+      // A stop after the player ends the walk inside the page: past a page's last stop Firefox
+      // takes the focus to its own toolbar, and the page, left without focus, then shows no
+      // focus and activates nothing, whatever keys reach it.
+      await page.evaluate(() => {
+        const after = document.createElement('button');
+        after.className = 'after-the-player';
+        document.body.appendChild(after);
+      });
       const stops = [];
-      for (let k = 0; k < 14; k++) {
+      for (let k = 0; k < 14 && stops[stops.length - 1] !== 'after-the-player'; k++) {
         await page.keyboard.press('Tab');
         stops.push(await page.evaluate(() => {
           const el = document.activeElement;
@@ -179,6 +191,8 @@ for (const { name, launch } of browsers()) {
           return el.className || el.tagName;
         }));
       }
+      assert.equal(stops[stops.length - 1], 'after-the-player', 'the walk leaves the player: ' + stops.join(' | '));
+      assert.equal(await page.evaluate(() => document.hasFocus()), true, 'the page keeps the focus');
       for (const sel of ['lvx-icon-btn lvx-shuffle', 'lvx-icon-btn lvx-play', 'lvx-progress', 'lvx-volume',
         'lvx-icon-btn lvx-mute', 'lvx-pill-btn lvx-playlist-toggle', 'lvx-pill-btn lvx-mini-toggle']) {
         assert.ok(stops.includes(sel), sel + ' in ' + stops.join(' | '));

@@ -130,7 +130,7 @@ test('previous ignores shuffle', () => {
 
 test('the end of a track moves on unless repeat loops it', async () => {
   const p = player();
-  p.lvx.loadTrack(4, false);
+  p.lvx.loadTrack(4, true);
   fire(p.audio, 'ended');
   assert.equal(p.lvx.currentIndex, 0, 'after the last track the list starts again');
   click(p.$('.lvx-repeat'));
@@ -146,6 +146,20 @@ test('the end of a track moves on unless repeat loops it', async () => {
   assert.equal(p.lvx.currentIndex, 1);
   await settle();
   showsPlaying(p, true);
+});
+
+test('a paused track moved to its end stays there, paused, as Firefox then ends it too', async () => {
+  const p = player();
+  click(p.$('.lvx-play'));
+  await settle();
+  click(p.$('.lvx-play'));
+  const plays = p.state().plays;
+  Object.assign(p.state(), { duration: 20, currentTime: 20 });
+  fire(p.audio, 'ended');
+  await settle();
+  assert.equal(p.lvx.currentIndex, 0);
+  assert.equal(p.state().plays, plays, 'nothing was started');
+  showsPlaying(p, false);
 });
 
 test('a track change resets progress and both times', () => {

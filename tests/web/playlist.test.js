@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { player, track, fire } = require('./helper');
+const { STYLESHEET, player, track, fire } = require('./helper');
 
 const optionValues = (p) => Array.from(p.$('.lvx-category').options).map((o) => [o.value, o.textContent]);
 const cardTitles = (p) => p.$$('.lvx-track-card .lvx-track-title').map((e) => e.textContent);
@@ -129,7 +129,8 @@ test('a card holds the cover, three texts and the six-bar wave', () => {
   const img = first.querySelector('img');
   assert.equal(img.getAttribute('src'), p.lvx.getTrack(0).cover);
   assert.equal(img.getAttribute('alt'), '');
-  assert.equal(img.getAttribute('loading'), 'lazy');
+  // The closed drawer is not rendered: a lazy cover there would only load once it opens.
+  assert.equal(img.getAttribute('loading'), null, 'the first covers load with the page');
   const info = first.querySelector('.lvx-track-info');
   assert.deepEqual(Array.from(info.children).map((c) => [c.className, c.textContent]), [
     ['lvx-track-title', 'With Time'], ['lvx-track-artist', 'Artist of With Time'], ['lvx-track-tag', 'Rock / 4:01'],
@@ -139,6 +140,13 @@ test('a card holds the cover, three texts and the six-bar wave', () => {
   assert.equal(wave.getAttribute('aria-hidden'), 'true');
   assert.equal(wave.children.length, 6);
   assert.ok(Array.from(wave.children).every((i) => i.tagName === 'I' && i.childNodes.length === 0));
+});
+
+test('the covers past the cards the stylesheet always renders load lazily', () => {
+  const rendered = Number(STYLESHEET.match(/\.lvx-track-card:nth-child\(n\+(\d+)\)/)[1]) - 1;
+  const p = player({ tracks: Array.from({ length: rendered + 5 }, (_, i) => track('Song ' + i, 'Rock')) });
+  const loading = p.$$('.lvx-track-card img').map((img) => img.getAttribute('loading'));
+  assert.deepEqual(loading, [...Array(rendered).fill(null), ...Array(5).fill('lazy')]);
 });
 
 test('track texts are shown as text, never parsed as markup', () => {

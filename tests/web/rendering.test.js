@@ -111,3 +111,13 @@ test('the closed drawer is skipped by the browser; open, and while its list scro
   assert.equal(style('.lvx-shell.is-scrolling .lvx-drawer-inner').getPropertyValue('backdrop-filter'), 'none');
   assert.match(style('.lvx-drawer-inner').getPropertyValue('backdrop-filter'), /blur\(28px\)/);
 });
+
+test('only the closing drawer waits to be skipped; an opening one renders, and takes focus, at once', () => {
+  const all = rules();
+  const style = (s) => all.find((r) => r.selectorText === sel(s)).style;
+  // The shorthand's items, split at the commas outside the easing functions' brackets.
+  const closed = style('.lvx-drawer').getPropertyValue('transition').split(/,(?![^(]*\))/).map((t) => t.trim().split(' ')[0]);
+  const open = style('.lvx-shell.drawer-open .lvx-drawer').getPropertyValue('transition-property').split(/,\s*/);
+  assert.deepEqual(closed, ['max-height', 'opacity', 'transform', 'border', 'content-visibility']);
+  assert.deepEqual(open, closed.slice(0, -1), 'the opening runs the same transitions, content-visibility aside');
+});

@@ -119,14 +119,14 @@ test('paused animations are paused, not removed, so the disc freezes in place', 
 test('hover looks apply only where hover exists, and never to the play button', () => {
   const outside = topLevel().filter((r) => r.selectorText && r.selectorText.includes(':hover')).map((r) => r.selectorText);
   assert.deepEqual(outside, [], 'no hover rule outside a hover media block');
-  const hover = topLevel().find((r) => r.media && r.media.mediaText === '(hover: hover)');
+  const hover = topLevel().find((r) => label(r) === '@media (hover:hover)');
   const selectors = Array.from(hover.cssRules).map((r) => r.selectorText).join(', ').split(/,\s*/);
   assert.ok(selectors.length >= 3);
   for (const sel of selectors) assert.match(sel, /:not\(\.active\).*:hover$|:not\(\.lvx-play\)/, sel);
 });
 
 test('reduced motion stops every animation and transition inside the player', () => {
-  const reduce = topLevel().find((r) => r.media && r.media.mediaText === '(prefers-reduced-motion: reduce)');
+  const reduce = topLevel().find((r) => label(r) === '@media (prefers-reduced-motion:reduce)');
   const rule = reduce.cssRules[0];
   assert.equal(rule.style.getPropertyValue('animation'), 'none');
   assert.equal(rule.style.getPropertyPriority('animation'), 'important');
