@@ -159,9 +159,9 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
         out += u"<span class=\"lvx-equalizer\" "
                u"aria-hidden=\"true\"><span></span><span></span><span></span><span>"
                u"</span></span>";
-    out += u"</div><h3 class=\"lvx-title\">";
+    out += u"</div><h2 class=\"lvx-title\">";
     AppendHtmlEscaped(out, FieldOr(first, kTrackTitle, u"Track"));
-    out += u"</h3><p class=\"lvx-artist\"></p></div></div>\r\n";
+    out += u"</h2><p class=\"lvx-artist\"></p></div></div>\r\n";
 
     out += u"         <div class=\"lvx-center\"><div class=\"lvx-control-row\">";
     for (const TransportButton& b : kTransportButtons)

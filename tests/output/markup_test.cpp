@@ -38,8 +38,8 @@ const std::u16string kDefaultMarkup =
         u"alt=\"Album "
         u"artwork\"></div><div "
         u"class=\"lvx-track-meta\"><div class=\"lvx-eyebrow\">Now playing<span class=\"lvx-equalizer\" "
-        u"aria-hidden=\"true\"><span></span><span></span><span></span><span></span></span></div><h3 "
-        u"class=\"lvx-title\">Follow Me</h3><p class=\"lvx-artist\"></p></div></div>",
+        u"aria-hidden=\"true\"><span></span><span></span><span></span><span></span></span></div><h2 "
+        u"class=\"lvx-title\">Follow Me</h2><p class=\"lvx-artist\"></p></div></div>",
         u"         <div class=\"lvx-center\"><div class=\"lvx-control-row\"><button class=\"lvx-icon-btn "
         u"lvx-shuffle\" type=\"button\" aria-label=\"Shuffle\">&#10536;</button><button class=\"lvx-icon-btn "
         u"lvx-prev\" type=\"button\" aria-label=\"Previous\">&#9198;</button><button class=\"lvx-icon-btn "
@@ -131,7 +131,7 @@ TEST(Markup, SettingsSwitchTheirFragments) {
              e.m_showEqualizer = 0;
          },
          {u"<div class=\"lvx-now-playing\"><div class=\"lvx-track-meta\"><div class=\"lvx-eyebrow\">Now "
-          u"playing</div><h3"},
+          u"playing</div><h2"},
          {u"lvx-art-stage", u"lvx-equalizer"}},
         {"only play and next",
          [](CBrixelExtension& e) { e.m_showShuffle = e.m_showPrevious = e.m_showRepeat = 0; },
@@ -167,7 +167,7 @@ TEST(Markup, SettingsSwitchTheirFragments) {
          {u"lvx-mini-toggle"}},
         {"title and artist switches do not change the markup",
          [](CBrixelExtension& e) { e.m_showTitle = e.m_showArtist = 0; },
-         {u"<h3 class=\"lvx-title\">Follow Me</h3><p class=\"lvx-artist\"></p>"},
+         {u"<h2 class=\"lvx-title\">Follow Me</h2><p class=\"lvx-artist\"></p>"},
          {}},
         {"labels",
          [](CBrixelExtension& e) {
@@ -185,7 +185,7 @@ TEST(Markup, SettingsSwitchTheirFragments) {
          {u"   <div class=\"lvx-data\" style=\"display:none\">\r\n   </div>\r\n</div>\r\n",
           u"<img class=\"lvx-cover\" src=\"https://images.lumivox.app/wp-content/uploads/2017/05/p3.jpg\" "
           u"width=\"84\" height=\"84\" alt=",
-          u"<h3 class=\"lvx-title\">Track</h3>"},
+          u"<h2 class=\"lvx-title\">Track</h2>"},
          {u"lvx-track\""}},
         {"the dock's picture carries the artwork size",
          [](CBrixelExtension& e) { e.m_coverSize = 120; },
@@ -197,7 +197,7 @@ TEST(Markup, SettingsSwitchTheirFragments) {
              e.m_tracks.Add(u"/music/a.mp3|||/art/front.png||||");
          },
          {u"<img class=\"lvx-cover\" src=\"front.png\" width=\"84\" height=\"84\" alt=",
-          u"<h3 class=\"lvx-title\">Track</h3>"},
+          u"<h2 class=\"lvx-title\">Track</h2>"},
          {}},
     };
     for (const Case& c : cases) {
@@ -337,7 +337,7 @@ TEST(Markup, UserTextCannotBreakTheMarkup) {
                      u"\" data-cover=\"https://x.test/" + x + u"\" data-category=\"" + x +
                      u"\" data-glow=\"" + x + u"\" data-duration=\"" + x + u"\"></button>",
                  u"<img class=\"lvx-cover\" src=\"https://x.test/" + x + u"\" width=",
-                 u"<h3 class=\"lvx-title\">" + x + u"</h3>",
+                 u"<h2 class=\"lvx-title\">" + x + u"</h2>",
              })
             EXPECT_NE(html.str().find(part), std::u16string::npos)
                 << CString(c.text).ToUtf8() << ": missing " << CString(part).ToUtf8();
