@@ -1,5 +1,6 @@
 // The Settings page of the property sheet.
 #include "dialogs/settings_page.h"
+#include "dialogs/control_ids.h"
 #include "dialogs/help.h"
 
 namespace {
@@ -23,48 +24,49 @@ CSettingsPage::~CSettingsPage() = default;
 
 void CSettingsPage::DoDataExchange(CDataExchange* dx) {
     CPropertyPage::DoDataExchange(dx);
-    DDX_Control(dx, 5093, m_spinCoverSize);
-    DDX_Control(dx, 5109, m_spinStackWidth);
-    DDX_Control(dx, 5143, m_spinGlowOpacity);
-    DDX_Control(dx, 5141, m_mutedPicker);
-    DDX_Control(dx, 5140, m_accent2Picker);
-    DDX_Control(dx, 5139, m_accentPicker);
-    DDX_Control(dx, 5065, m_spinPadding);
-    DDX_Control(dx, 5032, m_spinBorderRadius);
-    DDX_Control(dx, 154, m_panelPicker);
-    DDX_Control(dx, 151, m_backgroundPicker);
-    DDX_Control(dx, 5042, m_fontSizeList);
-    DDX_Control(dx, 5043, m_fontNameList);
-    DDX_Control(dx, 5138, m_playlistList);
-    DDX_Control(dx, 5096, m_layoutList);
-    DDX_Control(dx, 5097, m_themeList);
+    DDX_Control(dx, IDC_COVER_SIZE_SPIN, m_spinCoverSize);
+    DDX_Control(dx, IDC_STACK_WIDTH_SPIN, m_spinStackWidth);
+    DDX_Control(dx, IDC_GLOW_OPACITY_SPIN, m_spinGlowOpacity);
+    DDX_Control(dx, IDC_MUTED_COLOR, m_mutedPicker);
+    DDX_Control(dx, IDC_ACCENT2_COLOR, m_accent2Picker);
+    DDX_Control(dx, IDC_ACCENT_COLOR, m_accentPicker);
+    DDX_Control(dx, IDC_PADDING_SPIN, m_spinPadding);
+    DDX_Control(dx, IDC_BORDER_RADIUS_SPIN, m_spinBorderRadius);
+    DDX_Control(dx, IDC_PANEL_COLOR, m_panelPicker);
+    DDX_Control(dx, IDC_BACKGROUND_COLOR, m_backgroundPicker);
+    DDX_Control(dx, IDC_FONT_SIZE, m_fontSizeList);
+    DDX_Control(dx, IDC_FONT_NAME, m_fontNameList);
+    DDX_Control(dx, IDC_PLAYLIST_MODE, m_playlistList);
+    DDX_Control(dx, IDC_LAYOUT, m_layoutList);
+    DDX_Control(dx, IDC_THEME, m_themeList);
 
-    DDX_Text(dx, 5030, m_borderRadius);
-    DDX_Text(dx, 5062, m_padding);
-    DDX_Text(dx, 5092, m_coverSize);
-    DDX_Text(dx, 5108, m_stackWidth);
-    DDX_Text(dx, 5142, m_glowOpacity);
+    DDX_Text(dx, IDC_BORDER_RADIUS, m_borderRadius);
+    DDX_Text(dx, IDC_PADDING, m_padding);
+    DDX_Text(dx, IDC_COVER_SIZE, m_coverSize);
+    DDX_Text(dx, IDC_STACK_WIDTH, m_stackWidth);
+    DDX_Text(dx, IDC_GLOW_OPACITY, m_glowOpacity);
 
-    int* const shows1[] = {&m_showPlay,    &m_showProgress,  &m_showCurrent, &m_showDuration,
-                           &m_showArtwork, &m_showEqualizer, &m_showVolume,  &m_showSearch};
-    for (int i = 0; i < 8; ++i)
-        DDX_Check(dx, 5100 + i, *shows1[i]);
-    int* const shows2[] = {&m_showTitle, &m_showArtist,  &m_showRepeat, &m_showPrevious,
-                           &m_showNext,  &m_showShuffle, &m_showMini,   &m_showPlaylist};
-    for (int i = 0; i < 8; ++i)
-        DDX_Check(dx, 5110 + i, *shows2[i]);
-    DDX_Check(dx, 5144, m_rotateCover);
+    int* const shows1[IDC_SHOW_COUNT] = {&m_showPlay,    &m_showProgress,  &m_showCurrent, &m_showDuration,
+                                         &m_showArtwork, &m_showEqualizer, &m_showVolume,  &m_showSearch};
+    for (int i = 0; i < IDC_SHOW_COUNT; ++i)
+        DDX_Check(dx, IDC_SHOW_FIRST + i, *shows1[i]);
+    int* const shows2[IDC_SHOW2_COUNT] = {&m_showTitle, &m_showArtist,  &m_showRepeat, &m_showPrevious,
+                                          &m_showNext,  &m_showShuffle, &m_showMini,   &m_showPlaylist};
+    for (int i = 0; i < IDC_SHOW2_COUNT; ++i)
+        DDX_Check(dx, IDC_SHOW2_FIRST + i, *shows2[i]);
+    DDX_Check(dx, IDC_ROTATE_COVER, m_rotateCover);
 
-    CString* const labels[] = {&m_labelReady, &m_labelLive, &m_labelEmpty,  &m_labelPlaylist, &m_labelVolume,
-                               &m_labelGlow,  &m_labelAria, &m_labelSearch, &m_labelMini};
-    for (int i = 0; i < 9; ++i)
-        DDX_Text(dx, 5125 + i, *labels[i]);
+    CString* const labels[IDC_LABEL_COUNT] = {&m_labelReady,    &m_labelLive,   &m_labelEmpty,
+                                              &m_labelPlaylist, &m_labelVolume, &m_labelGlow,
+                                              &m_labelAria,     &m_labelSearch, &m_labelMini};
+    for (int i = 0; i < IDC_LABEL_COUNT; ++i)
+        DDX_Text(dx, IDC_LABEL_FIRST + i, *labels[i]);
 
-    ExchangePickerColor(dx, 151, m_backgroundColor);
-    ExchangePickerColor(dx, 154, m_panelColor);
-    ExchangePickerColor(dx, 5139, m_accentColor);
-    ExchangePickerColor(dx, 5140, m_accent2Color);
-    ExchangePickerColor(dx, 5141, m_mutedColor);
+    ExchangePickerColor(dx, IDC_BACKGROUND_COLOR, m_backgroundColor);
+    ExchangePickerColor(dx, IDC_PANEL_COLOR, m_panelColor);
+    ExchangePickerColor(dx, IDC_ACCENT_COLOR, m_accentColor);
+    ExchangePickerColor(dx, IDC_ACCENT2_COLOR, m_accent2Color);
+    ExchangePickerColor(dx, IDC_MUTED_COLOR, m_mutedColor);
 }
 
 BOOL CSettingsPage::OnInitDialog() {
@@ -116,19 +118,19 @@ BOOL CSettingsPage::OnInitDialog() {
 BOOL CSettingsPage::OnCommand(WPARAM w, LPARAM l) {
     if (HIWORD(w) == CBN_SELCHANGE) {
         switch (LOWORD(w)) {
-        case 5043:
+        case IDC_FONT_NAME:
             OnSelChangeFontName();
             return TRUE;
-        case 5042:
+        case IDC_FONT_SIZE:
             OnSelChangeFontSize();
             return TRUE;
-        case 5138:
+        case IDC_PLAYLIST_MODE:
             OnSelChangePlaylistMode();
             return TRUE;
-        case 5096:
+        case IDC_LAYOUT:
             OnSelChangeLayout();
             return TRUE;
-        case 5097:
+        case IDC_THEME:
             OnSelChangeTheme();
             return TRUE;
         default:

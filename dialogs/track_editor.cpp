@@ -3,6 +3,7 @@
 // shift every later field of the record; texts taken from a file's tags have
 // it replaced before they reach a field.
 #include "dialogs/track_editor.h"
+#include "dialogs/control_ids.h"
 #include "platform/media/media.h"
 
 const char16_t* const CAddMediaDlg::kAudioFilter =
@@ -15,14 +16,14 @@ CAddMediaDlg::~CAddMediaDlg() = default;
 
 void CAddMediaDlg::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
-    DDX_Text(dx, 5022, m_source);
-    DDX_Text(dx, 5025, m_cover);
-    DDX_Text(dx, 5024, m_title);
-    DDX_Text(dx, 5027, m_artist);
-    DDX_Text(dx, 5118, m_glow);
-    DDX_Text(dx, 5119, m_genre);
-    DDX_Text(dx, 5120, m_bpm);
-    DDX_Text(dx, 5121, m_duration);
+    DDX_Text(dx, IDC_TRACK_SOURCE, m_source);
+    DDX_Text(dx, IDC_TRACK_COVER, m_cover);
+    DDX_Text(dx, IDC_TRACK_TITLE, m_title);
+    DDX_Text(dx, IDC_TRACK_ARTIST, m_artist);
+    DDX_Text(dx, IDC_TRACK_GLOW, m_glow);
+    DDX_Text(dx, IDC_TRACK_GENRE, m_genre);
+    DDX_Text(dx, IDC_TRACK_BPM, m_bpm);
+    DDX_Text(dx, IDC_TRACK_DURATION, m_duration);
 }
 
 BOOL CAddMediaDlg::OnInitDialog() {
@@ -31,8 +32,9 @@ BOOL CAddMediaDlg::OnInitDialog() {
 }
 
 BOOL CAddMediaDlg::OnCommand(WPARAM w, LPARAM l) {
-    if (HIWORD(w) == BN_CLICKED && (LOWORD(w) == 5023 || LOWORD(w) == 5026)) {
-        const bool audio = LOWORD(w) == 5023;
+    if (HIWORD(w) == BN_CLICKED &&
+        (LOWORD(w) == IDC_TRACK_BROWSE_SOURCE || LOWORD(w) == IDC_TRACK_BROWSE_COVER)) {
+        const bool audio = LOWORD(w) == IDC_TRACK_BROWSE_SOURCE;
         CString path;
         if (!Browse(audio ? kAudioFilter : kImageFilter, path))
             return TRUE;
@@ -124,7 +126,8 @@ void CAddMediaDlg::FillGlowFromCover(const std::vector<BYTE>* embedded) {
 }
 
 void CAddMediaDlg::OnOK() {
-    static const int kEdits[] = {5022, 5025, 5024, 5027, 5119, 5120, 5121};
+    static const int kEdits[] = {IDC_TRACK_SOURCE, IDC_TRACK_COVER, IDC_TRACK_TITLE,   IDC_TRACK_ARTIST,
+                                 IDC_TRACK_GENRE,  IDC_TRACK_BPM,   IDC_TRACK_DURATION};
     for (int id : kEdits) {
         CWnd* edit = GetDlgItem(id);
         if (edit && edit->GetWindowText().Find(u'|') >= 0) {

@@ -1,5 +1,6 @@
 // The Tracks page of the property sheet.
 #include "dialogs/tracks_page.h"
+#include "dialogs/control_ids.h"
 #include "dialogs/help.h"
 #include "dialogs/track_editor.h"
 #include "extension/BrixelExtension.h"
@@ -28,12 +29,12 @@ CLumivoxDlg::~CLumivoxDlg() = default;
 
 void CLumivoxDlg::DoDataExchange(CDataExchange* dx) {
     CPropertyPage::DoDataExchange(dx);
-    DDX_Control(dx, 287, m_list);
+    DDX_Control(dx, IDC_TRACKS_LIST, m_list);
 }
 
 BOOL CLumivoxDlg::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    if (CWnd* add = GetDlgItem(1239))
+    if (CWnd* add = GetDlgItem(IDC_TRACKS_ADD))
         add->SetWindowText(u"Add...");
 
     RECT client;
@@ -67,22 +68,22 @@ BOOL CLumivoxDlg::OnInitDialog() {
 BOOL CLumivoxDlg::OnCommand(WPARAM w, LPARAM l) {
     if (HIWORD(w) == BN_CLICKED) {
         switch (LOWORD(w)) {
-        case 1239:
+        case IDC_TRACKS_ADD:
             OnAdd();
             return TRUE;
-        case 1240:
+        case IDC_TRACKS_EDIT:
             OnEdit();
             return TRUE;
-        case 1347:
+        case IDC_TRACKS_REMOVE:
             OnRemove();
             return TRUE;
-        case 303:
+        case IDC_TRACKS_REMOVE_ALL:
             OnRemoveAll();
             return TRUE;
-        case 291:
+        case IDC_TRACKS_MOVE_UP:
             OnMoveUp();
             return TRUE;
-        case 292:
+        case IDC_TRACKS_MOVE_DOWN:
             OnMoveDown();
             return TRUE;
         default:
@@ -94,7 +95,7 @@ BOOL CLumivoxDlg::OnCommand(WPARAM w, LPARAM l) {
 
 BOOL CLumivoxDlg::OnNotify(WPARAM w, LPARAM l, LRESULT* result) {
     const auto* nm = reinterpret_cast<const NMHDR*>(l);
-    if (nm && nm->idFrom == 287 && nm->code == NM_DBLCLK) {
+    if (nm && nm->idFrom == IDC_TRACKS_LIST && nm->code == NM_DBLCLK) {
         OnEdit();
         *result = 0;
         return TRUE;

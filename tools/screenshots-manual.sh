@@ -60,38 +60,38 @@ sheet cancel
 insert cards
 properties cards
 sheet page 1
-sheet choose 5138 2
+sheet choose 5138 2 # IDC_PLAYLIST_MODE
 sheet ok
 insert compact
 properties compact
 sheet page 1
-sheet choose 5096 1
+sheet choose 5096 1 # IDC_LAYOUT
 sheet ok
 insert apple
 properties apple
 sheet page 1
-sheet choose 5097 5
+sheet choose 5097 5 # IDC_THEME
 sheet ok
 insert berry
 properties berry
 sheet page 1
-sheet choose 5097 1
-sheet set 5142 255
+sheet choose 5097 1 # IDC_THEME
+sheet set 5142 255 # IDC_GLOW_OPACITY
 sheet ok
 insert minimal
 properties minimal
 sheet page 1
-sheet set 5125 On air
-sheet check 5115 0
-sheet check 5112 0
-sheet check 5105 0
-sheet check 5106 0
-sheet check 5116 0
+sheet set 5125 On air # IDC_LABEL_READY
+sheet check 5115 0 # IDC_SHOW_SHUFFLE
+sheet check 5112 0 # IDC_SHOW_REPEAT
+sheet check 5105 0 # IDC_SHOW_EQUALIZER
+sheet check 5106 0 # IDC_SHOW_VOLUME
+sheet check 5116 0 # IDC_SHOW_MINI
 sheet ok
 breakpoint 480
 properties lumivox1
 sheet page 1
-sheet set 5092 60
+sheet set 5092 60 # IDC_COVER_SIZE
 sheet ok
 wait 300
 screenshot $work/phone.png

@@ -358,26 +358,8 @@ class Runner : public wxTimer {
                 throw std::runtime_error("nothing to drop onto at the middle of " + p->id);
         } else if (c == "properties") {
             StudioPlayer* p = player(w[1]);
-            m_sheet.clear();
-            m_sheetNext = 0;
-            m_waits = 0;
-            // The sheet's own steps run up to the one that closes it.
-            while (m_next < m_steps.size() && InSheet(m_steps[m_next])) {
-                const ScriptStep& st = m_steps[m_next++];
-                m_sheet.push_back(st);
-                if (st.words[0] == "sheet" && (st.words[1] == "ok" || st.words[1] == "cancel"))
-                    break;
-            }
-            m_inSheet = true;
-            m_failed = false;
-            StartOnce(200);
-            m_frame->EditPlayer(p->id); // returns when the sheet closes
-            m_inSheet = false;
-            if (m_failed)
-                throw std::runtime_error("the sheet's script failed");
-            if (m_sheetNext < m_sheet.size())
-                throw std::runtime_error("the sheet closed before its script had run (" +
-                                         std::to_string(m_sheet.size() - m_sheetNext) + " step(s) left)");
+            // The sheet's Help button leaves it open, so only OK and Cancel end its steps.
+            WithDialogSteps([&] { m_frame->EditPlayer(p->id); }, "sheet", false);
         } else if (c == "sheet") {
             throw std::runtime_error("'sheet' commands must follow 'properties'");
         } else if (c == "breakpoint") {
@@ -452,8 +434,10 @@ class Runner : public wxTimer {
     // Runs an action that may open a modal dialog: the "sheet" steps that
     // follow it, up to the one that closes the dialog, run inside it; a
     // dialog that opens with no steps for it fails the script instead of
-    // waiting for a person.
-    void WithDialogSteps(const std::function<void()>& action) {
+    // waiting for a person. A press ends the steps where the dialog's buttons
+    // all close it; `name` is what the errors call the dialog.
+    void WithDialogSteps(const std::function<void()>& action, const std::string& name = "dialog",
+                         bool pressCloses = true) {
         m_sheet.clear();
         m_sheetNext = 0;
         m_waits = 0;
@@ -461,7 +445,7 @@ class Runner : public wxTimer {
             const ScriptStep& st = m_steps[m_next++];
             m_sheet.push_back(st);
             if (st.words[0] == "sheet" &&
-                (st.words[1] == "ok" || st.words[1] == "cancel" || st.words[1] == "press"))
+                (st.words[1] == "ok" || st.words[1] == "cancel" || (pressCloses && st.words[1] == "press")))
                 break;
         }
         m_inSheet = true;
@@ -470,9 +454,9 @@ class Runner : public wxTimer {
         action();
         m_inSheet = false;
         if (m_failed)
-            throw std::runtime_error("the dialog's script failed");
+            throw std::runtime_error("the " + name + "'s script failed");
         if (m_sheetNext < m_sheet.size())
-            throw std::runtime_error("the dialog closed before its script had run (" +
+            throw std::runtime_error("the " + name + " closed before its script had run (" +
                                      std::to_string(m_sheet.size() - m_sheetNext) + " step(s) left)");
     }
 

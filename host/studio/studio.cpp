@@ -243,15 +243,14 @@ void StudioFrame::DeletePlayer(const std::string& id) {
 }
 
 void StudioFrame::Undo() {
-    const auto ids = m_doc.Undo();
-    m_canvas->DocumentChanged();
-    if (!ids.empty() && m_doc.Find(ids.front()))
-        m_canvas->Select(ids.front());
-    UpdateStatus();
+    ShowHistoryStep(m_doc.Undo());
 }
 
 void StudioFrame::Redo() {
-    const auto ids = m_doc.Redo();
+    ShowHistoryStep(m_doc.Redo());
+}
+
+void StudioFrame::ShowHistoryStep(const std::vector<std::string>& ids) {
     m_canvas->DocumentChanged();
     if (!ids.empty() && m_doc.Find(ids.front()))
         m_canvas->Select(ids.front());

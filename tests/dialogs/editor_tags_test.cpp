@@ -2,6 +2,7 @@
 // file's tags, length and cover, never what was typed; a damaged file is
 // refused with a message and changes nothing.
 #include "../platform/media_fixture.h"
+#include "dialogs/control_ids.h"
 #include "dialogs/track_editor.h"
 #include "fixture.h"
 #include <unistd.h>
@@ -36,7 +37,8 @@ class EditorTagsTest : public DialogTest {
     }
     static std::vector<std::string> Fields(CWnd* w) {
         std::vector<std::string> out;
-        for (int id : {5022, 5024, 5027, 5025, 5118, 5119, 5120, 5121})
+        for (int id : {IDC_TRACK_SOURCE, IDC_TRACK_TITLE, IDC_TRACK_ARTIST, IDC_TRACK_COVER, IDC_TRACK_GLOW,
+                       IDC_TRACK_GENRE, IDC_TRACK_BPM, IDC_TRACK_DURATION})
             out.push_back(ControlText(w, id).ToUtf8());
         return out;
     }
@@ -47,7 +49,7 @@ TEST_F(EditorTagsTest, BrowseFillsTheEmptyFieldsFromTheFile) {
     AnswerFileDialog(m_song);
     CAddMediaDlg dlg;
     LvxPushModalScript([](CWnd* w) {
-        LvxClickButton(w, 5023);
+        LvxClickButton(w, IDC_TRACK_BROWSE_SOURCE);
         LvxClickButton(w, IDOK);
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -69,11 +71,11 @@ TEST_F(EditorTagsTest, TypedTextIsNeverOverwritten) {
     CAddMediaDlg dlg;
     dlg.m_glow = u"rgba(1,2,3,.42), rgba(4,5,6,.18)"; // a track being edited keeps its colours
     LvxPushModalScript([](CWnd* w) {
-        LvxSetEditText(w, 5024, u"My own title");
-        LvxSetEditText(w, 5025, u"https://example.com/mine.jpg");
-        LvxSetEditText(w, 5119, u"House");
-        LvxSetEditText(w, 5121, u"9:59");
-        LvxClickButton(w, 5023);
+        LvxSetEditText(w, IDC_TRACK_TITLE, u"My own title");
+        LvxSetEditText(w, IDC_TRACK_COVER, u"https://example.com/mine.jpg");
+        LvxSetEditText(w, IDC_TRACK_GENRE, u"House");
+        LvxSetEditText(w, IDC_TRACK_DURATION, u"9:59");
+        LvxClickButton(w, IDC_TRACK_BROWSE_SOURCE);
         LvxClickButton(w, IDOK);
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -99,7 +101,7 @@ TEST_F(EditorTagsTest, ADamagedFileIsRefusedAndNothingChanges) {
     std::vector<std::string> before, after;
     LvxPushModalScript([&](CWnd* w) {
         before = Fields(w);
-        LvxClickButton(w, 5023);
+        LvxClickButton(w, IDC_TRACK_BROWSE_SOURCE);
         LvxPumpEvents();
         after = Fields(w);
         LvxClickButton(w, IDOK);
@@ -116,7 +118,7 @@ TEST_F(EditorTagsTest, AnImageChosenForAnEmptyGlowGivesItsColours) {
     AnswerFileDialog(m_dir / "art.png");
     CAddMediaDlg dlg;
     LvxPushModalScript([](CWnd* w) {
-        LvxClickButton(w, 5026);
+        LvxClickButton(w, IDC_TRACK_BROWSE_COVER);
         LvxClickButton(w, IDOK);
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -147,7 +149,7 @@ TEST_F(EditorTagsTest, ACoverThatCannotGoBesideTheAudioGoesWhereTheUserPicks) {
         });
         CAddMediaDlg dlg;
         LvxPushModalScript([](CWnd* w) {
-            LvxClickButton(w, 5023);
+            LvxClickButton(w, IDC_TRACK_BROWSE_SOURCE);
             LvxClickButton(w, IDOK);
         });
         ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -175,10 +177,10 @@ TEST_F(EditorTagsTest, AddOnTheTracksPageStoresTheFilledTrack) {
     e.m_tracks.RemoveAll();
     RunSheet(e, [](CPropertySheet& s) {
         LvxPushModalScript([](CWnd* w) {
-            LvxClickButton(w, 5023);
+            LvxClickButton(w, IDC_TRACK_BROWSE_SOURCE);
             LvxClickButton(w, IDOK);
         });
-        LvxClickButton(&TracksOf(s), 1239);
+        LvxClickButton(&TracksOf(s), IDC_TRACKS_ADD);
         s.PressOK();
     });
     ASSERT_EQ(e.m_tracks.GetSize(), 1);

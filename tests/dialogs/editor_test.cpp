@@ -1,5 +1,6 @@
 // The track editor: its defaults, Browse with its two filters keeping typed
 // text, the hidden glow field, and the refusal of the field separator.
+#include "dialogs/control_ids.h"
 #include "dialogs/track_editor.h"
 #include "fixture.h"
 
@@ -11,10 +12,12 @@ TEST_F(EditorTest, OpensWithTheDefaults) {
     std::string texts[8];
     bool glowVisible = true;
     LvxPushModalScript([&](CWnd* w) {
-        const int ids[] = {5022, 5025, 5024, 5027, 5118, 5119, 5120, 5121};
+        const int ids[] = {IDC_TRACK_SOURCE, IDC_TRACK_COVER, IDC_TRACK_TITLE, IDC_TRACK_ARTIST,
+                           IDC_TRACK_GLOW,   IDC_TRACK_GENRE, IDC_TRACK_BPM,   IDC_TRACK_DURATION};
         for (int i = 0; i < 8; ++i)
             texts[i] = ControlText(w, ids[i]).ToUtf8();
-        glowVisible = w->GetDlgItem(5118)->IsWindowVisible() || w->GetDlgItem(5118)->IsWindowEnabled();
+        glowVisible = w->GetDlgItem(IDC_TRACK_GLOW)->IsWindowVisible() ||
+                      w->GetDlgItem(IDC_TRACK_GLOW)->IsWindowEnabled();
         EXPECT_EQ(w->GetWindowText().ToUtf8(), "Lumivox");
         LvxClickButton(w, IDOK);
     });
@@ -36,14 +39,14 @@ TEST_F(EditorTest, BrowseKeepsTypedTextAndUsesEachFilter) {
     });
     CAddMediaDlg dlg;
     LvxPushModalScript([](CWnd* w) {
-        LvxSetEditText(w, 5024, u"Typed title");
-        LvxSetEditText(w, 5121, u"4:20");
-        LvxClickButton(w, 5023);
-        EXPECT_EQ(ControlText(w, 5024).ToUtf8(), "Typed title");
-        EXPECT_EQ(ControlText(w, 5022).ToUtf8(), "/home/ann/Music/My Song.mp3");
-        LvxClickButton(w, 5026);
-        EXPECT_EQ(ControlText(w, 5025).ToUtf8(), "/home/ann/cover.png");
-        EXPECT_EQ(ControlText(w, 5121).ToUtf8(), "4:20");
+        LvxSetEditText(w, IDC_TRACK_TITLE, u"Typed title");
+        LvxSetEditText(w, IDC_TRACK_DURATION, u"4:20");
+        LvxClickButton(w, IDC_TRACK_BROWSE_SOURCE);
+        EXPECT_EQ(ControlText(w, IDC_TRACK_TITLE).ToUtf8(), "Typed title");
+        EXPECT_EQ(ControlText(w, IDC_TRACK_SOURCE).ToUtf8(), "/home/ann/Music/My Song.mp3");
+        LvxClickButton(w, IDC_TRACK_BROWSE_COVER);
+        EXPECT_EQ(ControlText(w, IDC_TRACK_COVER).ToUtf8(), "/home/ann/cover.png");
+        EXPECT_EQ(ControlText(w, IDC_TRACK_DURATION).ToUtf8(), "4:20");
         LvxClickButton(w, IDOK);
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -65,10 +68,10 @@ TEST_F(EditorTest, BrowseCancelledLeavesEveryField) {
     CAddMediaDlg dlg;
     dlg.m_source = u"/old.mp3";
     LvxPushModalScript([](CWnd* w) {
-        LvxSetEditText(w, 5024, u"Kept");
-        LvxClickButton(w, 5023);
-        EXPECT_EQ(ControlText(w, 5022).ToUtf8(), "/old.mp3");
-        EXPECT_EQ(ControlText(w, 5024).ToUtf8(), "Kept");
+        LvxSetEditText(w, IDC_TRACK_TITLE, u"Kept");
+        LvxClickButton(w, IDC_TRACK_BROWSE_SOURCE);
+        EXPECT_EQ(ControlText(w, IDC_TRACK_SOURCE).ToUtf8(), "/old.mp3");
+        EXPECT_EQ(ControlText(w, IDC_TRACK_TITLE).ToUtf8(), "Kept");
         LvxClickButton(w, IDCANCEL);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -79,19 +82,19 @@ TEST_F(EditorTest, SeparatorInAFieldIsRefusedUntilRemoved) {
     CAddMediaDlg dlg;
     int focused = 0;
     LvxPushModalScript([&](CWnd* w) {
-        LvxSetEditText(w, 5024, u"Left");
-        LvxTypeChar(w, 5024, u'|');
+        LvxSetEditText(w, IDC_TRACK_TITLE, u"Left");
+        LvxTypeChar(w, IDC_TRACK_TITLE, u'|');
         LvxClickButton(w, IDOK);
         LvxPumpEvents();
         focused = LvxFocusedControlId();
         EXPECT_TRUE(w->IsWindowVisible());
-        LvxSetEditText(w, 5024, u"Left / Right");
+        LvxSetEditText(w, IDC_TRACK_TITLE, u"Left / Right");
         LvxClickButton(w, IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].ToUtf8().find("\"|\""), std::string::npos);
-    EXPECT_EQ(focused, 5024);
+    EXPECT_EQ(focused, IDC_TRACK_TITLE);
     EXPECT_EQ(dlg.m_title.ToUtf8(), "Left / Right");
 }
 

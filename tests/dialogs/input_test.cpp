@@ -3,6 +3,7 @@
 // tested. It runs on a display of its own: see CMakeLists.txt.
 #include "dialogs/color_picker.h"
 #include "dialogs/color_popup.h"
+#include "dialogs/control_ids.h"
 #include "fixture.h"
 #include <chrono>
 #include <cstdlib>
@@ -28,7 +29,7 @@ class PickerHost : public CDialog {
   public:
     PickerHost() : CDialog(31927) {}
     CColorPicker picker;
-    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 151, picker); }
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, IDC_BACKGROUND_COLOR, picker); }
 };
 
 POINT Centre(CWnd& w) {

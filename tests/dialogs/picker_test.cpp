@@ -2,6 +2,7 @@
 // keyboard and mouse rules, and the order of the messages to the parent.
 #include "dialogs/color_picker.h"
 #include "dialogs/color_popup.h"
+#include "dialogs/control_ids.h"
 #include "fixture.h"
 #include <tuple>
 
@@ -15,7 +16,7 @@ class PickerHost : public CDialog {
     std::vector<std::tuple<UINT, COLORREF, LPARAM>> log;
     std::function<void(UINT, COLORREF)> onMessage;
 
-    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 151, picker); }
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, IDC_BACKGROUND_COLOR, picker); }
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
         if (msg >= COLORPICK_SELCHANGE && msg <= COLORPICK_SELENDCANCEL) {
             log.emplace_back(msg, COLORREF(w), l);
@@ -26,7 +27,7 @@ class PickerHost : public CDialog {
         return CDialog::WindowProc(msg, w, l);
     }
     CColorPopup* Open() {
-        LvxClickButton(this, 151);
+        LvxClickButton(this, IDC_BACKGROUND_COLOR);
         LvxPumpEvents();
         return dynamic_cast<CColorPopup*>(CWnd::GetCapture());
     }
@@ -34,7 +35,7 @@ class PickerHost : public CDialog {
 
 using Message = std::tuple<UINT, COLORREF, LPARAM>;
 Message M(UINT msg, COLORREF c) {
-    return Message{msg, c, 151};
+    return Message{msg, c, IDC_BACKGROUND_COLOR};
 }
 
 constexpr COLORREF kInitial = RGB(0x12, 0x34, 0x56);

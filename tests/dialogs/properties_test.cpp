@@ -1,5 +1,6 @@
 // The property sheet's exchange: copies in, copies back only on OK, with the
 // clamps, and the breakpoint record after an accepted sheet.
+#include "dialogs/control_ids.h"
 #include "dialogs/help.h"
 #include "fixture.h"
 #include <cstdlib>
@@ -31,15 +32,15 @@ TEST_P(SheetClamp, StoresTheClampedValueOnOK) {
 }
 
 const ClampCase kClamps[] = {
-    {"glow_300", 5142, u"300", &CBrixelExtension::m_glowOpacity, 255},
-    {"glow_minus5", 5142, u"-5", &CBrixelExtension::m_glowOpacity, 0},
-    {"cover_600", 5092, u"600", &CBrixelExtension::m_coverSize, 84},
-    {"cover_20", 5092, u"20", &CBrixelExtension::m_coverSize, 40},
-    {"cover_200", 5092, u"200", &CBrixelExtension::m_coverSize, 180},
-    {"stack_100", 5108, u"100", &CBrixelExtension::m_stackWidth, 240},
-    {"stack_2000", 5108, u"2000", &CBrixelExtension::m_stackWidth, 2000},
-    {"radius_5000", 5030, u"5000", &CBrixelExtension::m_borderRadius, 5000},
-    {"padding_spaces", 5062, u"  42 ", &CBrixelExtension::m_padding, 42},
+    {"glow_300", IDC_GLOW_OPACITY, u"300", &CBrixelExtension::m_glowOpacity, 255},
+    {"glow_minus5", IDC_GLOW_OPACITY, u"-5", &CBrixelExtension::m_glowOpacity, 0},
+    {"cover_600", IDC_COVER_SIZE, u"600", &CBrixelExtension::m_coverSize, 84},
+    {"cover_20", IDC_COVER_SIZE, u"20", &CBrixelExtension::m_coverSize, 40},
+    {"cover_200", IDC_COVER_SIZE, u"200", &CBrixelExtension::m_coverSize, 180},
+    {"stack_100", IDC_STACK_WIDTH, u"100", &CBrixelExtension::m_stackWidth, 240},
+    {"stack_2000", IDC_STACK_WIDTH, u"2000", &CBrixelExtension::m_stackWidth, 2000},
+    {"radius_5000", IDC_BORDER_RADIUS, u"5000", &CBrixelExtension::m_borderRadius, 5000},
+    {"padding_spaces", IDC_PADDING, u"  42 ", &CBrixelExtension::m_padding, 42},
 };
 INSTANTIATE_TEST_SUITE_P(Sheet, SheetClamp, ::testing::ValuesIn(kClamps),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -59,7 +60,7 @@ TEST_F(DialogTest, CancelChangesNothing) {
     const CStringArray tracks = e.m_tracks;
     RunSheet(e, [](CPropertySheet& s) {
         TracksOf(s).OnRemoveAll();
-        LvxSetEditText(&SettingsOf(s), 5062, u"77");
+        LvxSetEditText(&SettingsOf(s), IDC_PADDING, u"77");
         s.PressCancel();
     });
     EXPECT_TRUE(e.m_tracks == tracks);
@@ -75,8 +76,8 @@ TEST_F(DialogTest, FieldsOutsideTheSheetKeepTheirValues) {
     e.m_playIcon = u"custom-play";
     RunSheet(e, [](CPropertySheet& s) {
         CSettingsPage& page = SettingsOf(s);
-        LvxSelectComboItem(&page, 5097, 5); // a theme sets many colours
-        LvxSetEditText(&page, 5062, u"50");
+        LvxSelectComboItem(&page, IDC_THEME, 5); // a theme sets many colours
+        LvxSetEditText(&page, IDC_PADDING, u"50");
         s.PressOK();
     });
     EXPECT_EQ(e.m_knobSize, 23);
@@ -91,8 +92,8 @@ TEST_F(DialogTest, AcceptedSheetStoresTheBreakpointRecord) {
     e.LoadBreakpointData(768, 0);
     RunSheet(e, [](CPropertySheet& s) {
         CSettingsPage& page = SettingsOf(s);
-        LvxSetEditText(&page, 5062, u"50");
-        LvxSetEditText(&page, 5092, u"600");
+        LvxSetEditText(&page, IDC_PADDING, u"50");
+        LvxSetEditText(&page, IDC_COVER_SIZE, u"600");
         s.PressOK();
     });
     CString record;
@@ -126,7 +127,7 @@ TEST_F(DialogTest, NonIntegerIsRefusedWithFocusOnTheEdit) {
     bool stillOpen = false;
     RunSheet(e, [&](CPropertySheet& s) {
         CSettingsPage& page = SettingsOf(s);
-        LvxSetEditText(&page, 5062, u"12px");
+        LvxSetEditText(&page, IDC_PADDING, u"12px");
         s.PressOK();
         LvxPumpEvents();
         focused = LvxFocusedControlId();
@@ -134,12 +135,12 @@ TEST_F(DialogTest, NonIntegerIsRefusedWithFocusOnTheEdit) {
         // Leaving the page is refused as well.
         s.SetActivePage(0);
         EXPECT_EQ(s.GetActiveIndex(), 1);
-        LvxSetEditText(&page, 5062, u"12");
+        LvxSetEditText(&page, IDC_PADDING, u"12");
         s.PressOK();
     });
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_EQ(Utf8(m_messages[0]), "Please enter an integer.");
-    EXPECT_EQ(focused, 5062);
+    EXPECT_EQ(focused, IDC_PADDING);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(e.m_padding, 12);
 }

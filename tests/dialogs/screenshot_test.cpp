@@ -2,6 +2,7 @@
 // (written to screenshots/ in the build folder) for a person to look at; the
 // test checks that each picture was taken.
 #include "dialogs/color_popup.h"
+#include "dialogs/control_ids.h"
 #include "fixture.h"
 #include <cstdlib>
 #include <filesystem>
@@ -35,12 +36,12 @@ TEST_F(DialogTest, Screenshots) {
                 failed.push_back("editor");
             LvxClickButton(w, IDCANCEL);
         });
-        LvxClickButton(&tracks, 1240);
+        LvxClickButton(&tracks, IDC_TRACKS_EDIT);
         CSettingsPage& page = SettingsOf(s);
         if (!Shoot("settings"))
             failed.push_back("settings");
         page.m_accentPicker.SetColor(RGB(0xFF, 0x00, 0xFF));
-        LvxClickButton(&page, 5139);
+        LvxClickButton(&page, IDC_ACCENT_COLOR);
         auto* popup = dynamic_cast<CColorPopup*>(CWnd::GetCapture());
         if (popup) {
             RECT cell = popup->CellRect(20);

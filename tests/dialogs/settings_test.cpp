@@ -1,5 +1,6 @@
 // The Settings page: the theme handler, the lists and their stored values
 // outside the lists' range, the spin buttons and their buddies.
+#include "dialogs/control_ids.h"
 #include "fixture.h"
 #include <algorithm>
 
@@ -23,7 +24,7 @@ TEST_F(SettingsTest, ThemeHandlerSetsTheThemeColours) {
         e.m_backgroundColor = RGB(1, 1, 1);
         RunSheet(e, [&](CPropertySheet& s) {
             CSettingsPage& page = SettingsOf(s);
-            LvxSelectComboItem(&page, 5097, c.index);
+            LvxSelectComboItem(&page, IDC_THEME, c.index);
             const bool apple = c.index == 5;
             EXPECT_EQ(page.m_backgroundPicker.GetColor(),
                       apple ? RGB(0xFF, 0xFF, 0xFF) : RGB(0x0A, 0x0D, 0x14));
@@ -48,8 +49,8 @@ TEST_F(SettingsTest, BerryAfterAppleRestoresTheDarkBase) {
     CBrixelExtension e;
     RunSheet(e, [](CPropertySheet& s) {
         CSettingsPage& page = SettingsOf(s);
-        LvxSelectComboItem(&page, 5097, 5);
-        LvxSelectComboItem(&page, 5097, 1);
+        LvxSelectComboItem(&page, IDC_THEME, 5);
+        LvxSelectComboItem(&page, IDC_THEME, 1);
         s.PressOK();
     });
     EXPECT_EQ(e.m_backgroundColor, RGB(0x0A, 0x0D, 0x14));
@@ -89,15 +90,15 @@ TEST_P(StoredValues, ShowAndReturn) {
 }
 
 const StoredCase kStored[] = {
-    {"theme_9", &CBrixelExtension::m_theme, 9, 5097, 0, 0},
-    {"theme_minus1", &CBrixelExtension::m_theme, -1, 5097, 0, 0},
-    {"theme_6", &CBrixelExtension::m_theme, 6, 5097, 6, 6},
-    {"layout_3", &CBrixelExtension::m_layout, 3, 5096, 0, 0},
-    {"layout_1", &CBrixelExtension::m_layout, 1, 5096, 1, 1},
-    {"playlist_5", &CBrixelExtension::m_playlistMode, 5, 5138, 1, 1},
-    {"playlist_0", &CBrixelExtension::m_playlistMode, 0, 5138, 0, 0},
-    {"fontsize_17", &CBrixelExtension::m_fontSize, 17, 5042, -1, 17},
-    {"fontsize_96", &CBrixelExtension::m_fontSize, 96, 5042, 25, 96},
+    {"theme_9", &CBrixelExtension::m_theme, 9, IDC_THEME, 0, 0},
+    {"theme_minus1", &CBrixelExtension::m_theme, -1, IDC_THEME, 0, 0},
+    {"theme_6", &CBrixelExtension::m_theme, 6, IDC_THEME, 6, 6},
+    {"layout_3", &CBrixelExtension::m_layout, 3, IDC_LAYOUT, 0, 0},
+    {"layout_1", &CBrixelExtension::m_layout, 1, IDC_LAYOUT, 1, 1},
+    {"playlist_5", &CBrixelExtension::m_playlistMode, 5, IDC_PLAYLIST_MODE, 1, 1},
+    {"playlist_0", &CBrixelExtension::m_playlistMode, 0, IDC_PLAYLIST_MODE, 0, 0},
+    {"fontsize_17", &CBrixelExtension::m_fontSize, 17, IDC_FONT_SIZE, -1, 17},
+    {"fontsize_96", &CBrixelExtension::m_fontSize, 96, IDC_FONT_SIZE, 25, 96},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, StoredValues, ::testing::ValuesIn(kStored),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -106,9 +107,9 @@ TEST_F(SettingsTest, ListSelectionsSetTheirValues) {
     CBrixelExtension e;
     RunSheet(e, [](CPropertySheet& s) {
         CSettingsPage& page = SettingsOf(s);
-        LvxSelectComboItem(&page, 5042, 11); // "18"
-        LvxSelectComboItem(&page, 5096, 1);
-        LvxSelectComboItem(&page, 5138, 2);
+        LvxSelectComboItem(&page, IDC_FONT_SIZE, 11); // "18"
+        LvxSelectComboItem(&page, IDC_LAYOUT, 1);
+        LvxSelectComboItem(&page, IDC_PLAYLIST_MODE, 2);
         EXPECT_EQ(page.m_fontSizeList.GetCount(), 26);
         EXPECT_EQ(page.m_fontSizeList.GetLBText(25).ToUtf8(), "96");
         s.PressOK();
@@ -142,7 +143,7 @@ TEST_F(SettingsTest, FontListIsTheSortedCatalogueAndPickingSetsTheName) {
             shown.push_back(page.m_fontNameList.GetLBText(i).ToUtf8());
         int inter = page.m_fontNameList.FindString(-1, u"DejaVu Sans Mono");
         ASSERT_GE(inter, 0);
-        LvxSelectComboItem(&page, 5043, inter);
+        LvxSelectComboItem(&page, IDC_FONT_NAME, inter);
         s.PressOK();
     });
     std::vector<CString> catalogue = LvxEnumOutlineFontFamilies();
@@ -161,11 +162,11 @@ TEST_F(SettingsTest, SpinRangesLimitTheArrowsNotTheTypedValues) {
     struct Spin {
         int spin, edit, lo, hi;
     };
-    const Spin spins[] = {{5032, 5030, 0, 999},
-                          {5093, 5092, 40, 180},
-                          {5109, 5108, 240, 2000},
-                          {5143, 5142, 0, 255},
-                          {5065, 5062, 0, 99}};
+    const Spin spins[] = {{IDC_BORDER_RADIUS_SPIN, IDC_BORDER_RADIUS, 0, 999},
+                          {IDC_COVER_SIZE_SPIN, IDC_COVER_SIZE, 40, 180},
+                          {IDC_STACK_WIDTH_SPIN, IDC_STACK_WIDTH, 240, 2000},
+                          {IDC_GLOW_OPACITY_SPIN, IDC_GLOW_OPACITY, 0, 255},
+                          {IDC_PADDING_SPIN, IDC_PADDING, 0, 99}};
     CBrixelExtension e;
     RunSheet(e, [&](CPropertySheet& s) {
         CSettingsPage& page = SettingsOf(s);
@@ -185,16 +186,16 @@ TEST_F(SettingsTest, SpinRangesLimitTheArrowsNotTheTypedValues) {
             EXPECT_EQ(ControlText(&page, sp.edit), top) << sp.spin;
         }
         // No thousands separator on the way up.
-        LvxSetEditText(&page, 5108, u"999");
-        LvxSpinStep(&page, 5109, +1);
-        EXPECT_EQ(ControlText(&page, 5108).ToUtf8(), "1000");
+        LvxSetEditText(&page, IDC_STACK_WIDTH, u"999");
+        LvxSpinStep(&page, IDC_STACK_WIDTH_SPIN, +1);
+        EXPECT_EQ(ControlText(&page, IDC_STACK_WIDTH).ToUtf8(), "1000");
         // The buddy's arrow keys step it.
-        LvxKeyDownInControl(&page, 5108, VK_DOWN);
-        LvxKeyDownInControl(&page, 5108, VK_DOWN);
-        EXPECT_EQ(ControlText(&page, 5108).ToUtf8(), "998");
+        LvxKeyDownInControl(&page, IDC_STACK_WIDTH, VK_DOWN);
+        LvxKeyDownInControl(&page, IDC_STACK_WIDTH, VK_DOWN);
+        EXPECT_EQ(ControlText(&page, IDC_STACK_WIDTH).ToUtf8(), "998");
         // A typed value beyond the range passes unchanged.
-        LvxSetEditText(&page, 5092, u"500");
-        LvxSetEditText(&page, 5030, u"1500");
+        LvxSetEditText(&page, IDC_COVER_SIZE, u"500");
+        LvxSetEditText(&page, IDC_BORDER_RADIUS, u"1500");
         s.PressOK();
     });
     EXPECT_EQ(e.m_stackWidth, 998);
@@ -209,12 +210,12 @@ TEST_F(SettingsTest, ChecksAndLabelsRoundTrip) {
     e.m_labelSearch = u"Find <b>\"x\"</b>";
     RunSheet(e, [](CPropertySheet& s) {
         CSettingsPage& page = SettingsOf(s);
-        EXPECT_FALSE(LvxGetCheck(&page, 5116));
-        EXPECT_TRUE(LvxGetCheck(&page, 5144));
-        EXPECT_EQ(ControlText(&page, 5132).ToUtf8(), "Find <b>\"x\"</b>");
-        LvxSetCheck(&page, 5100, false);
-        LvxSetCheck(&page, 5116, true);
-        LvxSetEditText(&page, 5133, u"Tiny");
+        EXPECT_FALSE(LvxGetCheck(&page, IDC_SHOW_MINI));
+        EXPECT_TRUE(LvxGetCheck(&page, IDC_ROTATE_COVER));
+        EXPECT_EQ(ControlText(&page, IDC_LABEL_SEARCH).ToUtf8(), "Find <b>\"x\"</b>");
+        LvxSetCheck(&page, IDC_SHOW_PLAY, false);
+        LvxSetCheck(&page, IDC_SHOW_MINI, true);
+        LvxSetEditText(&page, IDC_LABEL_MINI, u"Tiny");
         s.PressOK();
     });
     EXPECT_EQ(e.m_showPlay, 0);

@@ -1,4 +1,5 @@
 // The dialog templates carried by the module, and the parser of their text form.
+#include "dialogs/control_ids.h"
 #include "platform/ui/dialog.h"
 #include <cstring>
 #include <gtest/gtest.h>
@@ -25,14 +26,14 @@ TEST(Templates, CarryTheirControls) {
         const char* text;
     };
     const Case cases[] = {
-        {31926, "Tracks", 350, 326, 287, "LISTVIEW", 6, 6, 278, 314, ""},
-        {31926, "Tracks", 350, 326, 303, "PUSHBUTTON", 293, 60, 50, 14, "Re&move All"},
-        {31927, "Settings", 350, 326, 5043, "COMBOBOX", 79, 16, 80, 99, ""},
-        {31927, "Settings", 350, 326, 5109, "UPDOWN", 113, 301, 11, 14, ""},
-        {31927, "Settings", 350, 326, 5115, "CHECKBOX", 228, 271, 58, 10, "Randomize"},
-        {31927, "Settings", 350, 326, 151, "PUSHBUTTON", 79, 68, 80, 12, "Background"},
-        {31928, "Lumivox", 360, 160, 5118, "EDITTEXT", 66, 95, 105, 12, ""},
-        {31928, "Lumivox", 360, 160, 1, "DEFPUSHBUTTON", 249, 140, 50, 14, "OK"},
+        {31926, "Tracks", 350, 326, IDC_TRACKS_LIST, "LISTVIEW", 6, 6, 278, 314, ""},
+        {31926, "Tracks", 350, 326, IDC_TRACKS_REMOVE_ALL, "PUSHBUTTON", 293, 60, 50, 14, "Re&move All"},
+        {31927, "Settings", 350, 326, IDC_FONT_NAME, "COMBOBOX", 79, 16, 80, 99, ""},
+        {31927, "Settings", 350, 326, IDC_STACK_WIDTH_SPIN, "UPDOWN", 113, 301, 11, 14, ""},
+        {31927, "Settings", 350, 326, IDC_SHOW_SHUFFLE, "CHECKBOX", 228, 271, 58, 10, "Randomize"},
+        {31927, "Settings", 350, 326, IDC_BACKGROUND_COLOR, "PUSHBUTTON", 79, 68, 80, 12, "Background"},
+        {31928, "Lumivox", 360, 160, IDC_TRACK_GLOW, "EDITTEXT", 66, 95, 105, 12, ""},
+        {31928, "Lumivox", 360, 160, IDOK, "DEFPUSHBUTTON", 249, 140, 50, 14, "OK"},
     };
     for (const Case& c : cases) {
         LvxDialogTemplate t;
@@ -68,15 +69,20 @@ TEST(Templates, SettingsTabOrderAndSpinBuddies) {
         }
         previous = it.id;
     }
-    std::vector<int> expected{5030, 5043, 5042, 151,  154,  5062, 5092,
-                              5097, 5096, 5144, 5139, 5140, 5141, 5142};
-    for (int id = 5125; id <= 5133; ++id)
+    std::vector<int> expected{IDC_BORDER_RADIUS, IDC_FONT_NAME,    IDC_FONT_SIZE,    IDC_BACKGROUND_COLOR,
+                              IDC_PANEL_COLOR,   IDC_PADDING,      IDC_COVER_SIZE,   IDC_THEME,
+                              IDC_LAYOUT,        IDC_ROTATE_COVER, IDC_ACCENT_COLOR, IDC_ACCENT2_COLOR,
+                              IDC_MUTED_COLOR,   IDC_GLOW_OPACITY};
+    for (int id = IDC_LABEL_READY; id <= IDC_LABEL_MINI; ++id)
         expected.push_back(id);
-    for (int id : {5138, 5100, 5101, 5102, 5103, 5106, 5110, 5111, 5112, 5113, 5114, 5115, 5116, 5117, 5104,
-                   5105, 5107, 5108})
+    for (int id : {IDC_PLAYLIST_MODE, IDC_SHOW_PLAY, IDC_SHOW_PROGRESS, IDC_SHOW_CURRENT, IDC_SHOW_DURATION,
+                   IDC_SHOW_VOLUME, IDC_SHOW_TITLE, IDC_SHOW_ARTIST, IDC_SHOW_REPEAT, IDC_SHOW_PREVIOUS,
+                   IDC_SHOW_NEXT, IDC_SHOW_SHUFFLE, IDC_SHOW_MINI, IDC_SHOW_PLAYLIST, IDC_SHOW_ARTWORK,
+                   IDC_SHOW_EQUALIZER, IDC_SHOW_SEARCH, IDC_STACK_WIDTH})
         expected.push_back(id);
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(spinsAfter, (std::vector<int>{5030, 5062, 5092, 5142, 5108}));
+    EXPECT_EQ(spinsAfter, (std::vector<int>{IDC_BORDER_RADIUS, IDC_PADDING, IDC_COVER_SIZE, IDC_GLOW_OPACITY,
+                                            IDC_STACK_WIDTH}));
 }
 
 TEST(Templates, ParserRejectsMalformedLines) {

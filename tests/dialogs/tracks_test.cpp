@@ -1,5 +1,6 @@
 // The Tracks page: its columns, the commands with one and several selected
 // rows, the editor round trips and the records rebuilt on OK.
+#include "dialogs/control_ids.h"
 #include "dialogs/track_editor.h"
 #include "fixture.h"
 
@@ -48,7 +49,7 @@ TEST_F(TracksTest, ColumnsAndDisplaySubstitutes) {
         for (int c = 0; c < 8; ++c)
             EXPECT_EQ(l.GetColumnWidth(c), widths[c]) << c;
         EXPECT_TRUE(l.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
-        EXPECT_EQ(ControlText(&TracksOf(s), 1239).ToUtf8(), "Add...");
+        EXPECT_EQ(ControlText(&TracksOf(s), IDC_TRACKS_ADD).ToUtf8(), "Add...");
         EXPECT_EQ(Selected(l), "");
         const char* shown[] = {"/a/short.mp3", "Short", "Someone", "", "Ready", "Audio", "120", "--:--"};
         for (int c = 0; c < 8; ++c)
@@ -64,7 +65,7 @@ TEST_F(TracksTest, RemoveDeletesEverySelectedRow) {
     RunSheet(e, [&](CPropertySheet& s) {
         CLumivoxDlg& page = TracksOf(s);
         LvxSelectListRows(page.m_list, {1, 3});
-        LvxClickButton(&page, 1347);
+        LvxClickButton(&page, IDC_TRACKS_REMOVE);
         EXPECT_EQ(Titles(page.m_list), "t0,t2,t4");
         EXPECT_EQ(Selected(page.m_list), "");
         s.PressOK();
@@ -77,7 +78,7 @@ TEST_F(TracksTest, MoveUpMovesTheFirstSelectedRowOnly) {
     RunSheet(e, [&](CPropertySheet& s) {
         CLumivoxDlg& page = TracksOf(s);
         LvxSelectListRows(page.m_list, {1, 3});
-        LvxClickButton(&page, 291);
+        LvxClickButton(&page, IDC_TRACKS_MOVE_UP);
         EXPECT_EQ(Titles(page.m_list), "t1,t0,t2,t3,t4");
         EXPECT_EQ(Selected(page.m_list), "0,3");
         EXPECT_EQ(page.m_list.GetItemState(0, LVIS_FOCUSED), UINT(LVIS_FOCUSED));
@@ -91,7 +92,7 @@ TEST_F(TracksTest, MoveDownOnRowTwoSelectsRowThree) {
     RunSheet(e, [&](CPropertySheet& s) {
         CLumivoxDlg& page = TracksOf(s);
         LvxSelectListRows(page.m_list, {2});
-        LvxClickButton(&page, 292);
+        LvxClickButton(&page, IDC_TRACKS_MOVE_DOWN);
         EXPECT_EQ(Titles(page.m_list), "t0,t1,t3,t2,t4");
         EXPECT_EQ(Selected(page.m_list), "3");
         EXPECT_EQ(page.m_list.GetItemState(3, LVIS_FOCUSED | LVIS_SELECTED),
@@ -105,7 +106,8 @@ TEST_F(TracksTest, MovesWithNothingToMoveDoNothing) {
         std::vector<int> selection;
         int button;
     };
-    const Case cases[] = {{{0}, 291}, {{4}, 292}, {{}, 291}, {{}, 292}, {{}, 1347}, {{}, 1240}};
+    const Case cases[] = {{{0}, IDC_TRACKS_MOVE_UP},  {{4}, IDC_TRACKS_MOVE_DOWN}, {{}, IDC_TRACKS_MOVE_UP},
+                          {{}, IDC_TRACKS_MOVE_DOWN}, {{}, IDC_TRACKS_REMOVE},     {{}, IDC_TRACKS_EDIT}};
     RunSheet(e, [&](CPropertySheet& s) {
         CLumivoxDlg& page = TracksOf(s);
         for (const Case& c : cases) {
@@ -127,13 +129,15 @@ TEST_F(TracksTest, EditWithTwoSelectedEditsTheFirst) {
         LvxSelectListRows(page.m_list, {1, 3});
         LvxPushModalScript([&](CWnd* w) {
             for (int i = 0; i < 8; ++i) {
-                static const int ids[] = {5022, 5024, 5027, 5025, 5118, 5119, 5120, 5121};
+                static const int ids[] = {IDC_TRACK_SOURCE, IDC_TRACK_TITLE,   IDC_TRACK_ARTIST,
+                                          IDC_TRACK_COVER,  IDC_TRACK_GLOW,    IDC_TRACK_GENRE,
+                                          IDC_TRACK_BPM,    IDC_TRACK_DURATION};
                 seen[i] = ControlText(w, ids[i]);
             }
-            LvxSetEditText(w, 5024, u"Renamed");
+            LvxSetEditText(w, IDC_TRACK_TITLE, u"Renamed");
             LvxClickButton(w, IDOK);
         });
-        LvxClickButton(&page, 1240);
+        LvxClickButton(&page, IDC_TRACKS_EDIT);
         EXPECT_EQ(Titles(page.m_list), "t0,Renamed,t2,t3,t4");
         EXPECT_EQ(Selected(page.m_list), "1,3");
         s.PressOK();
@@ -150,7 +154,7 @@ TEST_F(TracksTest, DoubleClickEditsTheSelectedRow) {
         CLumivoxDlg& page = TracksOf(s);
         LvxSelectListRows(page.m_list, {4});
         LvxPushModalScript([](CWnd* w) {
-            LvxSetEditText(w, 5027, u"Double");
+            LvxSetEditText(w, IDC_TRACK_ARTIST, u"Double");
             LvxClickButton(w, IDOK);
         });
         LvxDoubleClickList(page.m_list);
@@ -164,7 +168,7 @@ TEST_F(TracksTest, EnterOnARowAcceptsTheSheetInsteadOfEditing) {
     RunSheet(e, [&](CPropertySheet& s) {
         CLumivoxDlg& page = TracksOf(s);
         LvxSelectListRows(page.m_list, {1});
-        LvxClickButton(&page, 292); // a change that only OK keeps
+        LvxClickButton(&page, IDC_TRACKS_MOVE_DOWN); // a change that only OK keeps
         // Enter presses OK, which ends the sheet (were it to open the editor
         // instead, the editor would wait and the watchdog end the test).
         LvxPressEnterInList(page.m_list);
@@ -177,10 +181,10 @@ TEST_F(TracksTest, AddAppendsTheEditorsDefaultsAndCancelAddsNothing) {
         CLumivoxDlg& page = TracksOf(s);
         LvxSelectListRows(page.m_list, {2});
         LvxPushModalScript([](CWnd* w) { LvxClickButton(w, IDCANCEL); });
-        LvxClickButton(&page, 1239);
+        LvxClickButton(&page, IDC_TRACKS_ADD);
         EXPECT_EQ(page.m_list.GetItemCount(), 5);
         LvxPushModalScript([](CWnd* w) { LvxClickButton(w, IDOK); });
-        LvxClickButton(&page, 1239);
+        LvxClickButton(&page, IDC_TRACKS_ADD);
         EXPECT_EQ(page.m_list.GetItemCount(), 6);
         EXPECT_EQ(Selected(page.m_list), "2");
         s.PressOK();
@@ -195,7 +199,7 @@ TEST_F(TracksTest, UnchangedListKeepsTheStoredRecordsAndEmptyListStoresNone) {
     // A ninth field cannot survive the rebuild from the list.
     EXPECT_EQ(e.m_tracks[5].ToUtf8(), "x|y|z|w|g|Pop|90|2:00");
     RunSheet(e, [](CPropertySheet& s) {
-        LvxClickButton(&TracksOf(s), 303);
+        LvxClickButton(&TracksOf(s), IDC_TRACKS_REMOVE_ALL);
         s.PressOK();
     });
     EXPECT_EQ(e.m_tracks.GetSize(), 0);

@@ -1,5 +1,6 @@
 // A host that is a wxWidgets program itself: the layer must use the host's
 // running application and take the host's frame as the sheet's parent.
+#include "dialogs/control_ids.h"
 #include "extension/BrixelExtension.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/wxhandle.h"
@@ -22,7 +23,7 @@ TEST(WxHost, SheetRunsInTheHostsApplicationWithItsFrameAsParent) {
     LvxPushModalScript([&](CWnd* sheet) {
         parent = LvxWxFromHwnd(sheet->m_hWnd)->GetParent();
         static_cast<CPropertySheet*>(sheet)->SetActivePage(1);
-        LvxSetEditText(static_cast<CPropertySheet*>(sheet)->GetPage(1), 5062, u"61");
+        LvxSetEditText(static_cast<CPropertySheet*>(sheet)->GetPage(1), IDC_PADDING, u"61");
         static_cast<CPropertySheet*>(sheet)->PressOK();
     });
     e.Properties(LvxHwndFromWx(frame));

@@ -31,6 +31,7 @@ run() {
 run "a script whose steps all succeed" ok 'insert\nexpect-players 1\nquit'
 run "an unknown player" fails 'insert\nproperties nosuch\nquit'
 run "an unmet expect-players" fails 'insert\nexpect-players 3\nquit'
+# 5138 is the playlist mode list (IDC_PLAYLIST_MODE in dialogs/control_ids.h).
 run "a sheet choose index out of range" fails 'insert\nproperties lumivox1\nsheet page 1\nsheet choose 5138 99\nsheet ok\nquit'
 run "a publish whose files do not land" fails "insert\npublish $work/site\nquit"
 if [ -n "$(ls -A "$work/elsewhere")" ]; then

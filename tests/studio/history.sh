@@ -51,7 +51,7 @@ select lumivox1
 menu Edit > Properties
 sheet page 1
 wait 200
-sheet set 5133 Dock
+sheet set 5133 Dock # IDC_LABEL_MINI
 sheet ok
 save-as $work/edited
 menu Edit > Undo

@@ -21,8 +21,8 @@ drag lumivox2 120 30
 properties lumivox1
 sheet page 1
 wait 200
-sheet set 5142 60
-sheet set 5133 Dock
+sheet set 5142 60 # IDC_GLOW_OPACITY
+sheet set 5133 Dock # IDC_LABEL_MINI
 screenshot $shots/studio-sheet.png
 sheet ok
 screenshot $shots/studio-desktop.png
