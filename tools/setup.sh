@@ -3,7 +3,9 @@
 # installs the pinned npm packages, then configures and builds into build/.
 # Usage: tools/setup.sh [extra cmake arguments]
 # SETUP_FOR=demo (tools/demo.sh) installs and builds only what the demo
-# needs: the module and lumivox-host, no browsers, test tools or npm packages.
+# needs: the module and lumivox-host, no browsers or test tools. The pinned
+# npm packages are installed all the same: the build minifies the player's
+# script and stylesheet with the pinned esbuild.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +28,7 @@ DEMO_PACKAGES=(
   googletest libgtest-dev libgmock-dev
   libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev
   libwxgtk3.2-dev libtag1-dev zlib1g-dev libbrotli-dev
+  nodejs npm fonts-inter python3-fonttools python3-brotli
 )
 TARGETS=()
 if [ "${SETUP_FOR:-}" = demo ]; then
@@ -48,7 +51,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ -f package-lock.json ] && [ "${SETUP_FOR:-}" != demo ]; then
+if [ -f package-lock.json ]; then
   if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
     npm ci --no-audit --no-fund --loglevel=error
   fi
