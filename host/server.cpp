@@ -377,11 +377,11 @@ ByteRange ParseByteRange(std::string_view value, long long size) {
     const size_t eq = value.find('=');
     if (eq == std::string_view::npos || !EqualsNoCase(value.substr(0, eq), "bytes"))
         return whole;
-    const std::string_view spec = value.substr(eq + 1);
-    const size_t dash = spec.find('-');
-    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos)
+    const std::string_view bounds = value.substr(eq + 1);
+    const size_t dash = bounds.find('-');
+    if (dash == std::string_view::npos || bounds.find(',') != std::string_view::npos)
         return whole;
-    const std::string_view a = spec.substr(0, dash), b = spec.substr(dash + 1);
+    const std::string_view a = bounds.substr(0, dash), b = bounds.substr(dash + 1);
     long long first = 0, last = 0;
     ByteRange r;
     if (a.empty()) {
