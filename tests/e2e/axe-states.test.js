@@ -4,8 +4,7 @@
 
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const { publishSite, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
+const { browsers, skipMissingBrowsers, watchFaults, openSite } = require('./site');
 const { metadataLoaded, waitFor } = require('./look');
 
 const AXE = require.resolve('axe-core/axe.min.js');
@@ -39,19 +38,16 @@ skipMissingBrowsers('accessibility of the player');
 for (const engine of browsers()) {
   describe('accessibility of the player in ' + engine.name, () => {
     let site;
+    let close;
     let server;
     let browser;
 
     before(async () => {
-      site = publishSite();
-      server = await serve(site.site);
-      browser = await engine.launch();
+      ({ site, server, browser, close } = await openSite(engine));
     });
 
     after(async () => {
-      if (browser) await browser.close();
-      if (server) await server.stop();
-      if (site) fs.rmSync(site.dir, { recursive: true, force: true });
+      if (close) await close();
     });
 
     // One axe run per state, shared by the two checks below.

@@ -5,8 +5,7 @@
 
 const { test, describe, before, after, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const { TRACKS, publishSite, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
+const { TRACKS, browsers, skipMissingBrowsers, watchFaults, openSite } = require('./site');
 const { metadataLoaded, waitFor, box } = require('./look');
 const { decodePng } = require('./png');
 
@@ -43,6 +42,7 @@ skipMissingBrowsers('engine styles');
 for (const engine of browsers()) {
   describe('engine styles in ' + engine.name, () => {
     let site;
+    let close;
     let server;
     let browser;
     let page;
@@ -51,15 +51,11 @@ for (const engine of browsers()) {
     before(async () => {
       // Enough tracks that the drawer's list scrolls.
       const tracks = [0, 1, 2, 3].flatMap((k) => TRACKS.map((t) => ({ ...t, title: t.title + ' ' + (k + 1) })));
-      site = publishSite({ tracks });
-      server = await serve(site.site);
-      browser = await engine.launch();
+      ({ site, server, browser, close } = await openSite(engine, { tracks }));
     });
 
     after(async () => {
-      if (browser) await browser.close();
-      if (server) await server.stop();
-      if (site) fs.rmSync(site.dir, { recursive: true, force: true });
+      if (close) await close();
     });
 
     beforeEach(async () => {

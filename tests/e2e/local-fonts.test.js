@@ -6,7 +6,7 @@ const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { publishSite, serve, browsers } = require('./site');
+const { browsers, openSite } = require('./site');
 
 const list = browsers();
 if (list.length === 0) {
@@ -16,15 +16,14 @@ if (list.length === 0) {
 for (const b of list) {
   describe('a page with local fonts in ' + b.name, () => {
     let site;
+    let close;
     let server;
     let browser;
     let page;
     const requests = [];
 
     before(async () => {
-      site = publishSite({ args: ['--local-fonts'] });
-      server = await serve(site.site);
-      browser = await b.launch();
+      ({ site, server, browser, close } = await openSite(b, { args: ['--local-fonts'] }));
       page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
       page.on('request', (req) => requests.push(req.url()));
       await page.goto(server.url);
@@ -32,9 +31,7 @@ for (const b of list) {
     });
 
     after(async () => {
-      if (browser) await browser.close();
-      if (server) await server.stop();
-      if (site) fs.rmSync(site.dir, { recursive: true, force: true });
+      if (close) await close();
     });
 
     test('every request goes to the page\'s own site', () => {

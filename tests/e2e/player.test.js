@@ -6,7 +6,7 @@ const { test, describe, before, after, beforeEach, afterEach } = require('node:t
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { REPO, HOST, WEB, publishSite, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
+const { REPO, HOST, WEB, browsers, skipMissingBrowsers, watchFaults, openSite } = require('./site');
 const { look, waitFor, titleIs, timePast, metadataLoaded, box } = require('./look');
 
 const P = '#lumivox1 ';
@@ -15,21 +15,18 @@ skipMissingBrowsers('player');
 function playerSuite(engine) {
   describe('player in ' + engine.name, { concurrency: 1 }, () => {
     let site;
+    let close;
     let server;
     let browser;
     let page;
     let faults;
 
     before(async () => {
-      site = publishSite();
-      server = await serve(site.site);
-      browser = await engine.launch();
+      ({ site, server, browser, close } = await openSite(engine));
     });
 
     after(async () => {
-      if (browser) await browser.close();
-      if (server) await server.stop();
-      if (site) fs.rmSync(site.dir, { recursive: true, force: true });
+      if (close) await close();
     });
 
     beforeEach(async () => {

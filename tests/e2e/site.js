@@ -193,6 +193,29 @@ const ENGINES = [
 ];
 
 /**
+ * What a browser suite opens once: a published site (publishSite's options), served on
+ * 127.0.0.1, and a browser of the engine. close() ends all three, whatever got started.
+ */
+async function openSite(engine, options = {}) {
+  const site = publishSite(options);
+  let server;
+  let browser;
+  const close = async () => {
+    if (browser) await browser.close();
+    if (server) await server.stop();
+    fs.rmSync(site.dir, { recursive: true, force: true });
+  };
+  try {
+    server = await serve(site.site);
+    browser = await engine.launch();
+  } catch (e) {
+    await close();
+    throw e;
+  }
+  return { site, server, browser, close };
+}
+
+/**
  * The browsers the suite runs in, each as { name, launch() } whose browser offers newPage()
  * with Playwright's page interface (goto, evaluate, waitForFunction, $eval, $$eval, click,
  * keyboard, mouse, setViewportSize, emulateMedia, screenshot, on). Tests loop over this list,
@@ -245,6 +268,6 @@ function watchFaults(page) {
 }
 
 module.exports = {
-  REPO, HOST, WEB, TRACKS, wav, png, publishSite, runtimeFiles, serve, findChromium, findFirefox, launch, browsers,
+  REPO, HOST, WEB, TRACKS, wav, png, publishSite, runtimeFiles, serve, openSite, findChromium, findFirefox, launch, browsers,
   missingBrowsers, skipMissingBrowsers, watchFaults, CHROMIUM_ARGS,
 };

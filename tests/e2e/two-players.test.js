@@ -3,8 +3,7 @@
 
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const { publishSite, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
+const { browsers, skipMissingBrowsers, watchFaults, openSite } = require('./site');
 const { look, waitFor, titleIs, timePast, metadataLoaded } = require('./look');
 
 const ONE = '#lumivox1';
@@ -14,15 +13,14 @@ skipMissingBrowsers('two players');
 for (const engine of browsers()) {
   describe('two players in ' + engine.name, () => {
     let site;
+    let close;
     let server;
     let browser;
     let page;
     let faults;
 
     before(async () => {
-      site = publishSite({ players: 2 });
-      server = await serve(site.site);
-      browser = await engine.launch();
+      ({ site, server, browser, close } = await openSite(engine, { players: 2 }));
       page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
       faults = watchFaults(page);
       await page.goto(server.url);
@@ -34,9 +32,7 @@ for (const engine of browsers()) {
     });
 
     after(async () => {
-      if (browser) await browser.close();
-      if (server) await server.stop();
-      if (site) fs.rmSync(site.dir, { recursive: true, force: true });
+      if (close) await close();
     });
 
     test('each player has its own instance and track list', async () => {
