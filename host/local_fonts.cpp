@@ -1,5 +1,6 @@
 #include "host/local_fonts.h"
 #include "host/module.h"
+#include "host/process.h"
 #include "host/record_items.h"
 #include "host/session.h"
 #include "platform/font/font_match.h"
@@ -8,39 +9,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
-extern char** environ;
 
 namespace {
 // Items 1-3 of the record: version, id, font name.
 constexpr size_t kRecordFontNameItem = 3;
 
-// Runs a program with its arguments as they are (no shell), output dropped.
+// A converter run quietly, with its arguments as they are; true when it succeeded.
 bool Run(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunProgram(argv, true) == 0;
 }
 
 // The characters of Western European text, the part of a face that nearly

@@ -1,10 +1,9 @@
 #include "host/studio/automation.h"
+#include "host/process.h"
 #include "host/studio/studio.h"
 #include <cstdio>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -15,8 +14,6 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
-
-extern char** environ;
 
 namespace {
 
@@ -148,13 +145,10 @@ void Send(wxWindow* w, wxEventType type, int intValue = 0) {
 // The real screen, as a person sees it: imagemagick's import.
 void Screenshot(const std::string& path) {
     wxYield();
-    pid_t pid;
-    const char* argv[] = {"import", "-window", "root", path.c_str(), nullptr};
-    if (posix_spawnp(&pid, "import", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    const std::optional<int> status = RunProgram({"import", "-window", "root", path});
+    if (!status)
         throw std::runtime_error("cannot start import (imagemagick) for the screenshot");
-    int st = 0;
-    waitpid(pid, &st, 0);
-    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+    if (*status != 0)
         throw std::runtime_error("import failed for " + path);
 }
 
