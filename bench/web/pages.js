@@ -63,6 +63,13 @@ function runtimeFile(name) {
   return fs.readFileSync(file);
 }
 
+// The published markup makes each track's address relative and percent-encodes its query
+// ("tone.wav%3F7"): every such address names the one tone, and each stays a file of its own
+// for the browser.
+function fileName(pathname) {
+  return '/' + decodeURIComponent(pathname).split('/').pop().split('?')[0];
+}
+
 /** Serves both pages (/lumivox/N, /aplayer/N), their files and a 15 s tone; resolves to { url, close }. */
 function servePages() {
   const files = {
@@ -83,8 +90,8 @@ function servePages() {
       if (!pages.has(url.pathname)) pages.set(url.pathname, (m[1] === 'lumivox' ? lumivoxPage : aplayerPage)(Number(m[2])));
       type = 'text/html';
       body = Buffer.from(pages.get(url.pathname));
-    } else if (files[url.pathname]) {
-      [type, body] = files[url.pathname];
+    } else if (files[fileName(url.pathname)]) {
+      [type, body] = files[fileName(url.pathname)];
     } else {
       res.writeHead(404).end();
       return;

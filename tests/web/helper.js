@@ -90,7 +90,8 @@ function moduleMarkup(settings) {
     execFileSync(HOST, ['save', path.join(scratch, 'defaults.lvxr')]);
   }
   const record = recordWith(path.join(scratch, 'defaults.lvxr'), settings, path.join(scratch, 'player.lvxr'));
-  const html = execFileSync(HOST, ['html', '--raw', '--record', record], { encoding: 'utf8' });
+  // A list of 10,000 tracks is a few megabytes of markup, above the default 1 MB buffer.
+  const html = execFileSync(HOST, ['html', '--raw', '--record', record], { encoding: 'utf8', maxBuffer: 256 << 20 });
   markupCache.set(key, html);
   return html;
 }
