@@ -8,6 +8,11 @@
   // Every player of the page, in page order: one plays at a time and their docks stack.
   var players = [];
   var room = null;
+  // A playlist longer than this shows only the rows in and near its view (drawCards); a shorter
+  // one keeps all its cards in the page. OVERSCAN rows above and below the view keep a fast wheel
+  // from showing empty space.
+  var WINDOW_FROM = 200;
+  var OVERSCAN = 6;
   var SVG = 'http://www.w3.org/2000/svg';
   // One 24-unit path per icon, stroked; an "F" in front fills the shape as well.
   var ICONS = {
@@ -138,9 +143,9 @@
    * every render, so what a card shows is compared with the track each time; only a difference
    * touches the card, which leaves its loaded cover and its layout alone.
    */
-  function trackCard(player, track) {
-    var index = track.index;
-    var entry = player.cards[index];
+  function trackCard(player, index) {
+    var track = player.getTrack(index);
+    var entry = player.cards[index] && player.cards[index].lvxCard;
     if (!entry) {
       var card = (player.cardTemplate || (player.cardTemplate = cardTemplate())).cloneNode(true);
       var img = card.firstChild;
@@ -150,10 +155,10 @@
       // The browser skips the closed drawer, where a lazy cover would wait for the opening: the
       // first cards, the ones the stylesheet always renders, load theirs with the page.
       if (index >= 40) img.setAttribute('loading', 'lazy');
-      entry = player.cards[index] = {
+      entry = card.lvxCard = {
         card: card, img: img, title: texts[0], artist: texts[1], tag: texts[2], cover: track.cover
       };
-      // One click listener on the grid serves every card (renderPlaylist), found by this index.
+      // One click listener on the grid serves every card (listenToGrid), found by this index.
       card.lvxIndex = index;
     }
     if (entry.cover !== track.cover) entry.img.src = entry.cover = track.cover;
@@ -185,7 +190,9 @@
     for (child = parent.firstChild; child; child = child.nextSibling) {
       if (child.lvxStamp === stamp) kept++;
     }
-    if (parent.childNodes.length - kept >= kept) {
+    var focused = document.activeElement;
+    // Taking out the focused node would drop the focus, so it stays where it is.
+    if (parent.childNodes.length - kept >= kept && !(focused && focused.parentNode === parent && focused.lvxStamp === stamp)) {
       // Emptying the parent at once is cheaper than taking most of its nodes out one by one.
       parent.textContent = '';
       var fragment = document.createDocumentFragment();
@@ -205,6 +212,19 @@
       if (child === nodes[i]) child = child.nextSibling;
       else parent.insertBefore(nodes[i], child);
     }
+  }
+
+  /** Where a value is in an ascending list, or -1. */
+  function position(list, value) {
+    var lo = 0;
+    var hi = list.length - 1;
+    while (lo <= hi) {
+      var mid = (lo + hi) >> 1;
+      if (list[mid] === value) return mid;
+      if (list[mid] < value) lo = mid + 1;
+      else hi = mid - 1;
+    }
+    return -1;
   }
 
   function findRoot(selector) {
@@ -257,7 +277,18 @@
     this.trackGrid = find('.lvx-track-grid');
     this.search = find('.lvx-search');
     this.category = find('.lvx-category');
-    this.tracks = Array.prototype.slice.call(root.querySelectorAll('.lvx-track'));
+    // The list itself rather than an array of its elements: the browser then keeps no script
+    // object per track that nobody uses.
+    this.tracks = root.querySelectorAll('.lvx-track');
+    // Edits of the data buttons reach the filters (filterData), taken when they are next used.
+    if (window.MutationObserver && this.tracks.length) {
+      this.watcher = new window.MutationObserver(function () {});
+      for (var t = 0, parent = null; t < this.tracks.length; t++) {
+        if (this.tracks[t].parentNode === parent) continue;
+        parent = this.tracks[t].parentNode;
+        this.watcher.observe(parent, { attributes: true, subtree: true });
+      }
+    }
     this.emptyLabel = root.getAttribute('data-label-empty') || 'No matching tracks found.';
     this.currentIndex = 0;
     this.shuffle = false;
@@ -342,18 +373,54 @@
     }
   };
 
+  /**
+   * What the filters look at, per track: its lowercase title and artist, and its genre. Read from
+   * the data buttons once and again after a change to them, so that a keystroke in a long list
+   * compares strings instead of reading attributes.
+   */
+  Lumivox.prototype.filterData = function () {
+    if (this.dataChanged()) {
+      this.texts = [];
+      this.genres = [];
+      for (var i = 0; i < this.tracks.length; i++) {
+        var track = this.getTrack(i);
+        this.texts.push((track.title + ' ' + track.artist).toLowerCase());
+        this.genres.push(track.category);
+      }
+    }
+    return this;
+  };
+
+  /** Whether the data buttons changed since the filters last read them. */
+  Lumivox.prototype.dataChanged = function () {
+    if (this.watcher && this.watcher.takeRecords().length) this.texts = null;
+    return !this.texts;
+  };
+
   /** Tracks that pass the search text (title and artist) and the genre filter, with their index. */
   Lumivox.prototype.visibleTracks = function () {
     var term = this.search ? this.search.value.trim().toLowerCase() : '';
     var chosen = this.category ? this.category.value : 'ALL';
+    var data = this.filterData();
     var result = [];
     for (var i = 0; i < this.tracks.length; i++) {
-      var track = this.getTrack(i);
-      var text = (track.title + ' ' + track.artist).toLowerCase();
-      if (text.indexOf(term) !== -1 && (chosen === 'ALL' || chosen === track.category)) {
+      if (data.texts[i].indexOf(term) !== -1 && (chosen === 'ALL' || chosen === data.genres[i])) {
+        var track = this.getTrack(i);
         track.index = i;
         result.push(track);
       }
+    }
+    return result;
+  };
+
+  /** The track indexes that pass the filters, in track order. */
+  Lumivox.prototype.visibleIndexes = function () {
+    var term = this.search ? this.search.value.trim().toLowerCase() : '';
+    var chosen = this.category ? this.category.value : 'ALL';
+    var data = this.filterData();
+    var result = [];
+    for (var i = 0; i < data.texts.length; i++) {
+      if (data.texts[i].indexOf(term) !== -1 && (chosen === 'ALL' || chosen === data.genres[i])) result.push(i);
     }
     return result;
   };
@@ -362,28 +429,119 @@
   Lumivox.prototype.renderPlaylist = function () {
     var grid = this.trackGrid;
     if (!grid) return;
-    if (!this.gridClicks) {
-      var self = this;
-      this.gridClicks = true;
-      grid.addEventListener('click', function (e) {
-        for (var el = e.target; el && el !== grid; el = el.parentNode) {
-          if (el.lvxIndex != null && el.parentNode === grid) return self.loadTrack(el.lvxIndex, true);
-        }
-      });
-      // The glass behind the drawer is blurred anew for every frame in which the list moves;
-      // while it scrolls, the drawer shows its fill without the blur, and takes it back at rest.
-      var still;
-      grid.addEventListener('scroll', function () {
-        if (self.shell) self.shell.classList.add('is-scrolling');
-        clearTimeout(still);
-        still = setTimeout(function () { if (self.shell) self.shell.classList.remove('is-scrolling'); }, 250);
-      }, { passive: true });
-    }
-    var list = this.visibleTracks();
+    if (!this.gridEvents) this.listenToGrid();
+    var key = (this.search ? this.search.value.trim().toLowerCase() : '') + '\n' + (this.category ? this.category.value : 'ALL');
+    // A new search starts at its first result.
+    if (this.shown && key !== this.filterKey) grid.scrollTop = 0;
+    this.filterKey = key;
+    this.shown = this.visibleIndexes();
+    this.drawCards();
+  };
+
+  /**
+   * Puts the cards of the shown tracks into the grid. A long list gets only the rows in and near
+   * its view, with the space of the others above and below them, so that what the browser styles,
+   * lays out and checks per frame does not grow with the list.
+   */
+  Lumivox.prototype.drawCards = function () {
+    var grid = this.trackGrid;
+    var shown = this.shown;
+    var from = 0;
+    var to = shown.length;
+    var win = shown.length > WINDOW_FROM;
     var nodes = [];
-    for (var i = 0; i < list.length; i++) nodes.push(trackCard(this, list[i]));
+    var rows = Math.ceil(shown.length / this.columns);
+    var first = 0;
+    var last = rows;
+    if (win) {
+      var top = Math.min(grid.scrollTop, Math.max(0, rows * this.pitch - grid.clientHeight));
+      var view = grid.clientHeight || 326;
+      first = this.pitch ? Math.max(0, Math.floor(top / this.pitch) - OVERSCAN) : 0;
+      last = this.pitch ? Math.min(rows, Math.ceil((top + view) / this.pitch) + OVERSCAN) : Math.ceil(WINDOW_FROM / this.columns);
+      from = first * this.columns;
+      to = Math.min(shown.length, last * this.columns);
+      if (first) nodes.push(this.space(0, first));
+    }
+    this.windowed = win;
+    var kept = win ? [] : this.cards;
+    for (var i = from; i < to; i++) nodes.push(kept[shown[i]] = trackCard(this, shown[i]));
+    // A long list keeps only the cards it shows: one visitor who scrolls it through once must not
+    // leave ten thousand cards behind.
+    this.cards = kept;
+    if (last < rows) nodes.push(this.space(1, rows - last));
     if (!nodes.length) nodes.push(make('div', 'lvx-empty', this.emptyLabel));
     placeChildren(grid, nodes, ++this.renders);
+    if (win && this.measure()) this.drawCards();
+  };
+
+  /** The room of rows that a long list leaves out, above (0) or below (1) the cards: one grid row. */
+  Lumivox.prototype.space = function (which, rows) {
+    var spaces = this.spaces || (this.spaces = [make('div', 'lvx-track-space'), make('div', 'lvx-track-space')]);
+    var el = spaces[which];
+    el.setAttribute('aria-hidden', 'true');
+    // The grid adds its gap after this row as after any other.
+    el.style.height = Math.max(0, rows * this.pitch - this.gap) + 'px';
+    return el;
+  };
+
+  /** The rows' pitch and the columns of a long list, from its first card; true when they changed. */
+  Lumivox.prototype.measure = function () {
+    var grid = this.trackGrid;
+    var card = grid.firstChild;
+    if (card && card.lvxIndex == null) card = card.nextSibling;
+    if (!card || card.lvxIndex == null || !card.offsetHeight) return false;
+    var style = window.getComputedStyle(grid);
+    this.gap = parseFloat(style.rowGap) || 0;
+    var pitch = card.offsetHeight + this.gap;
+    var columns = Math.max(1, style.gridTemplateColumns.split(' ').length);
+    if (pitch === this.pitch && columns === this.columns) return false;
+    this.pitch = pitch;
+    this.columns = columns;
+    return true;
+  };
+
+  /** Brings the card of a track up to date, where it is in the grid: its track was loaded or failed. */
+  Lumivox.prototype.refreshCard = function (index) {
+    if (this.cards[index]) trackCard(this, index);
+  };
+
+  /** One listener each on the grid for the clicks, scrolling and Tab of all its cards. */
+  Lumivox.prototype.listenToGrid = function () {
+    var self = this;
+    var grid = this.trackGrid;
+    this.gridEvents = true;
+    this.columns = 1;
+    this.pitch = 0;
+    this.gap = 0;
+    grid.addEventListener('click', function (e) {
+      for (var el = e.target; el && el !== grid; el = el.parentNode) {
+        if (el.lvxIndex != null && el.parentNode === grid) return self.loadTrack(el.lvxIndex, true);
+      }
+    });
+    // The glass behind the drawer is blurred anew for every frame in which the list moves;
+    // while it scrolls, the drawer shows its fill without the blur, and takes it back at rest.
+    var still;
+    grid.addEventListener('scroll', function () {
+      if (self.windowed) self.drawCards();
+      if (self.shell) self.shell.classList.add('is-scrolling');
+      clearTimeout(still);
+      still = setTimeout(function () { if (self.shell) self.shell.classList.remove('is-scrolling'); }, 250);
+    }, { passive: true });
+    // Tab from the last card of a long list's rows goes on to the next track's card, which is
+    // brought in first; Shift+Tab from the first likewise.
+    grid.addEventListener('keydown', function (e) {
+      if (e.key !== 'Tab' || !self.windowed || e.target.parentNode !== grid) return;
+      var beside = e.shiftKey ? e.target.previousSibling : e.target.nextSibling;
+      if (e.target.lvxIndex == null || (beside && beside.lvxIndex != null)) return;
+      var at = position(self.shown, e.target.lvxIndex);
+      var to = at + (e.shiftKey ? -1 : 1);
+      if (at < 0 || to < 0 || to >= self.shown.length) return;
+      grid.scrollTop = Math.floor(to / self.columns) * self.pitch - (e.shiftKey ? 0 : grid.clientHeight - self.pitch);
+      self.drawCards();
+    });
+    if (window.ResizeObserver) new window.ResizeObserver(function () {
+      if (self.windowed && self.measure()) self.drawCards();
+    }).observe(grid);
   };
 
   /** Tints the ambient glow with the track's two colours, or lets the theme's gradient show. */
@@ -403,6 +561,7 @@
   Lumivox.prototype.loadTrack = function (index, autoplay) {
     var n = this.tracks.length;
     if (!n) return;
+    var before = this.currentIndex;
     this.currentIndex = ((index % n) + n) % n;
     var track = this.getTrack(this.currentIndex);
     if (this.audio) this.audio.src = track.src;
@@ -418,7 +577,13 @@
     if (this.duration) this.duration.textContent = '0:00';
     setRangeFill(this.progress);
     setAttr(this.progress, 'aria-valuetext', '0:00 of 0:00');
-    this.renderPlaylist();
+    // Only the two cards whose state changed are touched, unless the tracks themselves changed.
+    if (!this.shown || this.dataChanged()) {
+      this.renderPlaylist();
+    } else {
+      this.refreshCard(before);
+      this.refreshCard(this.currentIndex);
+    }
     if (sessionOwner === this) this.updateMediaSession(!this.audio.paused);
     if (autoplay && this.announce) this.say(track.title + ' by ' + track.artist);
     if (autoplay) this.playAudio();
@@ -442,7 +607,7 @@
     var track = this.getTrack(this.currentIndex);
     if (!track) return;
     this.broken[this.currentIndex] = true;
-    this.renderPlaylist();
+    this.refreshCard(this.currentIndex);
     this.failures++;
     if (this.wantPlay && this.failures < this.tracks.length) {
       this.nextTrack();

@@ -66,6 +66,12 @@ test('a kept card shows data attributes changed since it was built', () => {
   assert.equal(card.querySelector('.lvx-track-artist').textContent, 'Artist');
   assert.equal(card.querySelector('.lvx-track-tag').textContent, 'Pop');
   assert.equal(card.querySelector('img').getAttribute('src'), 'https://media.lumivox.test/other.jpg');
+  // The search reads the changed texts too, not the ones it read first.
+  search(p, 'renamed');
+  assert.deepEqual(cards(p).map(titleOf), ['Renamed']);
+  data.setAttribute('data-title', 'Again');
+  search(p, 'renamed');
+  assert.deepEqual(cards(p).map(titleOf), []);
 });
 
 test('a kept card still loads its own track when clicked', () => {
