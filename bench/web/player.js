@@ -202,7 +202,8 @@ async function switches(page, kind) {
 async function searches(page) {
   const s = '#Html1 .lvx-search';
   const g = '#Html1 .lvx-category';
-  const count = () => page.$$eval('#Html1 .lvx-track-card', (c) => c.length);
+  // A long list holds only the cards near its view, so the player says how many tracks pass.
+  const count = () => page.evaluate(() => window.player.shown.length);
   await page.focus(s);
   const r = {};
   const steps = [
@@ -211,7 +212,7 @@ async function searches(page) {
     ['all -> genre', () => page.selectOption(g, 'Jazz')],
     ['genre -> all', () => page.selectOption(g, 'ALL')],
   ];
-  const total = await count();
+  const total = await page.evaluate(() => window.player.tracks.length);
   for (const [name, act] of steps) {
     if (name === 'all -> genre') await page.focus(g);
     r[name] = await timed(page, act);
