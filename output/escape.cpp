@@ -38,18 +38,17 @@ size_t ReferenceLength(const std::u16string& s, size_t i) {
     return j < s.size() && s[j] == u';' ? j + 1 - i : 0;
 }
 
-// Copies s to out with each unit that replacement(s, i) gives text for
-// replaced by that text; an empty view keeps the unit. next(v) is the index of
-// the first unit of v that may need replacing, so the runs between them are
-// copied whole: the published texts are mostly such runs.
-template <class Next, class Replacement>
-void AppendReplacing(CString& out, const std::u16string& s, Next next, Replacement replacement) {
+// Copies s to out with each unit that Rule::Replacement(s, i) gives text for
+// replaced by that text; an empty view keeps the unit. Rule::Next(v) is the
+// index of the first unit of v that may need replacing, so the runs between
+// them are copied whole: the published texts are mostly such runs.
+template <class Rule> void AppendReplacing(CString& out, const std::u16string& s) {
     size_t run = 0; // start of the units not yet copied
     for (size_t i = 0;; ++i) {
-        i += next(std::u16string_view(s).substr(i));
+        i += Rule::Next(std::u16string_view(s).substr(i));
         if (i >= s.size())
             break;
-        const std::u16string_view with = replacement(s, i);
+        const std::u16string_view with = Rule::Replacement(s, i);
         if (with.empty())
             continue;
         out.Append(s.data() + run, int(i - run));
@@ -59,48 +58,53 @@ void AppendReplacing(CString& out, const std::u16string& s, Next next, Replaceme
     out.Append(s.data() + run, int(s.size() - run));
 }
 
-std::u16string_view HtmlReplacement(const std::u16string& s, size_t i) {
-    switch (s[i]) {
-    case u'"':
-        return u"&quot;";
-    case u'<':
-        return u"&lt;";
-    case u'>':
-        return u"&gt;";
-    default: // '&'
-        return ReferenceLength(s, i) == 0 ? u"&amp;" : std::u16string_view();
+struct HtmlRule {
+    static size_t Next(std::u16string_view v) { return LvxFindFirstOf(v, u'"', u'&', u'<', u'>'); }
+    static std::u16string_view Replacement(const std::u16string& s, size_t i) {
+        switch (s[i]) {
+        case u'"':
+            return u"&quot;";
+        case u'<':
+            return u"&lt;";
+        case u'>':
+            return u"&gt;";
+        default: // '&'
+            return ReferenceLength(s, i) == 0 ? u"&amp;" : std::u16string_view();
+        }
     }
-}
+};
 
-constexpr std::u16string_view kCssSpecials(u"\"\\<>\n\r\f\0", 8);
-
-std::u16string_view CssReplacement(const std::u16string& s, size_t i) {
-    switch (s[i]) {
-    case u'"':
-        return u"\\\"";
-    case u'\\':
-        return u"\\\\";
-    // A hex escape ends at the space that follows it.
-    case u'<':
-        return u"\\3C ";
-    case u'>':
-        return u"\\3E ";
-    case u'\n':
-        return u"\\A ";
-    case u'\r':
-        return u"\\D ";
-    case u'\f':
-        return u"\\C ";
-    default: // NUL
-        return u"\\FFFD ";
+struct CssStringRule {
+    // Only the font name comes here, once a stylesheet: the library's scan is enough.
+    static size_t Next(std::u16string_view v) {
+        return std::min(v.find_first_of(std::u16string_view(u"\"\\<>\n\r\f\0", 8)), v.size());
     }
-}
+    static std::u16string_view Replacement(const std::u16string& s, size_t i) {
+        switch (s[i]) {
+        case u'"':
+            return u"\\\"";
+        case u'\\':
+            return u"\\\\";
+        // A hex escape ends at the space that follows it.
+        case u'<':
+            return u"\\3C ";
+        case u'>':
+            return u"\\3E ";
+        case u'\n':
+            return u"\\A ";
+        case u'\r':
+            return u"\\D ";
+        case u'\f':
+            return u"\\C ";
+        default: // NUL
+            return u"\\FFFD ";
+        }
+    }
+};
 } // namespace
 
 void AppendHtmlEscaped(CString& out, const CString& text) {
-    AppendReplacing(
-        out, text.str(), [](std::u16string_view v) { return LvxFindFirstOf(v, u'"', u'&', u'<', u'>'); },
-        HtmlReplacement);
+    AppendReplacing<HtmlRule>(out, text.str());
 }
 
 CString HtmlEscape(const CString& text) {
@@ -110,9 +114,5 @@ CString HtmlEscape(const CString& text) {
 }
 
 void AppendCssStringEscaped(CString& out, const CString& text) {
-    // Only the font name comes here, once a stylesheet: the library's scan is enough.
-    AppendReplacing(
-        out, text.str(),
-        [](std::u16string_view v) { return std::min(v.find_first_of(kCssSpecials), v.size()); },
-        CssReplacement);
+    AppendReplacing<CssStringRule>(out, text.str());
 }
