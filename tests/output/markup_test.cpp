@@ -277,6 +277,13 @@ TEST(Markup, DataButtonSubstitutesAndResolvesAddresses) {
          u"      <button class=\"lvx-track\" type=\"button\" data-src=\"HTTPS://X.TEST/A.MP3\" "
          u"data-title=\"T" +
              defaults},
+        {"local files beside fields that hold web addresses",
+         u"",
+         {u"jpg|images", u"mp3|audio"},
+         u"/m/a.mp3|http://title|https://artist|/pics/front.jpg|https://glow|Pop|1|1:00",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"audio/a.mp3\" "
+         u"data-title=\"http://title\" data-artist=\"https://artist\" data-cover=\"images/front.jpg\" "
+         u"data-category=\"Pop\" data-glow=\"https://glow\" data-duration=\"1:00\"></button>"},
         {"bpm never written",
          u"",
          {},

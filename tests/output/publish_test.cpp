@@ -69,8 +69,14 @@ TEST(PathHelpers, IsAbsoluteUrlLooksForTheSchemeAnywhere) {
         {u"\uFF48ttp:", false},
         {u"h\u0130ttp:", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(IsAbsoluteUrl(c.text), c.web) << CString(c.text).ToUtf8();
+        // A field of a record is looked at in place: what follows it is not
+        // part of it.
+        const std::u16string record = std::u16string(c.text) + u"|https://x.test/";
+        EXPECT_EQ(IsAbsoluteUrl(std::u16string_view(record).substr(0, record.size() - 16)), c.web)
+            << CString(c.text).ToUtf8();
+    }
 }
 
 TEST(PathHelpers, PublishSubFolderLookup) {
