@@ -3,6 +3,7 @@
 // lands inside the site root, nothing is written beside it, and publishing
 // always returns.
 #include "extension/BrixelExtension.h"
+#include "tests/support/temp_folder.h"
 #include <cctype>
 #include <chrono>
 #include <fcntl.h>
@@ -38,8 +39,6 @@ std::string ReadAll(const fs::path& p) {
 class HostilePublish : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/lvx-hostile-XXXXXX";
-        base = mkdtemp(tmpl);
         src = base / "src";
         root = base / "site" / "root";
         fs::create_directories(src);
@@ -47,7 +46,6 @@ class HostilePublish : public ::testing::Test {
         for (const char* name : {"song.mp3", "Song.mp3", "cover.JPG"})
             std::ofstream(src / name) << "data of " << name;
     }
-    void TearDown() override { fs::remove_all(base); }
 
     // Every path below the sandbox that is neither a source nor inside root.
     std::vector<std::string> Outside() const {
@@ -85,7 +83,8 @@ class HostilePublish : public ::testing::Test {
         return o.CopyFiles(W(root) + u"/", u"");
     }
 
-    fs::path base, src, root;
+    const TempFolder base{"lvx-hostile"};
+    fs::path src, root;
 };
 
 TEST_F(HostilePublish, PublishFoldersNeverLeadOutOfTheRoot) {

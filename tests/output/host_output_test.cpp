@@ -5,6 +5,7 @@
 #include "host/session.h"
 #include "tests/output/page_fixture.h"
 #include "tests/support/host_run.h"
+#include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -34,12 +35,6 @@ size_t Count(const std::string& text, const std::string& part) {
 
 class HostOutput : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/lvx-host-output-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        base = tmpl;
-    }
-    void TearDown() override { fs::remove_all(base); }
     std::string Record(CBrixelExtension& e, const std::string& name = "player.lvxr") {
         const std::vector<BYTE> bytes = RecordOf(e);
         const fs::path p = base / name;
@@ -47,7 +42,7 @@ class HostOutput : public ::testing::Test {
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return p.string();
     }
-    fs::path base;
+    const TempFolder base{"lvx-host-output"};
 };
 
 TEST(ReplaceId, EveryPlaceholder) {

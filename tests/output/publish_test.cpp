@@ -2,6 +2,7 @@
 // runtime files, and that no track path or folder entry writes outside the site.
 #include "extension/BrixelExtension.h"
 #include "output/paths.h"
+#include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -123,9 +124,6 @@ TEST(PathHelpers, LookupLowerCasesTheEntriesInPlace) {
 class Publish : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/lvx-publish-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        base = tmpl;
         src = base / "src";
         site = base / "Site";
         WriteAll(src / "song.mp3", "ID3 song bytes");
@@ -134,7 +132,6 @@ class Publish : public ::testing::Test {
         WriteAll(src / "NOTES", "no extension");
         e.m_tracks.RemoveAll();
     }
-    void TearDown() override { fs::remove_all(base); }
 
     void AddTrack(const CString& source, const CString& cover) {
         const CString fields[kTrackFieldCount] = {source, u"T", u"A", cover, u"", u"Pop", u"100", u"1:00"};
@@ -150,7 +147,8 @@ class Publish : public ::testing::Test {
         return out;
     }
 
-    fs::path base, src, site;
+    const TempFolder base{"lvx-publish"};
+    fs::path src, site;
     CBrixelExtension e;
 };
 

@@ -1,6 +1,7 @@
 // Files, wildcard search and the resource chain.
 #include "dialogs/control_ids.h"
 #include "platform/core/afx.h"
+#include "tests/support/temp_folder.h"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -11,13 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/lvx-file-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
+struct TempDir : TempFolder {
+    TempDir() : TempFolder("lvx-file") {}
     CString Wide(const std::string& rel = "") const { return CString::FromUtf8((path / rel).string()); }
 };
 

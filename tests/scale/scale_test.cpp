@@ -4,6 +4,7 @@
 // preview (which shows the first track) draws the same picture as with one.
 #include "extension/BrixelExtension.h"
 #include "platform/gdi/surfaces.h"
+#include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -40,8 +41,7 @@ CString TrackRecord(int i, const CString& localFolder) {
 class Scale : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/lvx-scale-XXXXXX";
-        s_dir = new fs::path(mkdtemp(tmpl));
+        s_dir = new TempFolder("lvx-scale");
         fs::create_directories(*s_dir / "media");
         const CString local = CString::FromUtf8((*s_dir / "media").string()) + u"/";
         s_player = new CBrixelExtension;
@@ -56,14 +56,13 @@ class Scale : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         delete s_player;
-        fs::remove_all(*s_dir);
         delete s_dir;
     }
     static CBrixelExtension* s_player;
-    static fs::path* s_dir;
+    static TempFolder* s_dir;
 };
 CBrixelExtension* Scale::s_player = nullptr;
-fs::path* Scale::s_dir = nullptr;
+TempFolder* Scale::s_dir = nullptr;
 
 std::vector<BYTE> Store(CBrixelExtension& o) {
     CMemFile f;
