@@ -3,6 +3,7 @@
 // lands inside the site root, nothing is written beside it, and publishing
 // always returns.
 #include "extension/BrixelExtension.h"
+#include "tests/support/publish_folders.h"
 #include "tests/support/temp_folder.h"
 #include <cctype>
 #include <chrono>
@@ -71,10 +72,7 @@ class HostilePublish : public ::testing::Test {
 
     int Publish(CBrixelExtension& o, const std::vector<CString>& folders,
                 const std::vector<CString>& sources) {
-        CStringArray a;
-        for (const CString& f : folders)
-            a.Add(f);
-        o.SetPublishFolders(a);
+        SetFolders(o, folders);
         o.m_tracks.RemoveAll();
         for (const CString& s : sources) {
             CString fields[kTrackFieldCount] = {s, u"T", u"A", u"", u"", u"", u"", u""};

@@ -5,6 +5,7 @@
 #include "host/session.h"
 #include "tests/output/page_fixture.h"
 #include "tests/support/host_run.h"
+#include "tests/support/publish_folders.h"
 #include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
@@ -68,14 +69,10 @@ TEST_F(HostOutput, TextCommandsPrintTheModuleTexts) {
     CBrixelExtension local;
     local.m_tracks.Add(u"/music/local.mp3|Local");
     const std::string localRecord = Record(local, "local.lvxr");
-    CStringArray folders;
-    folders.Add(u"mp3|audio");
-    local.SetPublishFolders(folders);
+    SetFolders(local, {u"mp3|audio"});
     local.SetSharedFolder(u"../");
     CBrixelExtension styled;
-    CStringArray cssFolder;
-    cssFolder.Add(u"css|styles");
-    styled.SetPublishFolders(cssFolder);
+    SetFolders(styled, {u"css|styles"});
 
     struct Case {
         std::vector<std::string> args;
@@ -131,10 +128,10 @@ TEST_F(HostOutput, PublishWritesACompletePage) {
     ASSERT_EQ(r.status, 0);
     const std::string page = ReadAll(site / "index.html");
     CBrixelExtension e;
-    CStringArray folders;
+    std::vector<CString> folders;
     for (const std::string& f : DefaultPublishFolders())
-        folders.Add(CString::FromUtf8(f));
-    e.SetPublishFolders(folders);
+        folders.push_back(CString::FromUtf8(f));
+    SetFolders(e, folders);
     const auto id = [](const CString& s) { return ReplaceId(s.ToUtf8(), "lumivox1"); };
     const std::string expected =
         "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"

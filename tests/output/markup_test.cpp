@@ -2,6 +2,7 @@
 // where local files are published, and that user text cannot break the markup.
 #include "extension/BrixelExtension.h"
 #include "tests/support/crlf_lines.h"
+#include "tests/support/publish_folders.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -296,10 +297,7 @@ TEST(Markup, DataButtonSubstitutesAndResolvesAddresses) {
     for (const Case& c : cases) {
         CBrixelExtension e;
         e.SetSharedFolder(c.shared);
-        CStringArray folders;
-        for (const char16_t* f : c.folders)
-            folders.Add(f);
-        e.SetPublishFolders(folders);
+        SetFolders(e, c.folders);
         EXPECT_EQ(OnlyButton(e, c.record).str(), c.expected) << c.name;
     }
 }
@@ -365,9 +363,7 @@ TEST(Markup, UserTextCannotBreakTheMarkup) {
 TEST(Markup, PublishFoldersFromTheHostAreEscaped) {
     CBrixelExtension e;
     e.SetSharedFolder(u"a\"b/");
-    CStringArray folders;
-    folders.Add(u"mp3|x<y");
-    e.SetPublishFolders(folders);
+    SetFolders(e, {u"mp3|x<y"});
     EXPECT_EQ(OnlyButton(e, u"/m/s.mp3|T").Left(78).str(),
               std::u16string(
                   u"      <button class=\"lvx-track\" type=\"button\" data-src=\"a&quot;b/x%3Cy/s.mp3\" "));

@@ -2,6 +2,7 @@
 // runtime files, and that no track path or folder entry writes outside the site.
 #include "extension/BrixelExtension.h"
 #include "output/paths.h"
+#include "tests/support/publish_folders.h"
 #include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
@@ -26,13 +27,6 @@ CString W(const fs::path& p) {
 }
 CString Dir(const fs::path& p) {
     return W(p) + u"/";
-}
-
-void SetFolders(CBrixelExtension& e, std::initializer_list<const char16_t*> entries) {
-    CStringArray a;
-    for (const char16_t* s : entries)
-        a.Add(s);
-    e.SetPublishFolders(a);
 }
 
 TEST(PathHelpers, FileNameOfTakesTheLastComponent) {
@@ -105,10 +99,7 @@ TEST(PathHelpers, PublishSubFolderLookup) {
     };
     for (const Case& c : cases) {
         CBrixelExtension e;
-        CStringArray a;
-        for (const char16_t* s : c.entries)
-            a.Add(s);
-        e.SetPublishFolders(a);
+        SetFolders(e, c.entries);
         EXPECT_EQ(e.GetPublishSubFolder(c.file), CString(c.folder)) << c.name;
     }
 }

@@ -4,6 +4,7 @@
 // preview (which shows the first track) draws the same picture as with one.
 #include "extension/BrixelExtension.h"
 #include "platform/gdi/surfaces.h"
+#include "tests/support/publish_folders.h"
 #include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
@@ -105,10 +106,7 @@ TEST_F(Scale, MarkupHasOneDataButtonPerTrackInOrder) {
 TEST_F(Scale, PublishingCopiesTheLocalFilesAmongThem) {
     const fs::path site = *s_dir / "site";
     fs::create_directories(site);
-    CStringArray folders;
-    folders.Add(u"mp3|media");
-    folders.Add(u"jpg|images");
-    s_player->SetPublishFolders(folders);
+    SetFolders(*s_player, {u"mp3|media", u"jpg|images"});
     EXPECT_EQ(s_player->CopyFiles(CString::FromUtf8(site.string()) + u"/", u""), 1);
     int copied = 0;
     for (const auto& e : fs::recursive_directory_iterator(site))
