@@ -63,6 +63,13 @@ TEST(HostCli, ErrorsAreClearWithNonZeroExit) {
         {"info --breakpoint wide", 2, "needs an integer"},
         {"save", 2, "save needs one FILE"},
         {"info --id '1bad'", 2, "--id must be"},
+        {"html extra", 2, "html takes no arguments"},
+        {"css extra", 2, "css takes no arguments"},
+        {"head extra", 2, "head takes no arguments"},
+        {"iconmap", 2, "iconmap needs one FONT"},
+        {"glyph 'Font Awesome'", 2, "glyph needs FONT and NAME"},
+        {"family", 2, "family needs one FONT"},
+        {"svg play pause", 2, "svg needs one icon NAME"},
     };
     for (const Case& c : cases) {
         HostRun r = Host(c.args);
