@@ -41,25 +41,27 @@ CString LocalAddress(CBrixelExtension& o, const CString& path, const CString& pu
     return address;
 }
 
-// Web addresses stay as they are; a file that cannot be published gets no
-// address.
-CString SourceAddress(CBrixelExtension& o, const CString& source, const PublishedAsset& asset) {
-    switch (asset.kind) {
-    case PublishedAsset::Kind::Web:
-        return source;
-    case PublishedAsset::Kind::Unpublishable:
-        return CString();
-    default:
-        return LocalAddress(o, source, asset.name);
-    }
+// A source's address, escaped: a web address straight from the record, so
+// that a long list copies none; a file that cannot be published gets none.
+void AppendSourceAddress(CString& out, CBrixelExtension& o, const CString& source,
+                         const PublishedAsset& asset) {
+    if (asset.kind == PublishedAsset::Kind::Web)
+        AppendHtmlEscaped(out, source);
+    else if (asset.kind == PublishedAsset::Kind::Local)
+        AppendHtmlEscaped(out, LocalAddress(o, source, asset.name));
 }
 
-// The default picture (itself on the web) stands in for a missing cover and
-// for one that cannot be published.
-CString CoverAddress(CBrixelExtension& o, const CString& cover, const PublishedAsset& asset) {
+// A cover's address, escaped as a source's; the default picture stands in for
+// a missing cover and for one that cannot be published.
+void AppendCoverAddress(CString& out, CBrixelExtension& o, const CString& cover,
+                        const PublishedAsset& asset) {
+    static const CString defaultCover(kLvxDefaultCover);
     if (cover.IsEmpty() || asset.kind == PublishedAsset::Kind::Unpublishable)
-        return kLvxDefaultCover;
-    return asset.kind == PublishedAsset::Kind::Web ? cover : LocalAddress(o, cover, asset.name);
+        AppendHtmlEscaped(out, defaultCover);
+    else if (asset.kind == PublishedAsset::Kind::Web)
+        AppendHtmlEscaped(out, cover);
+    else
+        AppendHtmlEscaped(out, LocalAddress(o, cover, asset.name));
 }
 
 CString FieldOr(const CString& record, int field, const char16_t* fallback) {
@@ -85,13 +87,13 @@ void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record, 
     const CString& duration = f[kTrackDuration];
 
     out += u"      <button class=\"lvx-track\" type=\"button\" data-src=\"";
-    AppendHtmlEscaped(out, SourceAddress(o, f[kTrackSource], source));
+    AppendSourceAddress(out, o, f[kTrackSource], source);
     out += u"\" data-title=\"";
     AppendHtmlEscaped(out, title);
     out += u"\" data-artist=\"";
     AppendHtmlEscaped(out, artist);
     out += u"\" data-cover=\"";
-    AppendHtmlEscaped(out, CoverAddress(o, f[kTrackCover], cover));
+    AppendCoverAddress(out, o, f[kTrackCover], cover);
     out += u"\" data-category=\"";
     AppendHtmlEscaped(out, genre);
     out += u"\" data-glow=\"";
@@ -155,9 +157,8 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
         out += u"<div class=\"lvx-art-stage\" title=\"Click in mini mode to expand\"><div "
                u"class=\"lvx-vinyl\"></div>"
                u"<img class=\"lvx-cover\" src=\"";
-        AppendHtmlEscaped(out, n > 0
-                                   ? CoverAddress(*this, LvxTrackField(first, kTrackCover), assets[size_t(n)])
-                                   : CString(kLvxDefaultCover));
+        AppendCoverAddress(out, *this, n > 0 ? LvxTrackField(first, kTrackCover) : CString(),
+                           n > 0 ? assets[size_t(n)] : PublishedAsset());
         // The picture's own size, so that nothing moves when it arrives; the
         // stylesheet sets the size it is shown at.
         const int art = ArtSizesFor(m_coverSize).art;
