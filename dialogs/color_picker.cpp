@@ -99,19 +99,14 @@ LRESULT CColorPicker::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         ToParent(COLORPICK_SELCHANGE, color);
         return TRUE;
     case COLORPICK_SELENDOK:
-        m_popupOpen = FALSE;
-        SetColor(color);
-        ToParent(COLORPICK_CLOSEUP, color);
-        ToParent(COLORPICK_SELENDOK, color);
-        // A handler of the parent may have set another colour meanwhile.
-        if (m_color != color)
-            ToParent(COLORPICK_SELCHANGE, color);
-        return TRUE;
     case COLORPICK_SELENDCANCEL:
         m_popupOpen = FALSE;
         SetColor(color);
         ToParent(COLORPICK_CLOSEUP, color);
-        ToParent(COLORPICK_SELENDCANCEL, color);
+        ToParent(msg, color);
+        // A handler of the parent may have set another colour meanwhile.
+        if (msg == COLORPICK_SELENDOK && m_color != color)
+            ToParent(COLORPICK_SELCHANGE, color);
         return TRUE;
     default:
         return CButton::WindowProc(msg, w, l);

@@ -1,10 +1,16 @@
-// The identifiers of the dialog templates' controls. The templates are data
-// files that give them as bare numbers, so each number is written here once
-// and tests/dialogs/control_ids_test.cpp holds the two in agreement; a range
-// is written in names, never in numbers of its own.
+// The identifiers of the dialog templates and of their controls. The
+// templates and the resource script are data files that give them as bare
+// numbers, so each number is written here once and
+// tests/dialogs/control_ids_test.cpp holds the two in agreement; a range is
+// written in names, never in numbers of its own.
 #pragma once
 
 enum : int {
+    // The templates (resources/lumivox.rc), each named after its file.
+    IDD_TRACKS = 31926,
+    IDD_SETTINGS = 31927,
+    IDD_TRACK_EDITOR = 31928,
+
     // Tracks page (resources/tracks.dlg).
     IDC_TRACKS_LIST = 287,
     IDC_TRACKS_ADD = 1239,

@@ -2,11 +2,12 @@
 // playlist mode and the visible controls.
 #pragma once
 #include "dialogs/color_picker.h"
+#include "dialogs/control_ids.h"
 #include "dialogs/font_combobox.h"
 
 class CSettingsPage : public CPropertyPage {
   public:
-    enum { IDD = 31927 };
+    enum { IDD = IDD_SETTINGS };
     CSettingsPage();
     ~CSettingsPage() override;
 

@@ -1,12 +1,13 @@
 // The track editor: the eight fields of one track record, with file pickers
 // for the audio file and the cover image.
 #pragma once
+#include "dialogs/control_ids.h"
 #include "platform/ui/afxwin.h"
 #include <vector>
 
 class CAddMediaDlg : public CDialog {
   public:
-    enum { IDD = 31928 };
+    enum { IDD = IDD_TRACK_EDITOR };
     CAddMediaDlg();
     ~CAddMediaDlg() override;
 

@@ -2,11 +2,12 @@
 // two moves; it rebuilds the track records from the list when the sheet is
 // accepted.
 #pragma once
+#include "dialogs/control_ids.h"
 #include "platform/ui/afxwin.h"
 
 class CLumivoxDlg : public CPropertyPage {
   public:
-    enum { IDD = 31926 };
+    enum { IDD = IDD_TRACKS };
     CLumivoxDlg();
     ~CLumivoxDlg() override;
 

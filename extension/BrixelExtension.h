@@ -171,6 +171,9 @@ enum TrackField {
     kTrackFieldCount
 };
 CString LvxTrackField(const CString& record, int field);
+// The same as a view into the record, for callers that only look at a field:
+// a long list of web addresses is then read without a copy.
+std::u16string_view LvxTrackFieldView(const CString& record, int field);
 // Every field of a record in one pass, each as LvxTrackField gives it, for
 // callers that need them all: asking for each in turn rescans the record.
 // The fields keep their storage, so a caller that splits many records into

@@ -2,22 +2,26 @@
 // all sources first, then all covers.
 #include "extension/BrixelExtension.h"
 
-CString LvxTrackField(const CString& record, int field) {
+std::u16string_view LvxTrackFieldView(const CString& record, int field) {
     // As AfxExtractSubString reads the record: a NUL ends it. Assets and
     // copies ask for fields of every track, so the separators are found by
     // the vectorised scan instead of one unit at a time.
     const std::u16string_view s = record.str();
     if (field < 0)
-        return CString();
+        return {};
     size_t start = 0;
     for (;; --field) {
         const size_t end = start + LvxFindFirstOf(s.substr(start), u'|', u'\0', u'|', u'|');
         if (!field)
-            return CString(s.substr(start, end - start));
+            return s.substr(start, end - start);
         if (end >= s.size() || s[end] == u'\0')
-            return CString();
+            return {};
         start = end + 1;
     }
+}
+
+CString LvxTrackField(const CString& record, int field) {
+    return CString(LvxTrackFieldView(record, field));
 }
 
 void LvxSplitTrack(const CString& record, CString (&fields)[kTrackFieldCount]) {

@@ -72,6 +72,19 @@ ElementModule::Element PrepareIconElement(HostContext& ctx) {
     return e;
 }
 
+// How every icon command starts: its arguments counted, then the module's icon
+// operations and an element made ready from the options.
+struct IconCommand {
+    IconApi api;
+    ElementModule::Element e;
+};
+IconCommand StartIconCommand(HostContext& ctx, size_t arguments, const char* usage) {
+    if (ctx.options.args.size() != arguments)
+        throw UsageError(usage);
+    IconApi api = LoadIconApi(ctx.module);
+    return {api, PrepareIconElement(ctx)};
+}
+
 void Print(const CString& s) {
     std::printf("%s\n", Narrow(s).c_str());
 }
@@ -160,10 +173,7 @@ ViewBox ViewBoxOf(const std::string& d) {
 }
 
 int RunIconMap(HostContext& ctx) {
-    if (ctx.options.args.size() != 1)
-        throw UsageError("iconmap needs one FONT");
-    const IconApi api = LoadIconApi(ctx.module);
-    auto e = PrepareIconElement(ctx);
+    const auto [api, e] = StartIconCommand(ctx, 1, "iconmap needs one FONT");
     CStringArray entries;
     api.map(e.get(), Wide(ctx.options.args[0]), entries);
     for (const CString& entry : entries)
@@ -179,10 +189,7 @@ int RunIconMap(HostContext& ctx) {
 }
 
 int RunGlyph(HostContext& ctx) {
-    if (ctx.options.args.size() != 2)
-        throw UsageError("glyph needs FONT and NAME");
-    const IconApi api = LoadIconApi(ctx.module);
-    auto e = PrepareIconElement(ctx);
+    const auto [api, e] = StartIconCommand(ctx, 2, "glyph needs FONT and NAME");
     const std::string& font = ctx.options.args[0];
     const std::string& name = ctx.options.args[1];
     const CString glyph = api.glyph(e.get(), Wide(font), Wide(name));
@@ -193,10 +200,7 @@ int RunGlyph(HostContext& ctx) {
 }
 
 int RunFamily(HostContext& ctx) {
-    if (ctx.options.args.size() != 1)
-        throw UsageError("family needs one FONT");
-    const IconApi api = LoadIconApi(ctx.module);
-    auto e = PrepareIconElement(ctx);
+    const auto [api, e] = StartIconCommand(ctx, 1, "family needs one FONT");
     const CString font = Wide(ctx.options.args[0]);
     Print(api.family(e.get(), font));
     const CString file = font == u"Font Awesome" ? api.awesomeFile(e.get()) : api.fontFile(e.get(), font);
@@ -206,10 +210,7 @@ int RunFamily(HostContext& ctx) {
 }
 
 int RunSvg(HostContext& ctx) {
-    if (ctx.options.args.size() != 1)
-        throw UsageError("svg needs one icon NAME");
-    const IconApi api = LoadIconApi(ctx.module);
-    auto e = PrepareIconElement(ctx);
+    const auto [api, e] = StartIconCommand(ctx, 1, "svg needs one icon NAME");
     const std::string& name = ctx.options.args[0];
     const CString d = api.svg(e.get(), Wide(name));
     if (d.IsEmpty())

@@ -20,23 +20,21 @@ void PrintText(HostContext& ctx, const CString& text) {
     std::fwrite(shown.data(), 1, shown.size(), stdout);
 }
 
-void NoArguments(HostContext& ctx) {
+// html, css and head: one text of an element made ready from the options.
+template <class Text> int PrintElementText(HostContext& ctx, Text text) {
     if (!ctx.options.args.empty())
         throw UsageError(ctx.options.command + " takes no arguments");
+    auto e = PrepareElement(ctx);
+    PrintText(ctx, text(*e));
+    return 0;
 }
 
 int RunHtml(HostContext& ctx) {
-    NoArguments(ctx);
-    auto e = PrepareElement(ctx);
-    PrintText(ctx, e->GetHtml(u""));
-    return 0;
+    return PrintElementText(ctx, [](auto& e) { return e.GetHtml(u""); });
 }
 
 int RunCss(HostContext& ctx) {
-    NoArguments(ctx);
-    auto e = PrepareElement(ctx);
-    PrintText(ctx, e->GetCSS());
-    return 0;
+    return PrintElementText(ctx, [](auto& e) { return e.GetCSS(); });
 }
 
 int RunBpCss(HostContext& ctx) {
@@ -53,10 +51,7 @@ int RunBpCss(HostContext& ctx) {
 }
 
 int RunHead(HostContext& ctx) {
-    NoArguments(ctx);
-    auto e = PrepareElement(ctx);
-    PrintText(ctx, e->GetHeaderHtml());
-    return 0;
+    return PrintElementText(ctx, [](auto& e) { return e.GetHeaderHtml(); });
 }
 
 // Identifiers for n players: the given one, then its stem with the following

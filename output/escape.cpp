@@ -1,6 +1,8 @@
 // HTML and CSS string escaping for published texts. Text without special
 // characters passes through unchanged, so ordinary settings keep their exact form.
 #include "output/escape.h"
+#include <algorithm>
+#include <string_view>
 
 namespace {
 bool IsAsciiAlpha(char16_t c) {
@@ -35,31 +37,74 @@ size_t ReferenceLength(const std::u16string& s, size_t i) {
     }
     return j < s.size() && s[j] == u';' ? j + 1 - i : 0;
 }
-} // namespace
 
-void AppendHtmlEscaped(CString& out, const CString& text) {
-    const std::u16string& s = text.str();
-    size_t run = 0; // start of the characters not yet copied
+// Copies s to out with each unit that Rule::Replacement(s, i) gives text for
+// replaced by that text; an empty view keeps the unit. Rule::Next(v) is the
+// index of the first unit of v that may need replacing, so the runs between
+// them are copied whole: the published texts are mostly such runs.
+template <class Rule> void AppendReplacing(CString& out, const std::u16string& s) {
+    size_t run = 0; // start of the units not yet copied
     for (size_t i = 0;; ++i) {
-        i += LvxFindFirstOf(std::u16string_view(s).substr(i), u'"', u'&', u'<', u'>');
+        i += Rule::Next(std::u16string_view(s).substr(i));
         if (i >= s.size())
             break;
-        std::u16string_view ref;
-        if (s[i] == u'"')
-            ref = u"&quot;";
-        else if (s[i] == u'<')
-            ref = u"&lt;";
-        else if (s[i] == u'>')
-            ref = u"&gt;";
-        else if (ReferenceLength(s, i) == 0)
-            ref = u"&amp;";
-        else
+        const std::u16string_view with = Rule::Replacement(s, i);
+        if (with.empty())
             continue;
         out.Append(s.data() + run, int(i - run));
-        out.Append(ref.data(), int(ref.size()));
+        out.Append(with.data(), int(with.size()));
         run = i + 1;
     }
     out.Append(s.data() + run, int(s.size() - run));
+}
+
+struct HtmlRule {
+    static size_t Next(std::u16string_view v) { return LvxFindFirstOf(v, u'"', u'&', u'<', u'>'); }
+    static std::u16string_view Replacement(const std::u16string& s, size_t i) {
+        switch (s[i]) {
+        case u'"':
+            return u"&quot;";
+        case u'<':
+            return u"&lt;";
+        case u'>':
+            return u"&gt;";
+        default: // '&'
+            return ReferenceLength(s, i) == 0 ? u"&amp;" : std::u16string_view();
+        }
+    }
+};
+
+struct CssStringRule {
+    // Only the font name comes here, once a stylesheet: the library's scan is enough.
+    static size_t Next(std::u16string_view v) {
+        return std::min(v.find_first_of(std::u16string_view(u"\"\\<>\n\r\f\0", 8)), v.size());
+    }
+    static std::u16string_view Replacement(const std::u16string& s, size_t i) {
+        switch (s[i]) {
+        case u'"':
+            return u"\\\"";
+        case u'\\':
+            return u"\\\\";
+        // A hex escape ends at the space that follows it.
+        case u'<':
+            return u"\\3C ";
+        case u'>':
+            return u"\\3E ";
+        case u'\n':
+            return u"\\A ";
+        case u'\r':
+            return u"\\D ";
+        case u'\f':
+            return u"\\C ";
+        default: // NUL
+            return u"\\FFFD ";
+        }
+    }
+};
+} // namespace
+
+void AppendHtmlEscaped(CString& out, const CString& text) {
+    AppendReplacing<HtmlRule>(out, text.str());
 }
 
 CString HtmlEscape(const CString& text) {
@@ -69,36 +114,5 @@ CString HtmlEscape(const CString& text) {
 }
 
 void AppendCssStringEscaped(CString& out, const CString& text) {
-    for (char16_t c : text.str()) {
-        switch (c) {
-        case u'"':
-            out += u"\\\"";
-            break;
-        case u'\\':
-            out += u"\\\\";
-            break;
-        // A hex escape ends at the space that follows it.
-        case u'<':
-            out += u"\\3C ";
-            break;
-        case u'>':
-            out += u"\\3E ";
-            break;
-        case u'\n':
-            out += u"\\A ";
-            break;
-        case u'\r':
-            out += u"\\D ";
-            break;
-        case u'\f':
-            out += u"\\C ";
-            break;
-        case u'\0':
-            out += u"\\FFFD ";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
+    AppendReplacing<CssStringRule>(out, text.str());
 }

@@ -26,24 +26,42 @@ const TransportButton kTransportButtons[] = {
 
 const char16_t* const kDefaultGlow = u"rgba(249,199,79,.42), rgba(248,150,30,.18)";
 
-// Where a source or cover is found once published: web addresses as they are,
-// local files in the publish folder of their extension, below the shared
-// prefix, under the name they are published with, each segment
-// percent-encoded so that any file name works as an address. A local file
-// that cannot be published (a pipe, a device) gets no address.
-CString PublishedAddress(CBrixelExtension& o, const CString& value, const CString& publishedName) {
-    if (IsAbsoluteUrl(value))
-        return value;
-    if (IsUnpublishableFile(value))
-        return CString();
+// Where a local source or cover is found once published: in the publish
+// folder of its extension, below the shared prefix, under the name it is
+// published with, each segment percent-encoded so that any file name works as
+// an address.
+CString LocalAddress(CBrixelExtension& o, const CString& path, const CString& publishedName) {
     CString address = o.GetSharedFolder();
-    const CString sub = o.GetPublishSubFolder(value);
+    const CString sub = o.GetPublishSubFolder(path);
     if (!sub.IsEmpty()) {
         address += UrlPathEncoded(sub);
         address += u'/';
     }
-    address += UrlPathEncoded(publishedName.IsEmpty() ? FileNameOf(value) : publishedName);
+    address += UrlPathEncoded(publishedName.IsEmpty() ? FileNameOf(path) : publishedName);
     return address;
+}
+
+// A source's address, escaped: a web address straight from the record, so
+// that a long list copies none; a file that cannot be published gets none.
+void AppendSourceAddress(CString& out, CBrixelExtension& o, const CString& source,
+                         const PublishedAsset& asset) {
+    if (asset.kind == PublishedAsset::Kind::Web)
+        AppendHtmlEscaped(out, source);
+    else if (asset.kind == PublishedAsset::Kind::Local)
+        AppendHtmlEscaped(out, LocalAddress(o, source, asset.name));
+}
+
+// A cover's address, escaped as a source's; the default picture stands in for
+// a missing cover and for one that cannot be published.
+void AppendCoverAddress(CString& out, CBrixelExtension& o, const CString& cover,
+                        const PublishedAsset& asset) {
+    static const CString defaultCover(kLvxDefaultCover);
+    if (cover.IsEmpty() || asset.kind == PublishedAsset::Kind::Unpublishable)
+        AppendHtmlEscaped(out, defaultCover);
+    else if (asset.kind == PublishedAsset::Kind::Web)
+        AppendHtmlEscaped(out, cover);
+    else
+        AppendHtmlEscaped(out, LocalAddress(o, cover, asset.name));
 }
 
 CString FieldOr(const CString& record, int field, const char16_t* fallback) {
@@ -59,27 +77,23 @@ const CString& FieldOr(CString& field, const char16_t* fallback) {
 
 // f is kept from one track to the next: splitting records into the same
 // strings spares an allocation per field and track.
-void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record, const CString& sourceName,
-                      const CString& coverName, CString (&f)[kTrackFieldCount]) {
+void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record, const PublishedAsset& source,
+                      const PublishedAsset& cover, CString (&f)[kTrackFieldCount]) {
     LvxSplitTrack(record, f);
-    const CString& source = f[kTrackSource];
     const CString& title = FieldOr(f[kTrackTitle], u"Track");
     const CString& artist = FieldOr(f[kTrackArtist], u"Artist");
-    CString& cover = f[kTrackCover];
-    if (cover.IsEmpty() || IsUnpublishableFile(cover))
-        cover = kLvxDefaultCover;
     const CString& glow = FieldOr(f[kTrackGlow], kDefaultGlow);
     const CString& genre = FieldOr(f[kTrackGenre], u"Audio");
     const CString& duration = f[kTrackDuration];
 
     out += u"      <button class=\"lvx-track\" type=\"button\" data-src=\"";
-    AppendHtmlEscaped(out, PublishedAddress(o, source, sourceName));
+    AppendSourceAddress(out, o, f[kTrackSource], source);
     out += u"\" data-title=\"";
     AppendHtmlEscaped(out, title);
     out += u"\" data-artist=\"";
     AppendHtmlEscaped(out, artist);
     out += u"\" data-cover=\"";
-    AppendHtmlEscaped(out, PublishedAddress(o, cover, coverName));
+    AppendCoverAddress(out, o, f[kTrackCover], cover);
     out += u"\" data-category=\"";
     AppendHtmlEscaped(out, genre);
     out += u"\" data-glow=\"";
@@ -136,18 +150,15 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
     // An image needs a source and a heading needs text: both show the first track until the
     // script takes over, and the page reads the same without it.
     const CString first = m_tracks.GetSize() > 0 ? m_tracks[0] : CString();
-    // The copies' names, sources first, then covers: the dock's picture is the first card's.
-    const std::vector<CString> names = PublishedFileNames(*this);
+    // Sources first, then covers: the dock's picture is the first card's.
+    const std::vector<PublishedAsset> assets = PublishedAssets(*this);
+    const int n = int(m_tracks.GetSize());
     if (m_showArtwork) {
         out += u"<div class=\"lvx-art-stage\" title=\"Click in mini mode to expand\"><div "
                u"class=\"lvx-vinyl\"></div>"
                u"<img class=\"lvx-cover\" src=\"";
-        CString cover = FieldOr(first, kTrackCover, kLvxDefaultCover);
-        if (IsUnpublishableFile(cover))
-            cover = kLvxDefaultCover;
-        AppendHtmlEscaped(
-            out,
-            PublishedAddress(*this, cover, first.IsEmpty() ? CString() : names[size_t(m_tracks.GetSize())]));
+        AppendCoverAddress(out, *this, n > 0 ? LvxTrackField(first, kTrackCover) : CString(),
+                           n > 0 ? assets[size_t(n)] : PublishedAsset());
         // The picture's own size, so that nothing moves when it arrives; the
         // stylesheet sets the size it is shown at.
         const int art = ArtSizesFor(m_coverSize).art;
@@ -203,10 +214,9 @@ CString CBrixelExtension::GetHtml(const char16_t*) {
     out += u"      <audio preload=\"metadata\"></audio>\r\n";
     out += u"   </section>\r\n";
     out += u"   <div class=\"lvx-data\" style=\"display:none\">\r\n";
-    const int n = int(m_tracks.GetSize());
     CString fields[kTrackFieldCount];
     for (int i = 0; i < n; ++i)
-        AppendDataButton(out, *this, m_tracks[i], names[size_t(i)], names[size_t(n + i)], fields);
+        AppendDataButton(out, *this, m_tracks[i], assets[size_t(i)], assets[size_t(n + i)], fields);
     out += u"   </div>\r\n";
     out += u"</div>\r\n";
     return out;

@@ -9,21 +9,28 @@ namespace {
 // the units LvxToLower changes, only ASCII capitals become the letters of
 // "http:" and "https:", so this finds what lower-casing a copy would, without
 // the copy every track's two addresses would cost.
-bool StartsWithNoCase(const char16_t* text, std::u16string_view word) {
-    for (char16_t w : word) {
-        const char16_t c = *text++;
-        if (c != w && !(c >= u'A' && c <= u'Z' && char16_t(c + 32) == w))
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view word) {
+    if (text.size() < word.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char16_t c = text[i];
+        if (c != word[i] && !(c >= u'A' && c <= u'Z' && char16_t(c + 32) == word[i]))
             return false;
     }
     return true;
 }
 } // namespace
 
-bool IsAbsoluteUrl(const char16_t* text) {
-    for (const char16_t* p = text; p && *p; ++p)
-        if ((*p == u'h' || *p == u'H') && (StartsWithNoCase(p, u"http:") || StartsWithNoCase(p, u"https:")))
+bool IsAbsoluteUrl(std::u16string_view text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((text[i] == u'h' || text[i] == u'H') &&
+            (StartsWithNoCase(text.substr(i), u"http:") || StartsWithNoCase(text.substr(i), u"https:")))
             return true;
     return false;
+}
+
+bool IsAbsoluteUrl(const char16_t* text) {
+    return IsAbsoluteUrl(std::u16string_view(text ? text : u""));
 }
 
 CString FileNameOf(const char16_t* path) {
@@ -111,7 +118,5 @@ CString UrlPathEncoded(const CString& path) {
 }
 
 bool IsUnpublishableFile(const CString& path) {
-    // An address on the web is never looked up on disk (one system call per
-    // track would dominate the markup of a long list).
-    return !path.IsEmpty() && !IsAbsoluteUrl(path) && LvxFileExists(path) && !LvxIsRegularFile(path);
+    return !path.IsEmpty() && LvxFileExists(path) && !LvxIsRegularFile(path);
 }

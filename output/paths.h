@@ -2,6 +2,7 @@
 // project made on Windows may still carry backslash paths, which are read too.
 #pragma once
 #include "platform/core/afx.h"
+#include <string_view>
 #include <vector>
 
 class CBrixelExtension;
@@ -9,6 +10,7 @@ class CBrixelExtension;
 // True when the text is a web address (it holds "http:" or "https:" in any
 // case, anywhere); such files are referred to as they are and never copied.
 bool IsAbsoluteUrl(const char16_t* text);
+bool IsAbsoluteUrl(std::u16string_view text);
 // The text after the last "/" or "\"; the whole text when there is neither.
 CString FileNameOf(const char16_t* path);
 // Creates every folder along the path, ignoring failures (existing folders,
@@ -35,13 +37,24 @@ bool IsSameFile(const char16_t* a, const char16_t* b);
 // The "/" between segments is kept.
 CString UrlPathEncoded(const CString& path);
 
-// The file name that each local asset (in the numbering of the asset
-// operations: all sources, then all covers) is published under; empty for web
-// addresses and empty fields. A file keeps its own name unless an earlier asset
-// from another path already takes that name in the same folder: then it gets
-// "-" and eight hex digits of a hash of its path before the extension, so the
-// same path always gets the same name. The markup and the copies both use it.
-std::vector<CString> PublishedFileNames(CBrixelExtension& o);
-// True for a local file that exists but is not a regular file (a pipe, a
-// device): it is neither copied nor linked on the page.
+// How one asset (in the numbering of the asset operations: all sources, then
+// all covers) is published. A web address is linked as it is and never
+// copied; a local file that exists but is not a regular file (a pipe, a
+// device) is neither copied nor linked. An empty field counts as local.
+struct PublishedAsset {
+    enum class Kind { Local, Web, Unpublishable };
+    Kind kind = Kind::Local;
+    // The name a local file is published under, empty for web addresses and
+    // empty fields. A file keeps its own name unless an earlier asset from
+    // another path already takes that name in the same folder: then it gets "-"
+    // and eight hex digits of a hash of its path before the extension, so the
+    // same path always gets the same name.
+    CString name;
+};
+// Every asset of the element, each field read and classified once: the markup
+// and the copies both use it, and a long list would otherwise ask each address
+// again and again whether it is on the web.
+std::vector<PublishedAsset> PublishedAssets(CBrixelExtension& o);
+// True for a local path (not a web address: the caller has told them apart)
+// that exists but is not a regular file.
 bool IsUnpublishableFile(const CString& path);

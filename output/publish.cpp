@@ -53,22 +53,34 @@ CString HashSuffix(const CString& path, unsigned salt) {
 }
 } // namespace
 
-std::vector<CString> PublishedFileNames(CBrixelExtension& o) {
+std::vector<PublishedAsset> PublishedAssets(CBrixelExtension& o) {
     const int n = int(o.m_tracks.GetSize());
-    std::vector<CString> names(size_t(n) * 2);
+    std::vector<PublishedAsset> assets(size_t(n) * 2);
     // Folder and name as published, mapped to the path that holds them.
     std::map<std::u16string, CString> taken;
-    // Each record is split once, and only local files are kept: a long list of
-    // web addresses costs no copies. Sources claim their names before covers.
+    // Only the source and the cover of a record are looked at, in place, and
+    // only local files are kept: a long list of web addresses costs no
+    // copies. Sources claim their names before covers.
     std::vector<std::pair<int, CString>> local;
     std::vector<std::pair<int, CString>> localCovers;
-    CString fields[kTrackFieldCount];
+    const auto classify = [&](int asset, std::u16string_view field,
+                              std::vector<std::pair<int, CString>>& named) {
+        if (IsAbsoluteUrl(field)) {
+            assets[size_t(asset)].kind = PublishedAsset::Kind::Web;
+            return;
+        }
+        if (field.empty())
+            return;
+        CString path(field);
+        // An address on the web is never looked up on disk: one system call
+        // per track would dominate the markup of a long list.
+        if (IsUnpublishableFile(path))
+            assets[size_t(asset)].kind = PublishedAsset::Kind::Unpublishable;
+        named.emplace_back(asset, std::move(path));
+    };
     for (int i = 0; i < n; ++i) {
-        LvxSplitTrack(o.m_tracks[i], fields);
-        if (!fields[kTrackSource].IsEmpty() && !IsAbsoluteUrl(fields[kTrackSource]))
-            local.emplace_back(i, fields[kTrackSource]);
-        if (!fields[kTrackCover].IsEmpty() && !IsAbsoluteUrl(fields[kTrackCover]))
-            localCovers.emplace_back(n + i, fields[kTrackCover]);
+        classify(i, LvxTrackFieldView(o.m_tracks[i], kTrackSource), local);
+        classify(n + i, LvxTrackFieldView(o.m_tracks[i], kTrackCover), localCovers);
     }
     local.insert(local.end(), localCovers.begin(), localCovers.end());
     for (const auto& [asset, path] : local) {
@@ -83,9 +95,9 @@ std::vector<CString> PublishedFileNames(CBrixelExtension& o) {
             name = dot < 0 ? own + HashSuffix(path, salt)
                            : own.Left(dot) + HashSuffix(path, salt) + own.Mid(dot);
         }
-        names[size_t(asset)] = name;
+        assets[size_t(asset)].name = name;
     }
-    return names;
+    return assets;
 }
 
 CString CBrixelExtension::GetPublishRoot(const char16_t* folder) {
@@ -126,15 +138,14 @@ CString CBrixelExtension::PrepareImagesFolder(const char16_t* root, const char16
 
 int CBrixelExtension::CopyFiles(const char16_t* folder, const char16_t*) {
     const CString published(folder);
-    const std::vector<CString> names = PublishedFileNames(*this);
+    const std::vector<PublishedAsset> assets = PublishedAssets(*this);
     const int n = int(m_tracks.GetSize());
     for (int i = 0; i < n; ++i) {
-        const CString source = LvxTrackField(m_tracks[i], kTrackSource);
-        const CString cover = LvxTrackField(m_tracks[i], kTrackCover);
-        if (!IsAbsoluteUrl(source))
-            PublishMediaFile(*this, GetPublishRoot(published), source, names[size_t(i)]);
-        if (!cover.IsEmpty() && !IsAbsoluteUrl(cover))
-            PublishMediaFile(*this, GetPublishRoot(published), cover, names[size_t(n + i)]);
+        for (const int asset : {i, n + i}) {
+            if (assets[size_t(asset)].kind != PublishedAsset::Kind::Web)
+                PublishMediaFile(*this, GetPublishRoot(published), GetAssetFileName(asset),
+                                 assets[size_t(asset)].name);
+        }
     }
     PublishRuntimeFile(*this, published, u"x.js", u"LUMIVOX.MIN.JS", u"JS");
     PublishRuntimeFile(*this, published, u"x.css", u"LUMIVOX.CSS", u"CSS");

@@ -40,13 +40,18 @@ void FillTracks(CBrixelExtension& e, int n, const CString& localDir) {
     }
 }
 
-void BM_GetHtml(benchmark::State& state) {
-    CBrixelExtension e;
-    FillTracks(e, int(state.range(0)), CString());
+// A playlist of web addresses with the publish folders a host would set.
+void SetUpPlaylist(CBrixelExtension& e, int n) {
+    FillTracks(e, n, CString());
     CStringArray folders;
     folders.Add(u"mp3|audio");
     folders.Add(u"jpg|images");
     e.SetPublishFolders(folders);
+}
+
+void BM_GetHtml(benchmark::State& state) {
+    CBrixelExtension e;
+    SetUpPlaylist(e, int(state.range(0)));
     size_t chars = 0;
     for (auto _ : state) {
         CString html = e.GetHtml(u"");
@@ -69,13 +74,6 @@ BENCHMARK(BM_GetHtml)
 // characters, in one run: bench/run prints the ratios. The former path builds
 // the data buttons, which are all but 2 KB of the page; the fixed markup
 // around them is taken from GetHtml once, and the two pages must be equal.
-void SetUpPlaylist(CBrixelExtension& e, int n) {
-    FillTracks(e, n, CString());
-    CStringArray folders;
-    folders.Add(u"mp3|audio");
-    folders.Add(u"jpg|images");
-    e.SetPublishFolders(folders);
-}
 
 void CountBytes(benchmark::State& state, const CString& html) {
     state.SetBytesProcessed(int64_t(state.iterations()) * html.GetLength() * int64_t(sizeof(char16_t)));

@@ -387,6 +387,14 @@ CString CString::Right(int n) const {
 void CString::FormatImpl(const char16_t* fmt, const FormatArg* args, size_t count) {
     size_t next = 0;
     auto take = [&]() -> const FormatArg* { return next < count ? &args[next++] : nullptr; };
+    auto appendPadded = [this](std::u16string_view text, int width, bool left) {
+        const size_t pad = width > int(text.size()) ? size_t(width) - text.size() : 0;
+        if (!left)
+            m_s.append(pad, u' ');
+        m_s += text;
+        if (left)
+            m_s.append(pad, u' ');
+    };
     for (const char16_t* p = fmt; p && *p; ++p) {
         if (*p != u'%') {
             m_s += *p;
@@ -464,14 +472,8 @@ void CString::FormatImpl(const char16_t* fmt, const FormatArg* args, size_t coun
             break;
         }
         case u'c': {
-            char16_t ch = !a ? 0 : a->kind == FormatArg::UInt ? char16_t(a->u) : char16_t(a->i);
-            std::u16string one(1, ch);
-            int pad = width > 1 ? width - 1 : 0;
-            if (!left)
-                m_s.append(size_t(pad), u' ');
-            m_s += one;
-            if (left)
-                m_s.append(size_t(pad), u' ');
+            const char16_t ch = !a ? 0 : a->kind == FormatArg::UInt ? char16_t(a->u) : char16_t(a->i);
+            appendPadded(std::u16string_view(&ch, 1), width, left);
             break;
         }
         case u's':
@@ -480,12 +482,7 @@ void CString::FormatImpl(const char16_t* fmt, const FormatArg* args, size_t coun
                 (a && a->kind == FormatArg::Text && a->s) ? std::u16string_view(a->s) : u"";
             if (precision >= 0 && size_t(precision) < text.size())
                 text = text.substr(0, size_t(precision));
-            int pad = width > int(text.size()) ? width - int(text.size()) : 0;
-            if (!left)
-                m_s.append(size_t(pad), u' ');
-            m_s += text;
-            if (left)
-                m_s.append(size_t(pad), u' ');
+            appendPadded(text, width, left);
             break;
         }
         }

@@ -39,20 +39,22 @@ CairoSurface::~CairoSurface() {
         cairo_surface_destroy(m_image);
 }
 
-int CairoSurface::Width() {
-    if (m_image)
-        return cairo_image_surface_get_width(m_image);
+namespace {
+// A surface on a context that draws elsewhere (a control's) is as large as
+// the context's clip.
+SIZE ClipSize(cairo_t* cr) {
     double x0, y0, x1, y1;
-    cairo_clip_extents(m_cr, &x0, &y0, &x1, &y1);
-    return int(x1 - x0);
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    return SIZE{int(x1 - x0), int(y1 - y0)};
+}
+} // namespace
+
+int CairoSurface::Width() {
+    return m_image ? cairo_image_surface_get_width(m_image) : ClipSize(m_cr).cx;
 }
 
 int CairoSurface::Height() {
-    if (m_image)
-        return cairo_image_surface_get_height(m_image);
-    double x0, y0, x1, y1;
-    cairo_clip_extents(m_cr, &x0, &y0, &x1, &y1);
-    return int(y1 - y0);
+    return m_image ? cairo_image_surface_get_height(m_image) : ClipSize(m_cr).cy;
 }
 
 CairoSurface::Scope::Scope(cairo_t* c, bool keepPath) : cr(c) {

@@ -441,19 +441,19 @@ void CPropertySheet::PressOK() {
     CPropertyPage* active = GetActivePage();
     if (active && !active->OnKillActive())
         return;
-    for (CPropertyPage* p : m_pages)
-        if (p->m_hWnd)
-            p->OnOK();
-    if (auto* d = m_hWnd ? dynamic_cast<wxDialog*>(Wx(m_hWnd)) : nullptr)
-        d->EndModal(IDOK);
+    End(&CPropertyPage::OnOK, IDOK);
 }
 
 void CPropertySheet::PressCancel() {
+    End(&CPropertyPage::OnCancel, IDCANCEL);
+}
+
+void CPropertySheet::End(void (CPropertyPage::*tell)(), int result) {
     for (CPropertyPage* p : m_pages)
         if (p->m_hWnd)
-            p->OnCancel();
+            (p->*tell)();
     if (auto* d = m_hWnd ? dynamic_cast<wxDialog*>(Wx(m_hWnd)) : nullptr)
-        d->EndModal(IDCANCEL);
+        d->EndModal(result);
 }
 
 void CPropertySheet::PressHelp() {

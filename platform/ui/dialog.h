@@ -138,6 +138,9 @@ class CPropertySheet : public CWnd {
   private:
     friend struct LvxSheetAccess;
     bool CreatePage(int index);
+    // Every page that was shown hears how the sheet ends (tell), then the
+    // dialog ends with result.
+    void End(void (CPropertyPage::*tell)(), int result);
     CString m_caption;
     CWnd* m_parent;
     UINT m_startPage;

@@ -3,6 +3,7 @@
 // side alone compiles and leaves code talking to a control that is not there.
 #include "dialogs/control_ids.h"
 #include "platform/ui/dialog.h"
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -72,6 +73,34 @@ TEST(ControlIds, HeaderAndTemplatesNameTheSameControls) {
     }
     for (const auto& [id, name] : header)
         EXPECT_EQ(templates.count(id), 1u) << name << " = " << id << " is no template's control";
+}
+
+// Every template of the resource script has one name in the header, made of
+// its file's name ("track_editor.dlg" is IDD_TRACK_EDITOR), and every such
+// name is a template of the script.
+TEST(ControlIds, HeaderNamesEachTemplateOfTheResourceScript) {
+    std::map<int, std::string> script; // number -> the name its file gives
+    std::istringstream rc(Slurp(LVX_SOURCE_DIR "/resources/lumivox.rc"));
+    const std::regex dialog(R"(^([0-9]+)\s+DIALOG\s+([a-z0-9_]+)\.dlg$)");
+    std::smatch m;
+    for (std::string line; std::getline(rc, line);)
+        if (std::regex_match(line, m, dialog)) {
+            std::string name = "IDD_" + m[2].str();
+            for (char& c : name)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_TRUE(script.emplace(std::stoi(m[1]), name).second) << line;
+        }
+    std::multimap<int, std::string> header;
+    std::istringstream h(Slurp(LVX_SOURCE_DIR "/dialogs/control_ids.h"));
+    const std::regex named(R"(^\s*(IDD_[A-Z0-9_]+) = ([0-9]+),$)");
+    for (std::string line; std::getline(h, line);)
+        if (std::regex_match(line, m, named))
+            header.emplace(std::stoi(m[2]), m[1]);
+    ASSERT_FALSE(script.empty());
+    for (const auto& [id, name] : script)
+        EXPECT_EQ(Names(header, id), " " + name) << id;
+    for (const auto& [id, name] : header)
+        EXPECT_EQ(script.count(id), 1u) << name << " = " << id << " is no template of the resource script";
 }
 
 // The runs that code walks by index: each member must be a control of the

@@ -5,6 +5,7 @@
 #include "dialogs/control_ids.h"
 #include "dialogs/track_editor.h"
 #include "fixture.h"
+#include "tests/support/temp_folder.h"
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -18,18 +19,11 @@ class EditorTagsTest : public DialogTest {
         DialogTest::SetUp();
         if (const char* missing = MissingTools())
             GTEST_SKIP() << missing;
-        m_dir = NewFolder("lvx-editor-tags");
-        ASSERT_FALSE(m_dir.empty());
         TwoColourCover(m_dir / "art.png", "#e04020", "#1040c0");
         m_song = m_dir / "blue hour.m4a";
         Encode(m_song, 125.2, "-c:a aac",
                {{"title", "Blue Hour"}, {"artist", "Mara Lind"}, {"genre", "Ambient"}, {"tmpo", "88"}},
                m_dir / "art.png");
-    }
-    void TearDown() override {
-        if (!m_dir.empty())
-            fs::remove_all(m_dir);
-        DialogTest::TearDown();
     }
     void AnswerFileDialog(const fs::path& p) {
         LvxSetFileDialogHook(
@@ -42,7 +36,8 @@ class EditorTagsTest : public DialogTest {
             out.push_back(ControlText(w, id).ToUtf8());
         return out;
     }
-    fs::path m_dir, m_song;
+    const TempFolder m_dir{"lvx-editor-tags"};
+    fs::path m_song;
 };
 
 TEST_F(EditorTagsTest, BrowseFillsTheEmptyFieldsFromTheFile) {

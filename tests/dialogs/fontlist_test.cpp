@@ -1,6 +1,7 @@
 // The font catalogue behind the font name list: outline fonts of the
 // TrueType kind, one entry per family, symbol-encoded fonts left out.
 #include "platform/ui/shell.h"
+#include "tests/support/temp_folder.h"
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -46,13 +47,8 @@ std::vector<unsigned char> AsSymbolFont(std::vector<unsigned char> b) {
 
 class FontCatalogue : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("lvx-fonts-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     void Copy(const char* from, const char* name) { fs::copy_file(from, dir / name); }
-    fs::path dir;
+    const TempFolder dir{"lvx-fonts"};
 };
 
 TEST_F(FontCatalogue, KeepsOutlineFamiliesOnceAndDropsSymbolBitmapAndType1) {
@@ -79,14 +75,14 @@ TEST_F(FontCatalogue, KeepsOutlineFamiliesOnceAndDropsSymbolBitmapAndType1) {
         Copy(type1, "c059.pfb");
 
     std::vector<std::string> names;
-    for (const CString& f : LvxEnumOutlineFontFamiliesIn(dir.c_str()))
+    for (const CString& f : LvxEnumOutlineFontFamiliesIn(dir.path.c_str()))
         names.push_back(f.ToUtf8());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"DejaVu Sans", "DejaVu Sans Mono"}));
 }
 
 TEST_F(FontCatalogue, EmptyFolderGivesAnEmptyList) {
-    EXPECT_TRUE(LvxEnumOutlineFontFamiliesIn(dir.c_str()).empty());
+    EXPECT_TRUE(LvxEnumOutlineFontFamiliesIn(dir.path.c_str()).empty());
 }
 
 TEST(FontCatalogueSystem, HasNoDuplicates) {

@@ -1,6 +1,7 @@
 // lumivox-host properties: the sheet opened by a host that is not a windowing
 // program, and the record written back only when the sheet is accepted.
 #include "extension/BrixelExtension.h"
+#include "tests/support/temp_folder.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,8 +46,7 @@ TEST(HostProperties, AcceptWritesTheClampedRecordBackAndCancelDoesNot) {
     if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "needs xvfb-run and xdotool";
     alarm(150);
-    const fs::path dir = fs::temp_directory_path() / ("lvx-host-props-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const TempFolder dir("lvx-host-props");
     const fs::path record = dir / "player.lvxr";
     {
         CBrixelExtension e;
@@ -101,7 +101,6 @@ TEST(HostProperties, AcceptWritesTheClampedRecordBackAndCancelDoesNot) {
         e.Serialize(ar);
         EXPECT_EQ(e.m_stackWidth, 240);
     }
-    fs::remove_all(dir);
     alarm(0);
 }
 } // namespace

@@ -27,7 +27,7 @@ bool PumpUntil(const std::function<bool()>& done) {
 
 class PickerHost : public CDialog {
   public:
-    PickerHost() : CDialog(31927) {}
+    PickerHost() : CDialog(IDD_SETTINGS) {}
     CColorPicker picker;
     void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, IDC_BACKGROUND_COLOR, picker); }
 };

@@ -11,7 +11,7 @@ namespace {
 // template) that records every picker message it receives.
 class PickerHost : public CDialog {
   public:
-    PickerHost() : CDialog(31927) {}
+    PickerHost() : CDialog(IDD_SETTINGS) {}
     CColorPicker picker;
     std::vector<std::tuple<UINT, COLORREF, LPARAM>> log;
     std::function<void(UINT, COLORREF)> onMessage;

@@ -3,6 +3,7 @@
 #include "dialogs/control_ids.h"
 #include "dialogs/help.h"
 #include "fixture.h"
+#include "tests/support/temp_folder.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,16 +186,13 @@ class HelpTest : public DialogTest {
   protected:
     void SetUp() override {
         DialogTest::SetUp();
-        m_dir = std::filesystem::temp_directory_path() / ("lvx-help-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_dir);
         m_oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     }
     void TearDown() override {
         setenv("PATH", m_oldPath.c_str(), 1);
-        std::filesystem::remove_all(m_dir);
         DialogTest::TearDown();
     }
-    std::filesystem::path m_dir;
+    const TempFolder m_dir{"lvx-help"};
     std::string m_oldPath;
 };
 
@@ -207,7 +205,7 @@ TEST_F(HelpTest, OpensTheFileWithXdgOpenAsOneArgument) {
                << ".tmp'\nmv '" << log.string() << ".tmp' '" << log.string() << "'\n";
     }
     std::filesystem::permissions(m_dir / "xdg-open", std::filesystem::perms::owner_all);
-    setenv("PATH", (m_dir.string() + ":" + m_oldPath).c_str(), 1);
+    setenv("PATH", (m_dir.path.string() + ":" + m_oldPath).c_str(), 1);
     const auto odd = m_dir / "my manual; rm -rf x $(id).pdf";
     std::ofstream(odd) << "%PDF";
     HINSTANCE r =
@@ -230,7 +228,7 @@ TEST_F(HelpTest, MissingManualOrViewerIsReported) {
     EXPECT_EQ(reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", u"/nonexistent/manual.pdf",
                                                             nullptr, nullptr, SW_SHOWNORMAL)),
               SE_ERR_FNF);
-    setenv("PATH", m_dir.string().c_str(), 1); // no xdg-open anywhere
+    setenv("PATH", m_dir.path.string().c_str(), 1); // no xdg-open anywhere
     const auto manual = m_dir / "manual.pdf";
     std::ofstream(manual) << "%PDF";
     EXPECT_EQ(reinterpret_cast<std::intptr_t>(ShellExecuteW(

@@ -26,14 +26,15 @@ TEST(Templates, CarryTheirControls) {
         const char* text;
     };
     const Case cases[] = {
-        {31926, "Tracks", 350, 326, IDC_TRACKS_LIST, "LISTVIEW", 6, 6, 278, 314, ""},
-        {31926, "Tracks", 350, 326, IDC_TRACKS_REMOVE_ALL, "PUSHBUTTON", 293, 60, 50, 14, "Re&move All"},
-        {31927, "Settings", 350, 326, IDC_FONT_NAME, "COMBOBOX", 79, 16, 80, 99, ""},
-        {31927, "Settings", 350, 326, IDC_STACK_WIDTH_SPIN, "UPDOWN", 113, 301, 11, 14, ""},
-        {31927, "Settings", 350, 326, IDC_SHOW_SHUFFLE, "CHECKBOX", 228, 271, 58, 10, "Randomize"},
-        {31927, "Settings", 350, 326, IDC_BACKGROUND_COLOR, "PUSHBUTTON", 79, 68, 80, 12, "Background"},
-        {31928, "Lumivox", 360, 160, IDC_TRACK_GLOW, "EDITTEXT", 66, 95, 105, 12, ""},
-        {31928, "Lumivox", 360, 160, IDOK, "DEFPUSHBUTTON", 249, 140, 50, 14, "OK"},
+        {IDD_TRACKS, "Tracks", 350, 326, IDC_TRACKS_LIST, "LISTVIEW", 6, 6, 278, 314, ""},
+        {IDD_TRACKS, "Tracks", 350, 326, IDC_TRACKS_REMOVE_ALL, "PUSHBUTTON", 293, 60, 50, 14, "Re&move All"},
+        {IDD_SETTINGS, "Settings", 350, 326, IDC_FONT_NAME, "COMBOBOX", 79, 16, 80, 99, ""},
+        {IDD_SETTINGS, "Settings", 350, 326, IDC_STACK_WIDTH_SPIN, "UPDOWN", 113, 301, 11, 14, ""},
+        {IDD_SETTINGS, "Settings", 350, 326, IDC_SHOW_SHUFFLE, "CHECKBOX", 228, 271, 58, 10, "Randomize"},
+        {IDD_SETTINGS, "Settings", 350, 326, IDC_BACKGROUND_COLOR, "PUSHBUTTON", 79, 68, 80, 12,
+         "Background"},
+        {IDD_TRACK_EDITOR, "Lumivox", 360, 160, IDC_TRACK_GLOW, "EDITTEXT", 66, 95, 105, 12, ""},
+        {IDD_TRACK_EDITOR, "Lumivox", 360, 160, IDOK, "DEFPUSHBUTTON", 249, 140, 50, 14, "OK"},
     };
     for (const Case& c : cases) {
         LvxDialogTemplate t;
@@ -56,7 +57,7 @@ TEST(Templates, CarryTheirControls) {
 
 TEST(Templates, SettingsTabOrderAndSpinBuddies) {
     LvxDialogTemplate t;
-    ASSERT_TRUE(LvxLoadDialogTemplate(31927, t));
+    ASSERT_TRUE(LvxLoadDialogTemplate(IDD_SETTINGS, t));
     std::vector<int> order, spinsAfter;
     int previous = 0;
     for (const LvxDialogItem& it : t.items) {

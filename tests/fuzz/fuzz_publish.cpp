@@ -7,6 +7,7 @@
 // and afterwards the whole sandbox is checked: src unchanged, nothing beside root.
 #include "extension/BrixelExtension.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/support/temp_folder.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,11 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 struct Sandbox {
-    fs::path base, src, site, root;
+    const TempFolder base{"lvx-fuzz-publish"};
+    fs::path src, site, root;
     std::set<std::string> sources;
     Sandbox() {
-        char tmpl[] = "/tmp/lvx-fuzz-publish-XXXXXX";
-        base = mkdtemp(tmpl);
         src = base / "src";
         site = base / "site";
         root = site / "root";
@@ -31,10 +31,6 @@ struct Sandbox {
             std::ofstream(src / name) << name;
             sources.insert(name);
         }
-    }
-    ~Sandbox() {
-        std::error_code ec;
-        fs::remove_all(base, ec);
     }
 };
 Sandbox& Box() {

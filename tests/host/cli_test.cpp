@@ -1,6 +1,7 @@
 // lumivox-host as a user runs it: commands, options anywhere, clear errors.
 #include "host/project.h"
 #include "tests/support/host_run.h"
+#include "tests/support/temp_folder.h"
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -18,15 +19,6 @@ HostRun Host(const std::string& args, const std::string& wrapper = "") {
     return RunHost(args, HostStderr::Merged, wrapper);
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char t[] = "/tmp/lvx-cli-XXXXXX";
-        path = mkdtemp(t);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
 std::vector<char> Bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -42,7 +34,7 @@ TEST(HostCli, InfoReportsTheModule) {
 }
 
 TEST(HostCli, SaveThenLoadIsStableAndOptionsMayFollowTheCommand) {
-    TempDir t;
+    const TempFolder t("lvx-cli");
     const auto a = t.path / "a.lvxr", b = t.path / "b.lvxr";
     ASSERT_EQ(Host("save '" + a.string() + "'").status, 0);
     HostRun r = Host("save '" + b.string() + "' --record '" + a.string() + "' --breakpoint 768");
@@ -52,7 +44,7 @@ TEST(HostCli, SaveThenLoadIsStableAndOptionsMayFollowTheCommand) {
 }
 
 TEST(HostCli, ErrorsAreClearWithNonZeroExit) {
-    TempDir t;
+    const TempFolder t("lvx-cli");
     const auto good = t.path / "good.lvxr", bad = t.path / "bad.lvxr";
     ASSERT_EQ(Host("save '" + good.string() + "'").status, 0);
     auto bytes = Bytes(good);
@@ -71,6 +63,13 @@ TEST(HostCli, ErrorsAreClearWithNonZeroExit) {
         {"info --breakpoint wide", 2, "needs an integer"},
         {"save", 2, "save needs one FILE"},
         {"info --id '1bad'", 2, "--id must be"},
+        {"html extra", 2, "html takes no arguments"},
+        {"css extra", 2, "css takes no arguments"},
+        {"head extra", 2, "head takes no arguments"},
+        {"iconmap", 2, "iconmap needs one FONT"},
+        {"glyph 'Font Awesome'", 2, "glyph needs FONT and NAME"},
+        {"family", 2, "family needs one FONT"},
+        {"svg play pause", 2, "svg needs one icon NAME"},
     };
     for (const Case& c : cases) {
         HostRun r = Host(c.args);
@@ -80,7 +79,7 @@ TEST(HostCli, ErrorsAreClearWithNonZeroExit) {
 }
 
 TEST(HostCli, APortOutsideTheRangeIsRefusedBeforeServing) {
-    TempDir t;
+    const TempFolder t("lvx-cli");
     const std::string dir = "'" + t.path.string() + "'";
     struct Case {
         std::string args, value;
@@ -105,7 +104,7 @@ TEST(HostCli, APortOutsideTheRangeIsRefusedBeforeServing) {
 }
 
 TEST(HostCli, ProjectPlayersAreChosenByIdAndWrittenBack) {
-    TempDir t;
+    const TempFolder t("lvx-cli");
     const std::string proj = (t.path / "site.lvxp").string();
     ASSERT_EQ(Host("project-new '" + proj + "' --players 2").status, 0);
     HostRun list = Host("project-list '" + proj + "'");
@@ -126,7 +125,7 @@ TEST(HostCli, ProjectPlayersAreChosenByIdAndWrittenBack) {
 }
 
 TEST(HostCli, AProjectWhosePlayerNameIsCodeIsRefusedByEveryCommand) {
-    TempDir t;
+    const TempFolder t("lvx-cli");
     const std::string proj = (t.path / "site.lvxp").string();
     ASSERT_EQ(Host("project-new '" + proj + "'").status, 0);
     Project p = LoadProject(proj);
@@ -149,7 +148,7 @@ TEST(HostCli, AProjectWhosePlayerNameIsCodeIsRefusedByEveryCommand) {
 }
 
 TEST(HostCli, DemoPublishesLocalMediaInPlaceOfTheSampleTracks) {
-    TempDir t;
+    const TempFolder t("lvx-cli");
     HostRun r = Host("demo '" + t.path.string() + "' --no-serve");
     ASSERT_EQ(r.status, 0) << r.out;
     std::ifstream in(t.path / "site" / "index.html");
@@ -173,7 +172,7 @@ TEST(HostCli, DemoPublishesLocalMediaInPlaceOfTheSampleTracks) {
 }
 
 TEST(HostCli, DemoWithoutAFolderPublishesIntoTheUsersDataFolder) {
-    TempDir t;
+    const TempFolder t("lvx-cli");
     const std::string env = "env -u XDG_DATA_HOME HOME='" + t.path.string() + "' ";
     FILE* p = popen(
         (env + "'" + LVX_HOST_PATH + "' --module '" + LVX_MODULE_PATH + "' demo --no-serve 2>&1").c_str(),

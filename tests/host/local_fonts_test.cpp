@@ -5,6 +5,7 @@
 #include "host/record_items.h"
 #include "platform/font/font_match.h"
 #include "tests/support/host_run.h"
+#include "tests/support/temp_folder.h"
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -23,12 +24,7 @@ std::string ReadAll(const fs::path& p) {
 }
 
 struct LocalFontsTest : ::testing::Test {
-    fs::path base;
-    void SetUp() override {
-        char t[] = "/tmp/lvx-fonts-XXXXXX";
-        base = mkdtemp(t);
-    }
-    void TearDown() override { fs::remove_all(base); }
+    const TempFolder base{"lvx-fonts"};
 
     // A record of the default player with another font name.
     fs::path RecordWithFont(const std::string& family) {

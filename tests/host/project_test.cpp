@@ -1,5 +1,6 @@
 // The host's project file: layout, damage detection and safe saving.
 #include "host/project.h"
+#include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -98,8 +99,7 @@ TEST(ProjectFile, PlayerIdentifiersThatAreNotPlainNamesAreRefused) {
 }
 
 TEST(ProjectFile, SavingReplacesAtomicallyAndAFailedSaveKeepsTheOldFile) {
-    char tmpl[] = "/tmp/lvx-proj-XXXXXX";
-    fs::path dir = mkdtemp(tmpl);
+    const TempFolder dir("lvx-proj");
     const std::string path = (dir / "site.lvxp").string();
     SaveProject(path, Sample());
     const auto before = ReadWholeFile(path);
@@ -109,9 +109,9 @@ TEST(ProjectFile, SavingReplacesAtomicallyAndAFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(DecodeProject(ReadWholeFile(path), path).players.size(), 3u);
     // A folder that refuses new files: the save fails and the old file stays whole.
     if (geteuid() != 0) {
-        chmod(dir.c_str(), 0555);
+        chmod(dir.path.c_str(), 0555);
         EXPECT_THROW(SaveProject(path, Sample()), HostError);
-        chmod(dir.c_str(), 0755);
+        chmod(dir.path.c_str(), 0755);
         EXPECT_EQ(DecodeProject(ReadWholeFile(path), path).players.size(), 3u);
     }
     size_t leftovers = 0;
@@ -119,14 +119,12 @@ TEST(ProjectFile, SavingReplacesAtomicallyAndAFailedSaveKeepsTheOldFile) {
         leftovers += entry.path().filename() != "site.lvxp";
     EXPECT_EQ(leftovers, 0u) << "no temporary files are left behind";
     EXPECT_THROW(SaveProject((dir / "no/such/dir/x.lvxp").string(), Sample()), HostError);
-    fs::remove_all(dir);
     (void)before;
 }
 
 TEST(ProjectFile, RecordsAreCheckedWhenAModuleIsGiven) {
     ElementModule module(LVX_MODULE_PATH);
-    char tmpl[] = "/tmp/lvx-proj-XXXXXX";
-    fs::path dir = mkdtemp(tmpl);
+    const TempFolder dir("lvx-proj");
     const std::string path = (dir / "site.lvxp").string();
     Project p;
     auto e = module.Create();
@@ -143,7 +141,6 @@ TEST(ProjectFile, RecordsAreCheckedWhenAModuleIsGiven) {
         EXPECT_NE(std::string(x.what()).find("bad project record at byte"), std::string::npos) << x.what();
         EXPECT_NE(std::string(x.what()).find("player broken"), std::string::npos) << x.what();
     }
-    fs::remove_all(dir);
 }
 
 // Bytes this process has read through read(2) so far.
@@ -173,8 +170,7 @@ std::string ReadError(const std::string& path, bool project) {
 // a device or pipe would never end (or block), a huge file would be taken
 // into memory whole.
 TEST(InputFiles, NonRegularAndHugeFilesAreRefusedAtOnce) {
-    const fs::path dir = fs::temp_directory_path() / ("lvx-inputs-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const TempFolder dir("lvx-inputs");
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
     {
         std::ofstream big(dir / "big.lvxp", std::ios::binary);
@@ -187,7 +183,7 @@ TEST(InputFiles, NonRegularAndHugeFilesAreRefusedAtOnce) {
     } const cases[] = {
         {"/dev/zero", "cannot read /dev/zero: not a regular file"},
         {(dir / "pipe").string(), "not a regular file"},
-        {dir.string(), "not a regular file"},
+        {dir.path.string(), "not a regular file"},
         {(dir / "big.lvxp").string(), "more than the 256 MiB a record or project may have"},
     };
     for (const Case& c : cases)
@@ -197,12 +193,12 @@ TEST(InputFiles, NonRegularAndHugeFilesAreRefusedAtOnce) {
             EXPECT_NE(error.find(c.message), std::string::npos) << c.path << ": " << error;
             EXPECT_LT(BytesRead() - before, 4096u) << c.path;
         }
-    fs::remove_all(dir);
 }
 
 // A file that is not a project is told by its first bytes, not after reading it all.
 TEST(InputFiles, AProjectsMagicIsCheckedBeforeTheRestIsRead) {
-    const fs::path path = fs::temp_directory_path() / ("lvx-notproject-" + std::to_string(::getpid()));
+    const TempFolder dir("lvx-notproject");
+    const fs::path path = dir / "not-a-project";
     {
         std::ofstream f(path, std::ios::binary);
         f << "NOPE";
@@ -212,6 +208,5 @@ TEST(InputFiles, AProjectsMagicIsCheckedBeforeTheRestIsRead) {
     EXPECT_NE(ReadError(path.string(), true).find(path.string() + " is not a Lumivox project file"),
               std::string::npos);
     EXPECT_LT(BytesRead() - before, 1u << 20);
-    fs::remove(path);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The loopback file server as a browser and a hostile page meet it: what it
 // answers, what it refuses, what it compresses and how it holds up.
 #include "host/server.h"
+#include "tests/support/temp_folder.h"
 #include <arpa/inet.h>
 #include <atomic>
 #include <brotli/decode.h>
@@ -22,15 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char t[] = "/tmp/lvx-serve-XXXXXX";
-        path = mkdtemp(t);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 void Write(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
@@ -155,7 +147,7 @@ std::string Unbrotli(const std::string& in) {
 
 // A server on a folder of its own, running on a thread of the test.
 struct LiveServer {
-    TempDir root;
+    const TempFolder root{"lvx-serve"};
     std::unique_ptr<StaticServer> server;
     std::atomic<bool> stop{false};
     std::thread thread;
@@ -177,7 +169,7 @@ struct LiveServer {
 };
 
 TEST(FileServer, ResolveKeepsRequestsInsideTheRoot) {
-    TempDir t;
+    const TempFolder t("lvx-serve");
     fs::create_directories(t.path / "audio");
     const std::string r = t.path.string();
     struct Case {
@@ -218,7 +210,7 @@ TEST(FileServer, ServesFilesRangesAndErrors) {
     Write(s.root.path / "a.wav", "0123456789");
     Write(s.root.path / "audio" / "index.html", "<p>audio</p>");
     Write(s.root.path / "empty.wav", "");
-    const TempDir outside;
+    const TempFolder outside("lvx-serve");
     Write(outside.path / "secret.txt", "secret");
     fs::create_symlink(outside.path / "secret.txt", s.root.path / "leak.txt");
     fs::create_symlink(outside.path, s.root.path / "elsewhere");
@@ -575,7 +567,7 @@ class ThreadlessServer : public StaticServer {
 };
 
 TEST(FileServer, AConnectionWithoutAThreadIsDroppedAndServingGoesOn) {
-    TempDir root;
+    const TempFolder root{"lvx-serve"};
     Write(root.path / "index.html", "hi");
     ThreadlessServer server(root.path.string());
     std::atomic<bool> stop{false};

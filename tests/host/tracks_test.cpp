@@ -4,6 +4,7 @@
 #include "host/project.h"
 #include "host/record_items.h"
 #include "tests/support/host_run.h"
+#include "tests/support/temp_folder.h"
 #include <array>
 #include <cstdio>
 #include <sys/wait.h>
@@ -32,8 +33,6 @@ class AddTracksTest : public ::testing::Test {
     void SetUp() override {
         if (const char* missing = MissingTools())
             GTEST_SKIP() << missing;
-        m_dir = NewFolder("lvx-add-tracks");
-        ASSERT_FALSE(m_dir.empty());
         TwoColourCover(m_dir / "art.png", "#e04020", "#1040c0");
         Encode(m_dir / "one.flac", 3.2, "-c:a flac",
                {{"title", "First Light"}, {"artist", "Ode"}, {"genre", "Folk"}}, m_dir / "art.png");
@@ -42,12 +41,9 @@ class AddTracksTest : public ::testing::Test {
         m_record = m_dir / "player.lvxr";
         ASSERT_EQ(Host("save " + ShellQuote(m_record.string())).status, 0);
     }
-    void TearDown() override {
-        if (!m_dir.empty())
-            fs::remove_all(m_dir);
-    }
     std::string F(const char* name) const { return ShellQuote((m_dir / name).string()); }
-    fs::path m_dir, m_record;
+    const TempFolder m_dir{"lvx-add-tracks"};
+    fs::path m_record;
 };
 
 TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
@@ -59,7 +55,7 @@ TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
     ASSERT_EQ(after.size(), before.size() + 3) << r.out;
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()))
         << "the tracks already there stay first";
-    const std::string d = m_dir.string();
+    const std::string d = m_dir.path.string();
     EXPECT_EQ(after[before.size()], d + "/three.ogg|Third|||||140|0:10");
     EXPECT_EQ(after[before.size() + 1], d + "/one.flac|First Light|Ode|" + d +
                                             "/one.png|rgba(224,64,32,.42), rgba(16,64,192,.18)|Folk||0:03");

@@ -4,6 +4,7 @@
 // inside the output folder; nothing appears beside it.
 #include "extension/BrixelExtension.h"
 #include "tests/support/shell.h"
+#include "tests/support/temp_folder.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(HostilePublishHost, NothingIsWrittenOutsideTheOutputFolder) {
-    char tmpl[] = "/tmp/lvx-hostile-host-XXXXXX";
-    const fs::path base = mkdtemp(tmpl);
+    const TempFolder base("lvx-hostile-host");
     const fs::path media = base / "media", out = base / "site" / "out";
     fs::create_directories(media);
     std::ofstream(media / "song.mp3") << "audio";
@@ -73,7 +73,6 @@ TEST(HostilePublishHost, NothingIsWrittenOutsideTheOutputFolder) {
     const std::string html(std::istreambuf_iterator<char>(page), {});
     EXPECT_EQ(html.find("T\"<>&"), std::string::npos);
     EXPECT_NE(html.find("T&quot;&lt;&gt;&amp;"), std::string::npos);
-    fs::remove_all(base);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // lands inside the site root, nothing is written beside it, and publishing
 // always returns.
 #include "extension/BrixelExtension.h"
+#include "tests/support/publish_folders.h"
+#include "tests/support/temp_folder.h"
 #include <cctype>
 #include <chrono>
 #include <fcntl.h>
@@ -38,8 +40,6 @@ std::string ReadAll(const fs::path& p) {
 class HostilePublish : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/lvx-hostile-XXXXXX";
-        base = mkdtemp(tmpl);
         src = base / "src";
         root = base / "site" / "root";
         fs::create_directories(src);
@@ -47,7 +47,6 @@ class HostilePublish : public ::testing::Test {
         for (const char* name : {"song.mp3", "Song.mp3", "cover.JPG"})
             std::ofstream(src / name) << "data of " << name;
     }
-    void TearDown() override { fs::remove_all(base); }
 
     // Every path below the sandbox that is neither a source nor inside root.
     std::vector<std::string> Outside() const {
@@ -73,10 +72,7 @@ class HostilePublish : public ::testing::Test {
 
     int Publish(CBrixelExtension& o, const std::vector<CString>& folders,
                 const std::vector<CString>& sources) {
-        CStringArray a;
-        for (const CString& f : folders)
-            a.Add(f);
-        o.SetPublishFolders(a);
+        SetFolders(o, folders);
         o.m_tracks.RemoveAll();
         for (const CString& s : sources) {
             CString fields[kTrackFieldCount] = {s, u"T", u"A", u"", u"", u"", u"", u""};
@@ -85,7 +81,8 @@ class HostilePublish : public ::testing::Test {
         return o.CopyFiles(W(root) + u"/", u"");
     }
 
-    fs::path base, src, root;
+    const TempFolder base{"lvx-hostile"};
+    fs::path src, root;
 };
 
 TEST_F(HostilePublish, PublishFoldersNeverLeadOutOfTheRoot) {

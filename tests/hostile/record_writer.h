@@ -20,17 +20,12 @@ struct Bytes {
     Bytes& U32(std::uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
     Bytes& U64(std::uint64_t v) { return U32(std::uint32_t(v)).U32(std::uint32_t(v >> 32)); }
     Bytes& I32(std::int32_t v) { return U32(std::uint32_t(v)); }
-    // The length prefix in the shortest form the archive writes.
+    // The length prefix in the shortest form the archive writes; its WORD
+    // stops short of 0xFFFE, which announces a UTF-16 string.
     Bytes& Length(std::uint64_t n) {
         if (n < 0xFF)
             return U8(unsigned(n));
-        U8(0xFF);
-        if (n < 0xFFFE)
-            return U16(unsigned(n));
-        U16(0xFFFF);
-        if (n < 0xFFFFFFFFull)
-            return U32(std::uint32_t(n));
-        return U32(0xFFFFFFFF).U64(n);
+        return U8(0xFF).Widening(n, 0xFFFE);
     }
     Bytes& Wide(const std::u16string& s) {
         U8(0xFF).U16(0xFFFE).Length(s.size());
@@ -45,8 +40,11 @@ struct Bytes {
         return *this;
     }
     // Element counts of lists and maps.
-    Bytes& Count(std::uint64_t n) {
-        if (n < 0xFFFF)
+    Bytes& Count(std::uint64_t n) { return Widening(n, 0xFFFF); }
+    // A WORD below wordLimit, else WORD 0xFFFF and a DWORD, else also DWORD
+    // 0xFFFFFFFF and a QWORD.
+    Bytes& Widening(std::uint64_t n, unsigned wordLimit) {
+        if (n < wordLimit)
             return U16(unsigned(n));
         U16(0xFFFF);
         if (n < 0xFFFFFFFFull)

@@ -2,6 +2,7 @@
 // npm packages' font files where they are installed.
 #pragma once
 #include "platform/core/afx.h"
+#include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -37,12 +38,7 @@ constexpr const char* kNoFontTools = "fontTools not installed (Debian package py
 
 class FontLibrary : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char t[] = "/tmp/lvx-fonts-XXXXXX";
-        root = mkdtemp(t);
-        std::filesystem::create_directories(root / "lib");
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void SetUp() override { std::filesystem::create_directories(root / "lib"); }
     // The library folder as the host passes it: with a trailing separator.
     CString Lib() const { return CString::FromUtf8((root / "lib").string() + "/"); }
     void Write(const std::string& relative, const std::string& bytes) {
@@ -58,5 +54,5 @@ class FontLibrary : public ::testing::Test {
         std::filesystem::create_directories(p.parent_path());
         std::filesystem::copy_file(from, p, std::filesystem::copy_options::overwrite_existing);
     }
-    std::filesystem::path root;
+    const TempFolder root{"lvx-fonts"};
 };

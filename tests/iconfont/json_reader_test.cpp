@@ -1,6 +1,7 @@
 // The icon map reader: tokenizing rules, the tree it builds, its result codes
 // on bad text, character references, the child cursor and file loading.
 #include "iconfont/json_reader.h"
+#include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -173,16 +174,11 @@ TEST(JsonReader, ChildCursorWalksAndNests) {
 
 class JsonFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char t[] = "/tmp/lvx-json-XXXXXX";
-        dir = mkdtemp(t);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     CString Write(const char* name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary) << bytes;
         return CString::FromUtf8((dir / name).string());
     }
-    fs::path dir;
+    const TempFolder dir{"lvx-json"};
 };
 
 TEST_F(JsonFile, LoadsSingleByteText) {
@@ -249,7 +245,7 @@ TEST_F(JsonFile, UnreadableFileLeavesTheDocument) {
     CXmlDocument doc;
     ASSERT_EQ(doc.ParseJson(u"{\"keep\":\"me\"}"), 0);
     EXPECT_EQ(doc.LoadJsonFile(CString::FromUtf8((dir / "missing.json").string())), READ_ERR_SYNTAX);
-    EXPECT_EQ(doc.LoadJsonFile(CString::FromUtf8(dir.string())), READ_ERR_SYNTAX); // a folder
+    EXPECT_EQ(doc.LoadJsonFile(CString::FromUtf8(dir.path.string())), READ_ERR_SYNTAX); // a folder
     EXPECT_EQ(Dump(doc.m_root), "JSON{keep=me}");
 }
 

@@ -1,5 +1,6 @@
 // The HTML escaper against a straightforward reference: one unit at a time,
-// with character references recognised by a regular expression.
+// with character references recognised by a regular expression; the CSS
+// string escaper against a table of every unit it replaces.
 #include "output/escape.h"
 #include <gtest/gtest.h>
 #include <regex>
@@ -83,6 +84,36 @@ TEST(HtmlEscape, MatchesTheReferenceOnHostileTexts) {
         CString out(u"<p title=\"");
         AppendHtmlEscaped(out, CString(text));
         EXPECT_EQ(out.str(), u"<p title=\"" + expected) << CString(text).ToUtf8();
+    }
+}
+
+TEST(CssStringEscape, ReplacesEachSpecialUnitAndCopiesTheRest) {
+    struct Case {
+        std::u16string text;
+        std::u16string expected;
+    } const cases[] = {
+        {u"", u""},
+        {u"Open Sans", u"Open Sans"},
+        {u"\"", u"\\\""},
+        {u"\\", u"\\\\"},
+        {u"<", u"\\3C "},
+        {u">", u"\\3E "},
+        {u"\n", u"\\A "},
+        {u"\r", u"\\D "},
+        {u"\f", u"\\C "},
+        {std::u16string(1, u'\0'), u"\\FFFD "},
+        {u"a\"b\\c<d>e\nf\rg\fh", u"a\\\"b\\\\c\\3C d\\3E e\\A f\\D g\\C h"},
+        {u"\"\"<<>>", u"\\\"\\\"\\3C \\3C \\3E \\3E "},
+        {u"</style>", u"\\3C /style\\3E "},
+        {std::u16string(u"x\0y", 3), u"x\\FFFD y"},
+        {u"\u00e9t\u00e9 \u4e2d\u6587 \xD83C\xDFB5 & ' ;}",
+         u"\u00e9t\u00e9 \u4e2d\u6587 \xD83C\xDFB5 & ' ;}"},
+        {std::u16string(u"\x223C\x3C22\x005C\x5C00", 4), std::u16string(u"\x223C\x3C22\\\\\x5C00", 5)},
+    };
+    for (const Case& c : cases) {
+        CString out(u"font-family: \"");
+        AppendCssStringEscaped(out, CString(c.text));
+        EXPECT_EQ(out.str(), u"font-family: \"" + c.expected) << CString(c.text).ToUtf8();
     }
 }
 

@@ -1,6 +1,7 @@
 // The page head text: the default text in full, the runtime files' folders,
 // and folders from the host that would break the links.
 #include "extension/BrixelExtension.h"
+#include "tests/support/publish_folders.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,10 +47,7 @@ TEST(Head, FollowsThePublishFolders) {
     };
     for (const Case& c : cases) {
         CBrixelExtension e;
-        CStringArray folders;
-        for (const char16_t* f : c.folders)
-            folders.Add(f);
-        e.SetPublishFolders(folders);
+        SetFolders(e, c.folders);
         EXPECT_EQ(e.GetHeaderHtml().str(), Head(c.css, c.js)) << c.name;
     }
 }
@@ -67,9 +65,7 @@ TEST(Head, DocumentReadyScriptIsEmpty) {
     CBrixelExtension e;
     EXPECT_TRUE(e.GetDocumentReadyScript().IsEmpty());
     e.m_layout = 1;
-    CStringArray folders;
-    folders.Add(u"js|js");
-    e.SetPublishFolders(folders);
+    SetFolders(e, {u"js|js"});
     EXPECT_TRUE(e.GetDocumentReadyScript().IsEmpty());
 }
 } // namespace

@@ -5,6 +5,8 @@
 #include "host/session.h"
 #include "tests/output/page_fixture.h"
 #include "tests/support/host_run.h"
+#include "tests/support/publish_folders.h"
+#include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -34,12 +36,6 @@ size_t Count(const std::string& text, const std::string& part) {
 
 class HostOutput : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/lvx-host-output-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        base = tmpl;
-    }
-    void TearDown() override { fs::remove_all(base); }
     std::string Record(CBrixelExtension& e, const std::string& name = "player.lvxr") {
         const std::vector<BYTE> bytes = RecordOf(e);
         const fs::path p = base / name;
@@ -47,7 +43,7 @@ class HostOutput : public ::testing::Test {
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return p.string();
     }
-    fs::path base;
+    const TempFolder base{"lvx-host-output"};
 };
 
 TEST(ReplaceId, EveryPlaceholder) {
@@ -73,14 +69,10 @@ TEST_F(HostOutput, TextCommandsPrintTheModuleTexts) {
     CBrixelExtension local;
     local.m_tracks.Add(u"/music/local.mp3|Local");
     const std::string localRecord = Record(local, "local.lvxr");
-    CStringArray folders;
-    folders.Add(u"mp3|audio");
-    local.SetPublishFolders(folders);
+    SetFolders(local, {u"mp3|audio"});
     local.SetSharedFolder(u"../");
     CBrixelExtension styled;
-    CStringArray cssFolder;
-    cssFolder.Add(u"css|styles");
-    styled.SetPublishFolders(cssFolder);
+    SetFolders(styled, {u"css|styles"});
 
     struct Case {
         std::vector<std::string> args;
@@ -136,10 +128,10 @@ TEST_F(HostOutput, PublishWritesACompletePage) {
     ASSERT_EQ(r.status, 0);
     const std::string page = ReadAll(site / "index.html");
     CBrixelExtension e;
-    CStringArray folders;
+    std::vector<CString> folders;
     for (const std::string& f : DefaultPublishFolders())
-        folders.Add(CString::FromUtf8(f));
-    e.SetPublishFolders(folders);
+        folders.push_back(CString::FromUtf8(f));
+    SetFolders(e, folders);
     const auto id = [](const CString& s) { return ReplaceId(s.ToUtf8(), "lumivox1"); };
     const std::string expected =
         "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"

@@ -2,6 +2,7 @@
 // where local files are published, and that user text cannot break the markup.
 #include "extension/BrixelExtension.h"
 #include "tests/support/crlf_lines.h"
+#include "tests/support/publish_folders.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -277,6 +278,13 @@ TEST(Markup, DataButtonSubstitutesAndResolvesAddresses) {
          u"      <button class=\"lvx-track\" type=\"button\" data-src=\"HTTPS://X.TEST/A.MP3\" "
          u"data-title=\"T" +
              defaults},
+        {"local files beside fields that hold web addresses",
+         u"",
+         {u"jpg|images", u"mp3|audio"},
+         u"/m/a.mp3|http://title|https://artist|/pics/front.jpg|https://glow|Pop|1|1:00",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"audio/a.mp3\" "
+         u"data-title=\"http://title\" data-artist=\"https://artist\" data-cover=\"images/front.jpg\" "
+         u"data-category=\"Pop\" data-glow=\"https://glow\" data-duration=\"1:00\"></button>"},
         {"bpm never written",
          u"",
          {},
@@ -289,10 +297,7 @@ TEST(Markup, DataButtonSubstitutesAndResolvesAddresses) {
     for (const Case& c : cases) {
         CBrixelExtension e;
         e.SetSharedFolder(c.shared);
-        CStringArray folders;
-        for (const char16_t* f : c.folders)
-            folders.Add(f);
-        e.SetPublishFolders(folders);
+        SetFolders(e, c.folders);
         EXPECT_EQ(OnlyButton(e, c.record).str(), c.expected) << c.name;
     }
 }
@@ -358,9 +363,7 @@ TEST(Markup, UserTextCannotBreakTheMarkup) {
 TEST(Markup, PublishFoldersFromTheHostAreEscaped) {
     CBrixelExtension e;
     e.SetSharedFolder(u"a\"b/");
-    CStringArray folders;
-    folders.Add(u"mp3|x<y");
-    e.SetPublishFolders(folders);
+    SetFolders(e, {u"mp3|x<y"});
     EXPECT_EQ(OnlyButton(e, u"/m/s.mp3|T").Left(78).str(),
               std::u16string(
                   u"      <button class=\"lvx-track\" type=\"button\" data-src=\"a&quot;b/x%3Cy/s.mp3\" "));

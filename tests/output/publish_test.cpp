@@ -2,6 +2,8 @@
 // runtime files, and that no track path or folder entry writes outside the site.
 #include "extension/BrixelExtension.h"
 #include "output/paths.h"
+#include "tests/support/publish_folders.h"
+#include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -25,13 +27,6 @@ CString W(const fs::path& p) {
 }
 CString Dir(const fs::path& p) {
     return W(p) + u"/";
-}
-
-void SetFolders(CBrixelExtension& e, std::initializer_list<const char16_t*> entries) {
-    CStringArray a;
-    for (const char16_t* s : entries)
-        a.Add(s);
-    e.SetPublishFolders(a);
 }
 
 TEST(PathHelpers, FileNameOfTakesTheLastComponent) {
@@ -69,8 +64,14 @@ TEST(PathHelpers, IsAbsoluteUrlLooksForTheSchemeAnywhere) {
         {u"\uFF48ttp:", false},
         {u"h\u0130ttp:", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(IsAbsoluteUrl(c.text), c.web) << CString(c.text).ToUtf8();
+        // A field of a record is looked at in place: what follows it is not
+        // part of it.
+        const std::u16string record = std::u16string(c.text) + u"|https://x.test/";
+        EXPECT_EQ(IsAbsoluteUrl(std::u16string_view(record).substr(0, record.size() - 16)), c.web)
+            << CString(c.text).ToUtf8();
+    }
 }
 
 TEST(PathHelpers, PublishSubFolderLookup) {
@@ -98,10 +99,7 @@ TEST(PathHelpers, PublishSubFolderLookup) {
     };
     for (const Case& c : cases) {
         CBrixelExtension e;
-        CStringArray a;
-        for (const char16_t* s : c.entries)
-            a.Add(s);
-        e.SetPublishFolders(a);
+        SetFolders(e, c.entries);
         EXPECT_EQ(e.GetPublishSubFolder(c.file), CString(c.folder)) << c.name;
     }
 }
@@ -117,9 +115,6 @@ TEST(PathHelpers, LookupLowerCasesTheEntriesInPlace) {
 class Publish : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/lvx-publish-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        base = tmpl;
         src = base / "src";
         site = base / "Site";
         WriteAll(src / "song.mp3", "ID3 song bytes");
@@ -128,7 +123,6 @@ class Publish : public ::testing::Test {
         WriteAll(src / "NOTES", "no extension");
         e.m_tracks.RemoveAll();
     }
-    void TearDown() override { fs::remove_all(base); }
 
     void AddTrack(const CString& source, const CString& cover) {
         const CString fields[kTrackFieldCount] = {source, u"T", u"A", cover, u"", u"Pop", u"100", u"1:00"};
@@ -144,7 +138,8 @@ class Publish : public ::testing::Test {
         return out;
     }
 
-    fs::path base, src, site;
+    const TempFolder base{"lvx-publish"};
+    fs::path src, site;
     CBrixelExtension e;
 };
 

@@ -1,5 +1,7 @@
 // Files, wildcard search and the resource chain.
+#include "dialogs/control_ids.h"
 #include "platform/core/afx.h"
+#include "tests/support/temp_folder.h"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -10,13 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/lvx-file-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
+struct TempDir : TempFolder {
+    TempDir() : TempFolder("lvx-file") {}
     CString Wide(const std::string& rel = "") const { return CString::FromUtf8((path / rel).string()); }
 };
 
@@ -133,11 +130,13 @@ TEST(Files, LinksBelowARootAreFound) {
 TEST(Resources, FoundByTypeAndCaseInsensitiveName) {
     static const BYTE js[] = {'j', 's'};
     static const BYTE bmp[] = {1};
+    static const BYTE dlg[] = {'d'};
     static const LvxResource table[] = {{u"JS", u"LUMIVOX.MIN.JS", js, 2},
-                                        {RT_BITMAP, MAKEINTRESOURCEW(31925), bmp, 1}};
+                                        {RT_BITMAP, MAKEINTRESOURCEW(31925), bmp, 1},
+                                        {RT_DIALOG, MAKEINTRESOURCEW(IDD_TRACKS), dlg, 1}};
     static char anchor;
     HINSTANCE self = reinterpret_cast<HINSTANCE>(&anchor);
-    AfxRegisterResources(self, table, 2);
+    AfxRegisterResources(self, table, 3);
     EXPECT_EQ(AfxFindResourceHandle(u"lumivox.min.js", u"js"), self);
     HRSRC r = FindResourceW(self, u"Lumivox.Min.Js", u"JS");
     ASSERT_NE(r, nullptr);
@@ -145,7 +144,10 @@ TEST(Resources, FoundByTypeAndCaseInsensitiveName) {
     EXPECT_EQ(LockResource(LoadResource(self, r)), static_cast<const void*>(js));
     EXPECT_EQ(FindResourceW(self, u"LUMIVOX.MIN.JS", u"CSS"), nullptr);
     EXPECT_NE(FindResourceW(self, MAKEINTRESOURCEW(31925), RT_BITMAP), nullptr);
-    EXPECT_EQ(FindResourceW(self, MAKEINTRESOURCEW(31926), RT_BITMAP), nullptr);
+    // A number names one resource of each type.
+    EXPECT_EQ(LockResource(LoadResource(self, FindResourceW(self, MAKEINTRESOURCEW(IDD_TRACKS), RT_DIALOG))),
+              static_cast<const void*>(dlg));
+    EXPECT_EQ(FindResourceW(self, MAKEINTRESOURCEW(IDD_TRACKS), RT_BITMAP), nullptr);
     AfxUnregisterResources(self);
     EXPECT_EQ(AfxFindResourceHandle(u"LUMIVOX.MIN.JS", u"JS"), nullptr);
 }

@@ -25,12 +25,6 @@ inline const char* MissingTools() {
                : "ffmpeg and ImageMagick's convert are needed to make the test files";
 }
 
-// A fresh folder for one test's files (the test removes it).
-inline std::filesystem::path NewFolder(const std::string& prefix) {
-    std::string name = "/tmp/" + prefix + "-XXXXXX";
-    return ::mkdtemp(name.data()) ? std::filesystem::path(name) : std::filesystem::path();
-}
-
 inline void Shell(const std::string& command) {
     ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
 }

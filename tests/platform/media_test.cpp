@@ -3,6 +3,7 @@
 // beside the audio without replacing anything, and the glow of a cover.
 #include "media_fixture.h"
 #include "platform/media/media.h"
+#include "tests/support/temp_folder.h"
 #include <attachedpictureframe.h>
 #include <flacpicture.h>
 #include <id3v2tag.h>
@@ -60,17 +61,11 @@ class MediaTest : public ::testing::Test {
     void SetUp() override {
         if (const char* missing = MissingTools())
             GTEST_SKIP() << missing;
-        m_dir = NewFolder("lvx-media");
-        ASSERT_FALSE(m_dir.empty());
         TwoColourCover(m_dir / "cover.png", "#e04020", "#1040c0");
         TwoColourCover(m_dir / "cover.jpg", "#e04020", "#1040c0");
     }
-    void TearDown() override {
-        if (!m_dir.empty())
-            fs::remove_all(m_dir);
-    }
     static CString W(const fs::path& p) { return CString::FromUtf8(p.string()); }
-    fs::path m_dir;
+    const TempFolder m_dir{"lvx-media"};
 };
 
 struct FormatCase {

@@ -22,6 +22,7 @@ TEST(CStringFormat, ConversionsUsedByTheModule) {
         {[] { CString s; s.Format(u"%s-%s", u"a", u"b"); return s; }, u"a-b"},
         {[] { CString s; s.Format(u"100%%"); return s; }, u"100%"},
         {[] { CString s; s.Format(u"%5s|%-3s|", u"ab", u"c"); return s; }, u"   ab|c  |"},
+        {[] { CString s; s.Format(u"%3c|%-3c|%1c", u'x', u'\u00e9', u'y'); return s; }, u"  x|\u00e9  |y"},
         {[] { CString s; s.Format(u"%u", 4000000000u); return s; }, u"4000000000"},
         // clang-format on
     };

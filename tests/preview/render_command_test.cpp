@@ -1,6 +1,7 @@
 // lumivox-host render: the trace's JSON lines, the rectangle and resolution
 // options, the PNG it writes, and its usage errors.
 #include "tests/support/host_run.h"
+#include "tests/support/temp_folder.h"
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -85,8 +86,7 @@ TEST(RenderCommand, RectangleAndResolutionOptions) {
 }
 
 TEST(RenderCommand, WritesAPngOfTheGivenSize) {
-    const auto dir = std::filesystem::temp_directory_path() / ("lvx-render-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const TempFolder dir("lvx-render");
     const auto png = dir / "player.png";
     ASSERT_EQ(Host("render 600x400 '" + png.string() + "' --dpi 120").status, 0);
     std::ifstream in(png, std::ios::binary);
@@ -99,7 +99,6 @@ TEST(RenderCommand, WritesAPngOfTheGivenSize) {
     };
     EXPECT_EQ(be32(16), 600);
     EXPECT_EQ(be32(20), 400);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(RenderCommand, UsageErrors) {

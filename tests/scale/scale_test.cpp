@@ -4,6 +4,8 @@
 // preview (which shows the first track) draws the same picture as with one.
 #include "extension/BrixelExtension.h"
 #include "platform/gdi/surfaces.h"
+#include "tests/support/publish_folders.h"
+#include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -40,8 +42,7 @@ CString TrackRecord(int i, const CString& localFolder) {
 class Scale : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/lvx-scale-XXXXXX";
-        s_dir = new fs::path(mkdtemp(tmpl));
+        s_dir = new TempFolder("lvx-scale");
         fs::create_directories(*s_dir / "media");
         const CString local = CString::FromUtf8((*s_dir / "media").string()) + u"/";
         s_player = new CBrixelExtension;
@@ -56,14 +57,13 @@ class Scale : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         delete s_player;
-        fs::remove_all(*s_dir);
         delete s_dir;
     }
     static CBrixelExtension* s_player;
-    static fs::path* s_dir;
+    static TempFolder* s_dir;
 };
 CBrixelExtension* Scale::s_player = nullptr;
-fs::path* Scale::s_dir = nullptr;
+TempFolder* Scale::s_dir = nullptr;
 
 std::vector<BYTE> Store(CBrixelExtension& o) {
     CMemFile f;
@@ -106,10 +106,7 @@ TEST_F(Scale, MarkupHasOneDataButtonPerTrackInOrder) {
 TEST_F(Scale, PublishingCopiesTheLocalFilesAmongThem) {
     const fs::path site = *s_dir / "site";
     fs::create_directories(site);
-    CStringArray folders;
-    folders.Add(u"mp3|media");
-    folders.Add(u"jpg|images");
-    s_player->SetPublishFolders(folders);
+    SetFolders(*s_player, {u"mp3|media", u"jpg|images"});
     EXPECT_EQ(s_player->CopyFiles(CString::FromUtf8(site.string()) + u"/", u""), 1);
     int copied = 0;
     for (const auto& e : fs::recursive_directory_iterator(site))

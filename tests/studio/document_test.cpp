@@ -3,6 +3,7 @@
 #include "host/record_items.h"
 #include "host/studio/document.h"
 #include "host/studio/recent.h"
+#include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -111,7 +112,8 @@ TEST(StudioHistory, DeletingTheOnlyPlayerIsAChangeAndUndoBringsItBackWhereItWas)
     d.Insert();
     d.Insert();
     d.Insert();
-    const fs::path file = fs::temp_directory_path() / ("lvx-history-" + std::to_string(getpid()) + ".lvxp");
+    const TempFolder dir("lvx-history");
+    const fs::path file = dir / "site.lvxp";
     d.Save(file.string());
     EXPECT_FALSE(d.Dirty());
     d.Remove("lumivox2");
@@ -129,7 +131,6 @@ TEST(StudioHistory, DeletingTheOnlyPlayerIsAChangeAndUndoBringsItBackWhereItWas)
     EXPECT_FALSE(d.Dirty()) << "undone back to what was saved";
     d.Redo();
     EXPECT_TRUE(d.Dirty());
-    fs::remove(file);
 }
 
 TEST(StudioHistory, PropertiesUndoRestoresTheRecordAtTheBreakpointBeingDesigned) {
@@ -215,8 +216,7 @@ TEST(StudioSaveAs, ExtensionIsAddedOnlyWhenTheNameHasNone) {
 }
 
 TEST(StudioRecent, NewestFirstOnceEachAtMostEightAndKeptInTheFile) {
-    const fs::path dir = fs::temp_directory_path() / ("lvx-recent-" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    const TempFolder dir("lvx-recent");
     const std::string file = (dir / "lumivox" / "recent-projects").string();
     {
         RecentProjects r(file);
@@ -234,12 +234,11 @@ TEST(StudioRecent, NewestFirstOnceEachAtMostEightAndKeptInTheFile) {
     again.Remove("/p/site9.lvxp");
     EXPECT_EQ(RecentProjects(file).Paths().size(), 7u);
     // The folder is the one the XDG rules name.
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
     EXPECT_EQ(RecentProjects::DefaultFile(), file);
     setenv("XDG_CONFIG_HOME", "relative", 1);
     setenv("HOME", "/home/ann", 1);
     EXPECT_EQ(RecentProjects::DefaultFile(), "/home/ann/.config/lumivox/recent-projects");
-    fs::remove_all(dir);
 }
 
 } // namespace
