@@ -45,8 +45,8 @@
     var min = Number(input.getAttribute('min') || 0);
     var max = Number(input.getAttribute('max') || 100);
     var value = Number(input.value || 0);
-    var percent = max === min ? 0 : (value - min) / (max - min) * 100;
-    input.style.setProperty('--range-progress', percent + '%');
+    var percent = (max === min ? 0 : (value - min) / (max - min) * 100) + '%';
+    if (input.lvxFill !== percent) input.style.setProperty('--range-progress', input.lvxFill = percent);
   }
 
   function hasDuration(audio) {
@@ -83,10 +83,16 @@
     else el.insertBefore(svg, el.firstChild);
   }
 
+  // Both setters leave an unchanged value alone: several times a second while a track plays,
+  // a write of the same text or attribute would still cost the browser a new style, layout and paint.
   function setAttr(el, name, value) {
-    if (!el) return;
+    if (!el || el.getAttribute(name) === value) return;
     if (value == null) el.removeAttribute(name);
     else el.setAttribute(name, value);
+  }
+
+  function setText(el, text) {
+    if (el && el.textContent !== text) el.textContent = text;
   }
 
   /**
@@ -720,8 +726,8 @@
     var a = this.audio;
     var t = a ? formatTime(a.currentTime) : '0:00';
     var d = a && hasDuration(a) ? formatTime(a.duration) : '0:00';
-    if (this.current) this.current.textContent = t;
-    if (this.duration) this.duration.textContent = d;
+    setText(this.current, t);
+    setText(this.duration, d);
     setAttr(this.progress, 'aria-valuetext', t + ' of ' + d);
   };
 
