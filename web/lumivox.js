@@ -259,6 +259,10 @@
 
     var root = this.root;
     var find = function (sel) { return root.querySelector(sel); };
+    // A panel that lets nothing through needs no blur behind it, and without a graphics card the
+    // browser would redo that blur whenever anything in the dock or the drawer changes.
+    var glass = window.getComputedStyle ? window.getComputedStyle(root).getPropertyValue('--lvx-glass') : '';
+    if (/^\s*(rgba\(([^,]+,){3}\s*1(\.0*)?\s*\)|#[0-9a-f]{6})\s*$/i.test(glass)) root.classList.add('is-opaque');
     this.shell = find('.lvx-shell');
     this.drawer = find('.lvx-drawer');
     this.dock = find('.lvx-dock');

@@ -94,31 +94,6 @@ function playerSuite(engine) {
       assert.equal((await look(page)).title, 'Amber Tone');
     });
 
-    test('the dock is frosted at rest and dense while its disc turns, unless motion is reduced', async () => {
-      const glass = () => page.$eval(P + '.lvx-dock', (d) => {
-        const s = getComputedStyle(d);
-        const probe = d.appendChild(document.createElement('i'));
-        probe.style.background = 'var(--lvx-glass-strong)';
-        const strong = getComputedStyle(probe).backgroundColor;
-        probe.remove();
-        return { blur: /blur/.test(s.backdropFilter || ''), dense: s.backgroundColor === strong };
-      });
-      const rest = await glass();
-      assert.equal(rest.blur, true, 'frosted before playing');
-      await page.click(P + '.lvx-play');
-      await timePast(page, 0.3);
-      await page.waitForTimeout(500);
-      const playing = await glass();
-      assert.equal(playing.blur, false, 'no blur to redo in every frame of the turning disc');
-      assert.equal(playing.dense, true, 'the denser glass stands in for the blur');
-      await page.emulateMedia({ reducedMotion: 'reduce' });
-      assert.deepEqual(await glass(), rest, 'nothing moves, so the dock stays frosted');
-      await page.emulateMedia({ reducedMotion: null });
-      await page.click(P + '.lvx-play');
-      await page.waitForTimeout(500);
-      assert.deepEqual(await glass(), rest, 'frosted again once paused');
-    });
-
     test('next and previous step through the list and wrap at both ends', async () => {
       const steps = [
         ['.lvx-prev', 'Cedar Hum', 'cedar.wav'],

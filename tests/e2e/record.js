@@ -9,7 +9,7 @@ const LAYOUT = 'iis' + 'i'.repeat(19) + 'sssss' + 'iiiii' + 'a' + 'i'.repeat(22)
 
 // Item numbers (1-based, as the record table counts them) that callers change.
 const ITEM = {
-  backgroundColor: 5, textColor: 6, panelColor: 7, altTextColor: 8,
+  backgroundColor: 5, textColor: 6, panelColor: 7, altTextColor: 8, glassOpacity: 11,
   railColor: 18, railFillColor: 19, railFill2Color: 20, tracks: 33,
   layout: 36, theme: 37, playlistMode: 55, accentColor: 65, accent2Color: 66, mutedColor: 67, rotateCover: 69,
   showPlay: 38, showProgress: 39, showCurrent: 40, showDuration: 41, showArtwork: 42, showEqualizer: 43,
