@@ -115,8 +115,22 @@ for (const engine of browsers()) {
     });
 
     test('the dock and the drawer blur what lies behind them', async () => {
-      const filters = await page.evaluate((p) => ['.lvx-dock', '.lvx-drawer-inner']
-        .map((s) => getComputedStyle(document.querySelector(p + s)).backdropFilter), P);
+      // The engine's own blur, on glass that lets the page through: the default panel lets nothing
+      // through and so has none (glass.test.js).
+      const filters = await page.evaluate((p) => {
+        const root = document.querySelector(p);
+        const opaque = root.classList.contains('is-opaque');
+        root.classList.remove('is-opaque');
+        const seen = ['.lvx-dock', '.lvx-drawer-inner'].map((s) => {
+          const el = document.querySelector(p + s);
+          el.style.transition = 'none';
+          const filter = getComputedStyle(el).backdropFilter;
+          el.style.removeProperty('transition');
+          return filter;
+        });
+        root.classList.toggle('is-opaque', opaque);
+        return seen;
+      }, P);
       assert.deepEqual(filters, ['blur(30px) saturate(1.6)', 'blur(28px) saturate(1.45)']);
     });
 
