@@ -1,12 +1,15 @@
-// The two pages the browser benchmarks compare, served from 127.0.0.1: the published player
-// with the runtime files the build minified, and APlayer (the npm package, pinned) with the
+// The two pages the browser benchmarks compare, served from 127.0.0.1: the published player of
+// default settings (its markup and per-instance stylesheet from the module) with the runtime
+// files the build minified, and APlayer (the npm package, pinned) with the
 // same tracks. Both build their player once the document is parsed, as the page head does.
 'use strict';
 
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
-const { REPO, WEB, wav, png } = require('../../tests/e2e/site');
+const os = require('node:os');
+const { execFileSync } = require('node:child_process');
+const { REPO, HOST, WEB, wav, png } = require('../../tests/e2e/site');
 const { playerMarkup, track } = require('../../tests/web/helper');
 
 const APLAYER = path.join(REPO, 'node_modules', 'aplayer', 'dist');
@@ -32,10 +35,27 @@ function tracks(n) {
 const FIRST_FRAME = 'function lvxBenchFrame(){requestAnimationFrame(function(){var c=new MessageChannel();' +
   'c.port1.onmessage=function(){window.firstFrame=performance.now();};c.port2.postMessage(0);});}';
 
+// The per-instance stylesheet that a published page carries for a player of default settings:
+// its colours decide, among others, whether the glass lets the page through.
+let instanceCss = null;
+function playerCss() {
+  if (instanceCss === null) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-bench-'));
+    try {
+      execFileSync(HOST, ['save', path.join(dir, 'player.lvxr')]);
+      instanceCss = execFileSync(HOST, ['css', '--raw', '--record', path.join(dir, 'player.lvxr')], { encoding: 'utf8' })
+        .split('$ID$').join('Html1');
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  }
+  return instanceCss;
+}
+
 function lumivoxPage(n) {
   const list = tracks(n).map((t) => track(t.title, t.genre, { ...t }));
   return '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Lumivox</title>' +
-    '<link rel="stylesheet" href="/lumivox.css"><script src="/lumivox.min.js"></script>' +
+    '<link rel="stylesheet" href="/lumivox.css"><style>' + playerCss() + '</style><script src="/lumivox.min.js"></script>' +
     '<script>' + FIRST_FRAME + 'document.addEventListener("DOMContentLoaded",function(){' +
     'window.player=new Lumivox("#Html1");lvxBenchFrame();});' +
     'window.benchAudio=function(){return window.player.audio;};</script></head>' +
