@@ -409,18 +409,12 @@
 
   /** Tracks that pass the search text (title and artist) and the genre filter, with their index. */
   Lumivox.prototype.visibleTracks = function () {
-    var term = this.search ? this.search.value.trim().toLowerCase() : '';
-    var chosen = this.category ? this.category.value : 'ALL';
-    var data = this.filterData();
-    var result = [];
-    for (var i = 0; i < this.tracks.length; i++) {
-      if (data.texts[i].indexOf(term) !== -1 && (chosen === 'ALL' || chosen === data.genres[i])) {
-        var track = this.getTrack(i);
-        track.index = i;
-        result.push(track);
-      }
-    }
-    return result;
+    var self = this;
+    return this.visibleIndexes().map(function (i) {
+      var track = self.getTrack(i);
+      track.index = i;
+      return track;
+    });
   };
 
   /** The track indexes that pass the filters, in track order. */
