@@ -499,8 +499,11 @@
     var pitch = card.offsetHeight + this.gap;
     var columns = Math.max(1, style.gridTemplateColumns.split(' ').length);
     if (pitch === this.pitch && columns === this.columns) return false;
+    // The same track stays at the top of the view when the rows change their size or count.
+    var first = this.pitch ? Math.floor(grid.scrollTop / this.pitch) * this.columns : 0;
     this.pitch = pitch;
     this.columns = columns;
+    if (first) grid.scrollTop = Math.floor(first / columns) * pitch;
     return true;
   };
 

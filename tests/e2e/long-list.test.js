@@ -114,6 +114,26 @@ for (const engine of browsers()) {
         assert.deepEqual(faults, []);
       });
 
+      test('a narrower window keeps the same track at the top of the view', async () => {
+        const { page, faults } = await open();
+        await page.$eval(P + '.lvx-track-grid', (g) => { g.scrollTop = g.scrollHeight / 2; });
+        await waitFor(page, (sel) => document.querySelector(sel).textContent !== 'Track 1', P + '.lvx-track-card .lvx-track-title');
+        const number = (title) => Number(title.split(' ')[1]);
+        const before = number((await grid(page)).seen[0]);
+        const columns = () => page.$eval(P + '.lvx-track-grid', (g) => getComputedStyle(g).gridTemplateColumns.split(' ').length);
+        const wide = await columns();
+        await page.setViewportSize({ width: 700, height: 800 });
+        await waitFor(page, ([sel, n]) => getComputedStyle(document.querySelector(sel)).gridTemplateColumns.split(' ').length !== n,
+          [P + '.lvx-track-grid', wide]);
+        await page.waitForTimeout(300);
+        const after = await grid(page);
+        assert.ok(after.seen.length > 0, 'cards in view after the resize');
+        const at = number(after.seen[0]);
+        assert.ok(Math.abs(at - before) <= 2 * wide, 'track ' + before + ' was at the top, now ' + at + ' (' + wide + ' to ' + await columns() + ' columns)');
+        await page.close();
+        assert.deepEqual(faults, []);
+      });
+
       test('Tab goes on from card to card past the rows that were in the grid', async () => {
         const { page, faults } = await open();
         await page.focus(P + '.lvx-track-card');
