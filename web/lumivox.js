@@ -868,9 +868,15 @@
     on(audio, 'timeupdate', function () {
       var d = audio.duration;
       var percent = d > 0 ? audio.currentTime / d * 100 : 0;
-      if (self.progress) self.progress.value = percent;
+      var bar = self.progress;
+      // Each move of the slider's value costs the browser a style and a layout of the slider, four
+      // times a second; a move of less than a pixel shows nothing (a three-minute track moves a
+      // slider of 300 pixels about twice a second).
+      if (bar && Math.abs(percent - Number(bar.value)) * (bar.clientWidth || 1000) >= 100) {
+        bar.value = percent;
+        setRangeFill(bar);
+      }
       self.showTime();
-      setRangeFill(self.progress);
     });
     on(audio, 'ended', function () {
       // Firefox also ends a paused track that the visitor moved to its end: that asks for no playback.

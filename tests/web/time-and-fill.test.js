@@ -35,6 +35,28 @@ test('time updates move the elapsed text, the progress value and its fill', () =
   }
 });
 
+test('the progress slider moves by a pixel or more, the elapsed text every second', () => {
+  const p = player();
+  const progress = p.$('.lvx-progress');
+  // A slider 300 pixels wide: a three-minute track moves it one pixel in 0.6 s.
+  Object.defineProperty(progress, 'clientWidth', { configurable: true, get: () => 300 });
+  const cases = [
+    // currentTime, progress value, elapsed text
+    [60, 100 / 3, '1:00'],
+    [60.25, 100 / 3, '1:00'],
+    [61.1, 61.1 / 1.8, '1:01'],
+    [61.3, 61.1 / 1.8, '1:01'],
+    [30, 30 / 1.8, '0:30'],
+  ];
+  for (const [time, value, text] of cases) {
+    Object.assign(p.state(), { duration: 180, currentTime: time });
+    fire(p.audio, 'timeupdate');
+    assert.ok(Math.abs(Number(progress.value) - value) < 0.1, time + ': ' + progress.value);
+    assert.equal(progress.style.getPropertyValue('--range-progress'), progress.value + '%', String(time));
+    assert.equal(p.$('.lvx-current').textContent, text);
+  }
+});
+
 test('slider fill uses the min and max attributes, with defaults when empty', () => {
   const cases = [
     // min, max (null: attribute removed), value, fill
