@@ -4,8 +4,8 @@
 
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { browsers, skipMissingBrowsers, watchFaults, openSite } = require('./site');
-const { metadataLoaded, waitFor } = require('./look');
+const { browsers, skipMissingBrowsers, openSite, openPage } = require('./site');
+const { waitFor } = require('./look');
 
 const AXE = require.resolve('axe-core/axe.min.js');
 const ROOT = '#lumivox1';
@@ -55,11 +55,8 @@ for (const engine of browsers()) {
     const violations = (state) => {
       if (!runs.has(state)) {
         runs.set(state, (async () => {
-          const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+          const { page, faults } = await openPage(browser, server.url);
           try {
-            const faults = watchFaults(page);
-            await page.goto(server.url);
-            await metadataLoaded(page);
             await state.open(page);
             await page.addScriptTag({ path: AXE });
             const found = await page.evaluate(seriousViolations, ROOT);

@@ -5,8 +5,8 @@
 
 const { test, describe, before, after, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { TRACKS, browsers, skipMissingBrowsers, watchFaults, openSite } = require('./site');
-const { metadataLoaded, waitFor, box } = require('./look');
+const { TRACKS, browsers, skipMissingBrowsers, openSite, openPage } = require('./site');
+const { waitFor, box } = require('./look');
 const { decodePng } = require('./png');
 
 const P = '#lumivox1 ';
@@ -59,10 +59,7 @@ for (const engine of browsers()) {
     });
 
     beforeEach(async () => {
-      page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-      faults = watchFaults(page);
-      await page.goto(server.url);
-      await metadataLoaded(page);
+      ({ page, faults } = await openPage(browser, server.url));
     });
 
     afterEach(async () => {

@@ -5,8 +5,8 @@
 
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { browsers, skipMissingBrowsers, watchFaults, openSite } = require('./site');
-const { timePast, metadataLoaded } = require('./look');
+const { browsers, skipMissingBrowsers, openSite, openPage } = require('./site');
+const { timePast } = require('./look');
 
 const P = '#lumivox1 ';
 // Glass opacity out of 255: the default lets nothing through.
@@ -38,10 +38,7 @@ for (const engine of browsers()) {
       });
 
       test('at rest, while the disc turns, with motion reduced, and paused again', async () => {
-        const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-        const faults = watchFaults(page);
-        await page.goto(server.url);
-        await metadataLoaded(page);
+        const { page, faults } = await openPage(browser, server.url);
         // The glass eases from one look to the other.
         await page.waitForTimeout(600);
         const clear = name === 'clear';

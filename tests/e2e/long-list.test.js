@@ -4,7 +4,7 @@
 
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { TRACKS, browsers, skipMissingBrowsers, watchFaults, openSite } = require('./site');
+const { TRACKS, browsers, skipMissingBrowsers, openSite, openPage } = require('./site');
 const { waitFor } = require('./look');
 
 const P = '#lumivox1 ';
@@ -47,9 +47,7 @@ for (const engine of browsers()) {
       });
 
       async function open() {
-        const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-        const faults = watchFaults(page);
-        await page.goto(server.url);
+        const { page, faults } = await openPage(browser, server.url);
         await page.click(P + '.lvx-playlist-toggle');
         await waitFor(page, (sel) => document.querySelector(sel).getBoundingClientRect().height > 200, P + '.lvx-track-grid');
         return { page, faults };

@@ -6,7 +6,7 @@ const { test, describe, before, after, beforeEach, afterEach } = require('node:t
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { REPO, HOST, WEB, browsers, skipMissingBrowsers, watchFaults, openSite } = require('./site');
+const { REPO, HOST, WEB, browsers, skipMissingBrowsers, openSite, openPage } = require('./site');
 const { look, waitFor, titleIs, timePast, metadataLoaded, box } = require('./look');
 
 const P = '#lumivox1 ';
@@ -30,10 +30,7 @@ function playerSuite(engine) {
     });
 
     beforeEach(async () => {
-      page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-      faults = watchFaults(page);
-      await page.goto(server.url);
-      await metadataLoaded(page);
+      ({ page, faults } = await openPage(browser, server.url));
     });
 
     afterEach(async () => {

@@ -9,6 +9,7 @@ const zlib = require('node:zlib');
 const { spawn, execFileSync } = require('node:child_process');
 const { recordWith } = require('./record');
 const { launchFirefox } = require('./firefox');
+const { metadataLoaded } = require('./look');
 
 const REPO = path.join(__dirname, '..', '..');
 const HOST = process.env.LUMIVOX_HOST || path.join(REPO, 'build', 'lumivox-host');
@@ -267,7 +268,24 @@ function watchFaults(page) {
   return faults;
 }
 
+/**
+ * A new page of a served site, its faults watched, once the first player's track is loaded;
+ * resolves to { page, faults }. A page that fails to get there is closed.
+ */
+async function openPage(browser, url, viewport = { width: 1280, height: 800 }) {
+  const page = await browser.newPage({ viewport });
+  const faults = watchFaults(page);
+  try {
+    await page.goto(url);
+    await metadataLoaded(page);
+  } catch (e) {
+    await page.close();
+    throw e;
+  }
+  return { page, faults };
+}
+
 module.exports = {
-  REPO, HOST, WEB, TRACKS, wav, png, publishSite, runtimeFiles, serve, openSite, findChromium, findFirefox, launch, browsers,
-  missingBrowsers, skipMissingBrowsers, watchFaults, CHROMIUM_ARGS,
+  REPO, HOST, WEB, TRACKS, wav, png, publishSite, runtimeFiles, serve, openSite, openPage, findChromium, findFirefox,
+  launch, browsers, missingBrowsers, skipMissingBrowsers, watchFaults, CHROMIUM_ARGS,
 };
