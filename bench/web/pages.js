@@ -7,10 +7,8 @@
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
-const os = require('node:os');
-const { execFileSync } = require('node:child_process');
-const { REPO, HOST, WEB, wav, png } = require('../../tests/e2e/site');
-const { playerMarkup, track } = require('../../tests/web/helper');
+const { REPO, WEB, wav, png } = require('../../tests/e2e/site');
+const { playerMarkup, moduleStylesheet, track } = require('../../tests/web/helper');
 
 const APLAYER = path.join(REPO, 'node_modules', 'aplayer', 'dist');
 const GENRES = ['Ambient', 'Classic', 'Country', 'Electronic', 'Jazz', 'Rock', 'Techno'];
@@ -35,27 +33,10 @@ function tracks(n) {
 const FIRST_FRAME = 'function lvxBenchFrame(){requestAnimationFrame(function(){var c=new MessageChannel();' +
   'c.port1.onmessage=function(){window.firstFrame=performance.now();};c.port2.postMessage(0);});}';
 
-// The per-instance stylesheet that a published page carries for a player of default settings:
-// its colours decide, among others, whether the glass lets the page through.
-let instanceCss = null;
-function playerCss() {
-  if (instanceCss === null) {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-bench-'));
-    try {
-      execFileSync(HOST, ['save', path.join(dir, 'player.lvxr')]);
-      instanceCss = execFileSync(HOST, ['css', '--raw', '--record', path.join(dir, 'player.lvxr')], { encoding: 'utf8' })
-        .split('$ID$').join('Html1');
-    } finally {
-      fs.rmSync(dir, { recursive: true, force: true });
-    }
-  }
-  return instanceCss;
-}
-
 function lumivoxPage(n) {
   const list = tracks(n).map((t) => track(t.title, t.genre, { ...t }));
   return '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Lumivox</title>' +
-    '<link rel="stylesheet" href="/lumivox.css"><style>' + playerCss() + '</style><script src="/lumivox.min.js"></script>' +
+    '<link rel="stylesheet" href="/lumivox.css"><style>' + moduleStylesheet().split('$ID$').join('Html1') + '</style><script src="/lumivox.min.js"></script>' +
     '<script>' + FIRST_FRAME + 'document.addEventListener("DOMContentLoaded",function(){' +
     'window.player=new Lumivox("#Html1");lvxBenchFrame();});' +
     'window.benchAudio=function(){return window.player.audio;};</script></head>' +

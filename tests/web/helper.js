@@ -76,14 +76,14 @@ const SETTINGS = ['layout', 'rotateCover', 'labelEmpty', 'labelAria', 'showPlayl
   'showSearch', 'labelSearch', 'showArtwork', 'labelReady', 'showEqualizer', 'showShuffle', 'showPrevious', 'showPlay',
   'showNext', 'showRepeat', 'showProgress', 'showCurrent', 'showDuration', 'showVolume', 'labelVolume', 'showMini',
   'labelMini'];
-const markupCache = new Map();
+const outputCache = new Map();
 let scratch = null;
 
-// What the module itself writes for these settings: lumivox-host html on a record made from the
-// host's defaults, so that the tests follow every change of the module's markup.
-function moduleMarkup(settings) {
-  const key = JSON.stringify(settings);
-  if (markupCache.has(key)) return markupCache.get(key);
+// What the module itself writes for these settings (command html or css): lumivox-host on a
+// record made from the host's defaults, so that the tests follow every change of the module.
+function moduleOutput(command, settings) {
+  const key = command + JSON.stringify(settings);
+  if (outputCache.has(key)) return outputCache.get(key);
   if (!scratch) {
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-web-'));
     process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
@@ -91,10 +91,14 @@ function moduleMarkup(settings) {
   }
   const record = recordWith(path.join(scratch, 'defaults.lvxr'), settings, path.join(scratch, 'player.lvxr'));
   // A list of 10,000 tracks is a few megabytes of markup, above the default 1 MB buffer.
-  const html = execFileSync(HOST, ['html', '--raw', '--record', record], { encoding: 'utf8', maxBuffer: 256 << 20 });
-  markupCache.set(key, html);
-  return html;
+  const text = execFileSync(HOST, [command, '--raw', '--record', record], { encoding: 'utf8', maxBuffer: 256 << 20 });
+  outputCache.set(key, text);
+  return text;
 }
+
+const moduleMarkup = (settings) => moduleOutput('html', settings);
+/** The per-instance stylesheet of a player of these settings (default: the host's), with "$ID$" for its id. */
+const moduleStylesheet = (settings = {}) => moduleOutput('css', settings);
 
 // The published markup of one player, as the module writes it for the given settings. The only
 // hand-made parts are variations that the module never writes: no audio element, and data
@@ -240,5 +244,5 @@ function minifiedValue(property, value) {
 
 module.exports = {
   minifiedSelector, minifiedValue,
-  WEB, SCRIPT, STYLESHEET, SAMPLE_TRACKS, DEFAULTS, playerMarkup, track, page, player, click, fire, settle, shows,
+  WEB, SCRIPT, STYLESHEET, SAMPLE_TRACKS, DEFAULTS, playerMarkup, moduleStylesheet, track, page, player, click, fire, settle, shows,
 };
