@@ -401,6 +401,16 @@
     return this;
   };
 
+  /** The search text as the filters compare it: trimmed, lowercase. */
+  Lumivox.prototype.searchTerm = function () {
+    return this.search ? this.search.value.trim().toLowerCase() : '';
+  };
+
+  /** The chosen genre, "ALL" for every one. */
+  Lumivox.prototype.genre = function () {
+    return this.category ? this.category.value : 'ALL';
+  };
+
   /** Whether the data buttons changed since the filters last read them. */
   Lumivox.prototype.dataChanged = function () {
     if (this.watcher && this.watcher.takeRecords().length) this.texts = null;
@@ -419,8 +429,8 @@
 
   /** The track indexes that pass the filters, in track order. */
   Lumivox.prototype.visibleIndexes = function () {
-    var term = this.search ? this.search.value.trim().toLowerCase() : '';
-    var chosen = this.category ? this.category.value : 'ALL';
+    var term = this.searchTerm();
+    var chosen = this.genre();
     var data = this.filterData();
     var result = [];
     for (var i = 0; i < data.texts.length; i++) {
@@ -434,7 +444,7 @@
     var grid = this.trackGrid;
     if (!grid) return;
     if (!this.gridEvents) this.listenToGrid();
-    var key = (this.search ? this.search.value.trim().toLowerCase() : '') + '\n' + (this.category ? this.category.value : 'ALL');
+    var key = this.searchTerm() + '\n' + this.genre();
     // A new search starts at its first result.
     if (this.shown && key !== this.filterKey) grid.scrollTop = 0;
     this.filterKey = key;
