@@ -58,10 +58,8 @@ void AppendCoverAddress(CString& out, CBrixelExtension& o, const CString& cover,
     static const CString defaultCover(kLvxDefaultCover);
     if (cover.IsEmpty() || asset.kind == PublishedAsset::Kind::Unpublishable)
         AppendHtmlEscaped(out, defaultCover);
-    else if (asset.kind == PublishedAsset::Kind::Web)
-        AppendHtmlEscaped(out, cover);
     else
-        AppendHtmlEscaped(out, LocalAddress(o, cover, asset.name));
+        AppendSourceAddress(out, o, cover, asset);
 }
 
 CString FieldOr(const CString& record, int field, const char16_t* fallback) {
