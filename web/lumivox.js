@@ -220,19 +220,6 @@
     }
   }
 
-  /** Where a value is in an ascending list, or -1. */
-  function position(list, value) {
-    var lo = 0;
-    var hi = list.length - 1;
-    while (lo <= hi) {
-      var mid = (lo + hi) >> 1;
-      if (list[mid] === value) return mid;
-      if (list[mid] < value) lo = mid + 1;
-      else hi = mid - 1;
-    }
-    return -1;
-  }
-
   function findRoot(selector) {
     try {
       return document.querySelector(selector);
@@ -460,8 +447,6 @@
   Lumivox.prototype.drawCards = function () {
     var grid = this.trackGrid;
     var shown = this.shown;
-    var from = 0;
-    var to = shown.length;
     var win = shown.length > WINDOW_FROM;
     var nodes = [];
     var rows = Math.ceil(shown.length / this.columns);
@@ -472,13 +457,12 @@
       var view = grid.clientHeight || 326;
       first = this.pitch ? Math.max(0, Math.floor(top / this.pitch) - OVERSCAN) : 0;
       last = this.pitch ? Math.min(rows, Math.ceil((top + view) / this.pitch) + OVERSCAN) : Math.ceil(WINDOW_FROM / this.columns);
-      from = first * this.columns;
-      to = Math.min(shown.length, last * this.columns);
       if (first) nodes.push(this.space(0, first));
     }
     this.windowed = win;
     var kept = win ? [] : this.cards;
-    for (var i = from; i < to; i++) nodes.push(kept[shown[i]] = trackCard(this, shown[i]));
+    var to = Math.min(shown.length, last * this.columns);
+    for (var i = first * this.columns; i < to; i++) nodes.push(kept[shown[i]] = trackCard(this, shown[i]));
     // A long list keeps only the cards it shows: one visitor who scrolls it through once must not
     // leave ten thousand cards behind.
     this.cards = kept;
@@ -490,9 +474,12 @@
 
   /** The room of rows that a long list leaves out, above (0) or below (1) the cards: one grid row. */
   Lumivox.prototype.space = function (which, rows) {
-    var spaces = this.spaces || (this.spaces = [make('div', 'lvx-track-space'), make('div', 'lvx-track-space')]);
-    var el = spaces[which];
-    el.setAttribute('aria-hidden', 'true');
+    if (!this.spaces) {
+      this.spaces = [make('div', 'lvx-track-space'), make('div', 'lvx-track-space')];
+      this.spaces[0].setAttribute('aria-hidden', 'true');
+      this.spaces[1].setAttribute('aria-hidden', 'true');
+    }
+    var el = this.spaces[which];
     // The grid adds its gap after this row as after any other.
     el.style.height = Math.max(0, rows * this.pitch - this.gap) + 'px';
     return el;
@@ -550,7 +537,7 @@
       if (e.key !== 'Tab' || !self.windowed || e.target.parentNode !== grid) return;
       var beside = e.shiftKey ? e.target.previousSibling : e.target.nextSibling;
       if (e.target.lvxIndex == null || (beside && beside.lvxIndex != null)) return;
-      var at = position(self.shown, e.target.lvxIndex);
+      var at = self.shown.indexOf(e.target.lvxIndex);
       var to = at + (e.shiftKey ? -1 : 1);
       if (at < 0 || to < 0 || to >= self.shown.length) return;
       grid.scrollTop = Math.floor(to / self.columns) * self.pitch - (e.shiftKey ? 0 : grid.clientHeight - self.pitch);
