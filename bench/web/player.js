@@ -190,9 +190,11 @@ async function timed(page, action) {
   return page.evaluate(() => window.benchEvents[0]);
 }
 
+// The first switch is left out (it warms the page up); a switch lands at a random point of the
+// frame, so one run's figure is the median of eight.
 async function switches(page, kind) {
   const out = [];
-  for (const k of [2, 3, 4, 3]) {
+  for (const k of [2, 3, 4, 3, 2, 3, 4, 3, 2]) {
     out.push(await timed(page, () => page.click(DRIVER[kind].item(k))));
     await sleep(150);
   }
