@@ -833,6 +833,9 @@
       if (e.key === 'Escape' && self.shell.classList.contains('drawer-open')) {
         self.setDrawer(false);
         if (self.playlistBtn) self.playlistBtn.focus();
+        // A phone's folded dock keeps the toggle behind "More controls", and a hidden button takes no
+        // focus: it goes to the button that shows the toggle instead of dropping to the page.
+        if (document.activeElement !== self.playlistBtn && self.moreBtn) self.moreBtn.focus();
       }
     });
     // The audio element is the truth: a pause from the browser, a headset or another script shows too.

@@ -348,6 +348,13 @@ for (const { name, launch } of browsers()) {
       await page.click(P + ' .lvx-more');
       assert.equal(await page.$eval(P + ' .lvx-more', (b) => b.getAttribute('aria-expanded')), 'true');
       assert.ok(await page.$eval(P + ' .lvx-shuffle', (b) => b.getClientRects().length > 0), 'one tap shows the rest');
+      // The open drawer folds the dock again, so Escape cannot go back to the hidden toggle.
+      await page.focus(P + ' .lvx-playlist-toggle');
+      await page.keyboard.press('Enter');
+      assert.equal(await page.evaluate(() => document.activeElement.className), 'lvx-search');
+      await page.keyboard.press('Escape');
+      assert.equal(await page.evaluate(() => document.activeElement.className), 'lvx-icon-btn lvx-more',
+        'Escape leaves the focus on the button that shows the toggle');
       await close(page);
     });
 
