@@ -1,5 +1,5 @@
-// axe-core over the published player in every browser of the suite, with the dock as it loads
-// and with the playlist drawer open: no critical or serious violation inside the player.
+// axe-core over the published player in every browser of the suite, in the states a visitor meets:
+// the dock, the drawer and mini mode, also on a phone. No critical or serious violation inside the player.
 'use strict';
 
 const { test, describe, before, after } = require('node:test');
@@ -22,14 +22,28 @@ async function seriousViolations(root) {
     .map((v) => ({ id: v.id, text: v.impact + ' ' + v.id + ': ' + v.help + ' (' + v.nodes.map((n) => n.target.join(' ')).join(', ') + ')' }));
 }
 
+const PHONE = { width: 390, height: 844 };
+
+// Contrast is judged on the drawer as it shows, not halfway through its fade.
+async function openDrawer(page) {
+  await page.click(ROOT + ' .lvx-playlist-toggle');
+  await waitFor(page, (sel) => getComputedStyle(document.querySelector(sel + ' .lvx-drawer')).opacity === '1', ROOT);
+}
+
+// A phone folds the dock (its other controls behind "More controls"), and mini mode leaves only
+// the disc as a button: each is a page that visitors meet with its own controls and names.
 const STATES = [
   { name: 'the dock as it loads', open: async () => {} },
+  { name: 'the playlist drawer open', open: openDrawer },
+  { name: 'mini mode', open: (page) => page.click(ROOT + ' .lvx-mini-toggle') },
+  { name: 'a phone\'s folded dock', viewport: PHONE, open: async () => {} },
+  { name: 'a phone\'s unfolded dock', viewport: PHONE, open: (page) => page.click(ROOT + ' .lvx-more') },
   {
-    name: 'the playlist drawer open',
+    name: 'a phone\'s playlist drawer open',
+    viewport: PHONE,
     open: async (page) => {
-      await page.click(ROOT + ' .lvx-playlist-toggle');
-      // Contrast is judged on the drawer as it shows, not halfway through its fade.
-      await waitFor(page, (sel) => getComputedStyle(document.querySelector(sel + ' .lvx-drawer')).opacity === '1', ROOT);
+      await page.click(ROOT + ' .lvx-more');
+      await openDrawer(page);
     },
   },
 ];
@@ -55,7 +69,7 @@ for (const engine of browsers()) {
     const violations = (state) => {
       if (!runs.has(state)) {
         runs.set(state, (async () => {
-          const { page, faults } = await openPage(browser, server.url);
+          const { page, faults } = await openPage(browser, server.url, state.viewport);
           try {
             await state.open(page);
             await page.addScriptTag({ path: AXE });
