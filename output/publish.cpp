@@ -142,7 +142,8 @@ int CBrixelExtension::CopyFiles(const char16_t* folder, const char16_t*) {
     const int n = int(m_tracks.GetSize());
     for (int i = 0; i < n; ++i) {
         for (const int asset : {i, n + i}) {
-            if (assets[size_t(asset)].kind != PublishedAsset::Kind::Web)
+            // A web address is linked as it is, and the page links no file that cannot be published.
+            if (assets[size_t(asset)].kind == PublishedAsset::Kind::Local)
                 PublishMediaFile(*this, GetPublishRoot(published), GetAssetFileName(asset),
                                  assets[size_t(asset)].name);
         }

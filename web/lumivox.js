@@ -241,6 +241,10 @@
     this.broken = {};
     this.failures = 0;
     this.renders = 0;
+    // A long list's rows (drawCards): measured from its first card once it shows.
+    this.columns = 1;
+    this.pitch = 0;
+    this.gap = 0;
     this.root = findRoot(selector);
     if (!this.root) return;
 
@@ -371,21 +375,19 @@
   };
 
   /**
-   * What the filters look at, per track: its lowercase title and artist, and its genre. Read from
-   * the data buttons once and again after a change to them, so that a keystroke in a long list
-   * compares strings instead of reading attributes.
+   * What the filters look at, per track: its lowercase title and artist (texts), and its genre
+   * (genres). Read from the data buttons once and again after a change to them, so that a
+   * keystroke in a long list compares strings instead of reading attributes.
    */
   Lumivox.prototype.filterData = function () {
-    if (this.dataChanged()) {
-      this.texts = [];
-      this.genres = [];
-      for (var i = 0; i < this.tracks.length; i++) {
-        var track = this.getTrack(i);
-        this.texts.push((track.title + ' ' + track.artist).toLowerCase());
-        this.genres.push(track.category);
-      }
+    if (!this.dataChanged()) return;
+    this.texts = [];
+    this.genres = [];
+    for (var i = 0; i < this.tracks.length; i++) {
+      var track = this.getTrack(i);
+      this.texts.push((track.title + ' ' + track.artist).toLowerCase());
+      this.genres.push(track.category);
     }
-    return this;
   };
 
   /** The search text as the filters compare it: trimmed, lowercase. */
@@ -418,10 +420,10 @@
   Lumivox.prototype.visibleIndexes = function () {
     var term = this.searchTerm();
     var chosen = this.genre();
-    var data = this.filterData();
+    this.filterData();
     var result = [];
-    for (var i = 0; i < data.texts.length; i++) {
-      if (data.texts[i].indexOf(term) !== -1 && (chosen === 'ALL' || chosen === data.genres[i])) result.push(i);
+    for (var i = 0; i < this.texts.length; i++) {
+      if (this.texts[i].indexOf(term) !== -1 && (chosen === 'ALL' || chosen === this.genres[i])) result.push(i);
     }
     return result;
   };
@@ -514,9 +516,6 @@
     var self = this;
     var grid = this.trackGrid;
     this.gridEvents = true;
-    this.columns = 1;
-    this.pitch = 0;
-    this.gap = 0;
     grid.addEventListener('click', function (e) {
       for (var el = e.target; el && el !== grid; el = el.parentNode) {
         if (el.lvxIndex != null && el.parentNode === grid) return self.loadTrack(el.lvxIndex, true);
