@@ -2,39 +2,29 @@
 # Installs what the project needs on a Debian 12 machine (when missing),
 # installs the pinned npm packages, then configures and builds into build/.
 # Usage: tools/setup.sh [extra cmake arguments]
-# SETUP_FOR=demo (tools/demo.sh) installs and builds only what the demo
-# needs: the module and lumivox-host, no browsers or test tools. The pinned
-# npm packages are installed all the same: the build minifies the player's
-# script and stylesheet with the pinned esbuild.
+# The Debian packages are listed in tools/packages/: demo.txt for the demo,
+# test.txt for what the tests add. SETUP_FOR=demo (tools/demo.sh) installs and
+# builds only what the demo needs: demo.txt, the one npm package the build
+# runs (the pinned esbuild), and the module and lumivox-host, configured
+# without the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(
-  build-essential cmake pkg-config git python3 file dpkg-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev
-  libwxgtk3.2-dev nlohmann-json3-dev libtag1-dev zlib1g-dev libbrotli-dev
-  clang libclang-rt-14-dev
-  nodejs npm chromium firefox-esr
-  xvfb xauth xdotool imagemagick sox ffmpeg poppler-utils
-  help2man lintian desktop-file-utils woff2 python3-fonttools python3-brotli
-  fonts-dejavu-core fonts-inter fonts-font-awesome fonts-noto-color-emoji
-)
+say() { echo "setup: $*"; }
 
-# Enough to configure the whole tree (the test framework is found at
-# configure time) and to build the module and the command-line host.
-DEMO_PACKAGES=(
-  build-essential cmake pkg-config file
-  googletest libgtest-dev libgmock-dev
-  libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev
-  libwxgtk3.2-dev libtag1-dev zlib1g-dev libbrotli-dev
-  nodejs npm fonts-inter python3-fonttools python3-brotli
-)
+read_list() { sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$1"; }
+mapfile -t PACKAGES < <(read_list tools/packages/demo.txt)
+PRESET=default
 TARGETS=()
+NPM_MODE=test
 if [ "${SETUP_FOR:-}" = demo ]; then
-  PACKAGES=("${DEMO_PACKAGES[@]}")
+  PRESET=demo
   TARGETS=(--target lumivox lumivox-host)
+  NPM_MODE=demo
+else
+  mapfile -t -O "${#PACKAGES[@]}" PACKAGES < <(read_list tools/packages/test.txt)
 fi
+BUILD_DIR=${BUILD_DIR:-build}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -44,20 +34,44 @@ for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
   SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-if [ -f package-lock.json ]; then
-  if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
-    npm ci --no-audit --no-fund --loglevel=error
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 || { say "${#missing[@]} Debian packages are missing (${missing[*]}); run this as root or install sudo"; exit 1; }
+    SUDO="sudo"
   fi
+  log="$PWD/$BUILD_DIR.apt.log"
+  say "installing ${#missing[@]} Debian packages with apt-get (minutes on a bare machine; log: $log)"
+  say "  ${missing[*]}"
+  { $SUDO apt-get update -q && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"; } \
+    > "$log" 2>&1 || { tail -30 "$log"; say "apt-get failed; the whole log is $log"; exit 1; }
+  say "Debian packages installed"
+else
+  say "the ${#PACKAGES[@]} Debian packages are installed"
 fi
 
-BUILD_DIR=${BUILD_DIR:-build}
-cmake --preset default -B "$BUILD_DIR" ${BUILD_TYPE:+-DCMAKE_BUILD_TYPE=$BUILD_TYPE} "$@" > "$BUILD_DIR.configure.log" 2>&1 \
+# What npm last installed here: the demo's one package (esbuild) or everything the lock pins.
+mark=node_modules/.lumivox-npm
+installed=$(cat "$mark" 2>/dev/null || true)
+if [ ! -d node_modules ] || [ package-lock.json -nt "$mark" ] || { [ "$NPM_MODE" = test ] && [ "$installed" != test ]; }; then
+  log="$PWD/$BUILD_DIR.npm.log"
+  if [ "$NPM_MODE" = demo ]; then
+    say "installing the pinned esbuild with npm ci (log: $log)"
+    args=(--omit=dev)
+  else
+    say "installing the pinned npm packages with npm ci: esbuild and the test tools (log: $log)"
+    args=()
+  fi
+  npm ci --no-audit --no-fund --loglevel=error "${args[@]}" > "$log" 2>&1 || { cat "$log"; say "npm ci failed"; exit 1; }
+  echo "$NPM_MODE" > "$mark"
+else
+  say "the pinned npm packages are installed"
+fi
+
+say "configuring $BUILD_DIR/ (preset $PRESET)"
+# The file API query that tools/check-packages.py reads; CMake reads it before configuring.
+mkdir -p "$BUILD_DIR/.cmake/api/v1/query" && touch "$BUILD_DIR/.cmake/api/v1/query/codemodel-v2"
+cmake --preset "$PRESET" -B "$BUILD_DIR" ${BUILD_TYPE:+-DCMAKE_BUILD_TYPE=$BUILD_TYPE} "$@" > "$BUILD_DIR.configure.log" 2>&1 \
   || { cat "$BUILD_DIR.configure.log"; exit 1; }
+say "building ${TARGETS[*]:-everything} in $BUILD_DIR/"
 cmake --build "$BUILD_DIR" -j"$(nproc)" "${TARGETS[@]}"
+say "built"
