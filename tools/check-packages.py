@@ -24,11 +24,18 @@ import glob
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEMO_TARGETS = ["lumivox", "lumivox-host"]
+# Programs that the test scripts and suites call by name, beside those the
+# configuration finds (tools/*.sh, tests/studio/*.sh, tests/e2e).
+TEST_PROGRAMS = ["git", "xvfb-run", "xdotool", "xauth", "identify", "convert", "sox", "ffmpeg", "ffprobe", "pdftoppm",
+                 "lintian", "desktop-file-validate", "update-desktop-database", "update-mime-database", "gio", "zcat",
+                 "dpkg-deb", "dpkg-shlibdeps", "file", "cpack", "clang", "clang++", "llvm-symbolizer-14", "woff2_compress",
+                 "chromium", "firefox-esr", "mmdebstrap", "unshare", "python3"]
 
 
 def read_list(path):
@@ -228,11 +235,13 @@ def main(argv):
     for key, path in cache.items():
         if (scope == "test" or key in base_programs) and not ours(path, build_dir):
             needs.setdefault(path, f"found by the configuration as {key}")
-    node = subprocess.run(["sh", "-c", "command -v node"], capture_output=True, text=True).stdout.strip()
-    if node:
-        needs.setdefault(node, "runs the pinned esbuild")
-    needs.setdefault(subprocess.run(["sh", "-c", "command -v cmake"], capture_output=True, text=True).stdout.strip(),
-                     "configures and builds")
+    programs = {"node": "runs the pinned esbuild", "npm": "installs the pinned esbuild", "cmake": "configures and builds"}
+    if scope == "test":
+        programs.update({p: "run by the tests" for p in TEST_PROGRAMS})
+    for name, why in programs.items():
+        # Debian's own copy: another earlier on the PATH (a pyenv python3) is not what a bare machine has
+        path = shutil.which(name, path="/usr/sbin:/usr/bin:/sbin:/bin") or shutil.which(name)
+        needs.setdefault(path or f"(program {name})", why)
     unbuilt = []
     for tid in sorted(chosen):
         t = targets[tid]
@@ -254,11 +263,19 @@ def main(argv):
     covered |= closure({n for n, (_, prio) in packages.items() if prio == "required"}, packages, provides)
     table = owners()
     faults = {}
+    elsewhere = {"nodejs", "npm"} if shutil.which("node") and shutil.which("npm") else set()
+    for name in sorted(wanted - set(packages) - elsewhere):
+        faults.setdefault(name, []).append("listed, but no such package is installed (misspelt, or set-up not run)")
     for path, why in sorted(needs.items()):
+        if path.startswith("(program "):
+            faults.setdefault("(not on PATH)", []).append(f"{path[9:-1]}: {why}")
+            continue
         if path.startswith("-l"):
             faults.setdefault(f"(no file found for {path})", []).append(f"{path}: {why}")
             continue
         pkg = owner_of(path, table)
+        if pkg is None and os.path.basename(path) in ("node", "npm"):
+            continue  # set-up accepts a Node.js from elsewhere than Debian
         if pkg is None:
             faults.setdefault("(no Debian package owns it)", []).append(f"{path}: {why}")
         elif pkg not in covered:

@@ -42,6 +42,12 @@ git ls-files -z --cached --others --exclude-standard | xargs -0 -I{} sh -c 'test
 git -C "$root/src" init -q && git -C "$root/src" add -A && git -C "$root/src" -c user.name=cleanroom \
   -c user.email=cleanroom@localhost commit -qm "the tree under test"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The authorities this machine trusts besides Debian's (a proxy's, a company's)
+# so that npm reaches its registry from inside as it does from here.
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  chroot "$root" update-ca-certificates >/dev/null 2>&1
+fi
 
 # The commands run in a mount namespace of their own, so that the mounts the
 # chroot needs go away with it whatever happens.
@@ -55,7 +61,8 @@ inside() {
     mount -t tmpfs tmpfs "$root/dev/shm"
     mount -t tmpfs tmpfs "$root/tmp"
     exec chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-      LANG=C.UTF-8 TERM=dumb bash -c "$1"' _ "$root" "$@"
+      LANG=C.UTF-8 TERM=dumb ${http_proxy:+http_proxy=$http_proxy} ${https_proxy:+https_proxy=$https_proxy} \
+      ${no_proxy:+no_proxy=$no_proxy} bash -c "$1"' _ "$root" "$@"
 }
 
 if [ "$what" = demo ]; then
@@ -73,17 +80,19 @@ if [ "$what" = demo ]; then
     grep -E "^setup:" /root/demo.log
     fetch() {
       exec 3<>/dev/tcp/127.0.0.1/9387
-      printf "GET %s HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n" "$1" >&3
+      printf "GET %s HTTP/1.0\r\nHost: 127.0.0.1:9387\r\n\r\n" "$1" >&3
       head -c "$2" <&3; exec 3<&-
     }
+    echo "cleanroom: the demo served its page ${SECONDS} s after bash tools/demo.sh started"
     page=$(fetch / 100000)
-    kill $pid; wait $pid 2>/dev/null || true
     echo "$page" | head -1
     echo "$page" | grep -q "HTTP/1.[01] 200" || { echo "cleanroom: the page was not served"; exit 1; }
     echo "$page" | grep -q "lumivox" || { echo "cleanroom: the served page holds no player"; exit 1; }
     track=$(echo "$page" | grep -o "audio/[^\"]*" | head -1)
     [ -n "$track" ] || { echo "cleanroom: the page names no track"; exit 1; }
-    fetch "/$track" 200 | head -1 | grep -q " 200" || { echo "cleanroom: $track was not served"; exit 1; }
+    served=$(fetch "/$track" 200 | head -1)
+    kill $pid; wait $pid 2>/dev/null || true
+    echo "$served" | grep -q " 200" || { echo "cleanroom: $track was not served"; exit 1; }
     echo "cleanroom: the demo page and /$track were served"
   ' 2>&1 | tee "$dir/demo.log"
   rc=${PIPESTATUS[0]}

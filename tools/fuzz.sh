@@ -8,22 +8,23 @@
 #   FUZZ_BUILD_DIR  build folder (default build-fuzz2); corpora grow in
 #                   $FUZZ_BUILD_DIR/fuzz-corpus across runs, findings land in
 #                   $FUZZ_BUILD_DIR/fuzz-out as crash-*, leak-*, timeout-* files.
-# Skips (exit 0) when clang or its libFuzzer runtime is missing.
+# Skips (exit 77, as every skipped check here) when clang or its libFuzzer
+# runtime is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-20}
 dir=${FUZZ_BUILD_DIR:-build-fuzz2}
 
 if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
-  echo "fuzz: clang not found, fuzz runs skipped"
-  exit 0
+  echo "fuzz: clang not found, fuzz runs SKIPPED"
+  exit 77
 fi
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' > "$probe/p.cpp"
 if ! clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1; then
-  echo "fuzz: clang has no libFuzzer runtime (libclang-rt-*-dev), fuzz runs skipped"
-  exit 0
+  echo "fuzz: clang has no libFuzzer runtime (libclang-rt-*-dev), fuzz runs SKIPPED"
+  exit 77
 fi
 
 cmake --preset fuzz -B "$dir" > "$dir.configure.log" 2>&1 \
@@ -39,6 +40,9 @@ python3 tests/fuzz/make_seeds.py "$seeds"
 out="$PWD/$dir/fuzz-out"
 mkdir -p "$out"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Stacks of findings read through LLVM's symbolizer (Debian's llvm-14) when it is there.
+symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
+[ -z "$symbolizer" ] || export ASAN_SYMBOLIZER_PATH=$symbolizer
 # The same system-library leak suppressions as the sanitizer run: the preview
 # draws text through Pango, whose fontconfig caches live for the process.
 export LSAN_OPTIONS=suppressions=$PWD/tools/sanitize/lsan.supp:print_suppressions=0

@@ -20,6 +20,11 @@ cmake --build "$dir" -j"$(nproc)"
 supp="$PWD/tools/sanitize"
 # No accessibility bridge: it keeps D-Bus connection buffers from gtk_init on.
 export NO_AT_BRIDGE=1
+# GCC's built-in symbolizer now and then deadlocks at exit while LeakSanitizer
+# applies the suppressions; LLVM's (Debian's llvm-14) does not.
+symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
+[ -n "$symbolizer" ] || { echo "sanitize: llvm-symbolizer is missing (Debian package llvm-14)"; exit 1; }
+export ASAN_SYMBOLIZER_PATH=$symbolizer
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:detect_invalid_pointer_pairs=1
 export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp

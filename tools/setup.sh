@@ -72,6 +72,6 @@ say "configuring $BUILD_DIR/ (preset $PRESET)"
 mkdir -p "$BUILD_DIR/.cmake/api/v1/query" && touch "$BUILD_DIR/.cmake/api/v1/query/codemodel-v2"
 cmake --preset "$PRESET" -B "$BUILD_DIR" ${BUILD_TYPE:+-DCMAKE_BUILD_TYPE=$BUILD_TYPE} "$@" > "$BUILD_DIR.configure.log" 2>&1 \
   || { cat "$BUILD_DIR.configure.log"; exit 1; }
-say "building ${TARGETS[*]:-everything} in $BUILD_DIR/"
+if [ ${#TARGETS[@]} -gt 0 ]; then say "building ${TARGETS[*]:1} in $BUILD_DIR/"; else say "building everything in $BUILD_DIR/"; fi
 cmake --build "$BUILD_DIR" -j"$(nproc)" "${TARGETS[@]}"
 say "built"
