@@ -69,6 +69,7 @@ if [ "$what" = demo ]; then
   phase "running bash tools/demo.sh inside (log: $dir/demo.log)"
   # The demo serves until stopped: wait for its address, fetch the page and a
   # track through it, then stop it.
+  rc=0
   inside '
     cd /src
     bash tools/demo.sh /root/demo --port 9387 > /root/demo.log 2>&1 & pid=$!
@@ -94,8 +95,8 @@ if [ "$what" = demo ]; then
     kill $pid; wait $pid 2>/dev/null || true
     echo "$served" | grep -q " 200" || { echo "cleanroom: $track was not served"; exit 1; }
     echo "cleanroom: the demo page and /$track were served"
-  ' 2>&1 | tee "$dir/demo.log"
-  rc=${PIPESTATUS[0]}
+  ' > "$dir/demo.log" 2>&1 || rc=$?
+  cat "$dir/demo.log"
 else
   phase "running bash tools/test.sh inside (log: $dir/test.log)"
   rc=0
