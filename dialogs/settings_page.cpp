@@ -2,21 +2,11 @@
 #include "dialogs/settings_page.h"
 #include "dialogs/control_ids.h"
 #include "dialogs/help.h"
+#include "extension/themes.h"
 
 namespace {
-const char16_t* const kThemes[] = {u"Gold", u"Berry", u"Mono", u"Mint", u"Cobalt", u"Apple", u"Iris"};
 const int kFontSizes[] = {6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 18, 20,
                           22, 24, 26, 28, 32, 36, 40, 48, 56, 64, 72, 80, 96};
-
-struct Accents {
-    COLORREF accent, accent2;
-};
-const Accents kAccents[] = {
-    {RGB(0xF9, 0xC7, 0x4F), RGB(0xF8, 0x96, 0x1E)}, {RGB(0xFF, 0x5F, 0x7E), RGB(0xBF, 0x5A, 0xF2)},
-    {RGB(0xE5, 0xE7, 0xEB), RGB(0x94, 0xA3, 0xB8)}, {RGB(0x80, 0xED, 0x99), RGB(0x56, 0xCC, 0xF2)},
-    {RGB(0x5B, 0x8C, 0xFF), RGB(0x22, 0xD3, 0xEE)}, {RGB(0x0A, 0x84, 0xFF), RGB(0x64, 0xD2, 0xFF)},
-    {RGB(0xA7, 0x8B, 0xFA), RGB(0x63, 0x66, 0xF1)},
-};
 } // namespace
 
 CSettingsPage::CSettingsPage() : CPropertyPage(IDD) {}
@@ -72,10 +62,9 @@ void CSettingsPage::DoDataExchange(CDataExchange* dx) {
 BOOL CSettingsPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
 
-    for (const char16_t* name : kThemes)
-        m_themeList.AddString(name);
-    if (unsigned(m_theme) > 6)
-        m_theme = 0;
+    for (int i = 0; i < kLvxThemeCount; ++i)
+        m_themeList.AddString(LvxThemeFor(i).label);
+    m_theme = LvxNormalizeTheme(m_theme);
     m_themeList.SetCurSel(m_theme);
 
     m_layoutList.AddString(u"Full");
@@ -171,23 +160,15 @@ void CSettingsPage::OnSelChangeTheme() {
     int i = m_themeList.GetCurSel();
     m_theme = i == CB_ERR ? 0 : i;
 
-    m_backgroundColor = RGB(0x0A, 0x0D, 0x14);
-    m_textColor = RGB(0xFF, 0xFF, 0xFF);
-    m_panelColor = RGB(0x11, 0x14, 0x1D);
-    m_altTextColor = RGB(0xB8, 0xBF, 0xCA);
-    m_mutedColor = RGB(0xB8, 0xBF, 0xCA);
-    m_railColor = RGB(0x3A, 0x42, 0x50);
-    const Accents& a = m_theme >= 1 && m_theme <= 6 ? kAccents[m_theme] : kAccents[0];
-    m_accentColor = a.accent;
-    m_accent2Color = a.accent2;
-    if (m_theme == 5) {
-        m_backgroundColor = RGB(0xFF, 0xFF, 0xFF);
-        m_textColor = RGB(0x1D, 0x1D, 0x1F);
-        m_panelColor = RGB(0xF2, 0xF2, 0xF7);
-        m_altTextColor = RGB(0x3C, 0x3C, 0x43);
-        m_mutedColor = RGB(0x6E, 0x6E, 0x73);
-        m_railColor = RGB(0xD1, 0xD1, 0xD6);
-    }
+    const LvxTheme& theme = LvxThemeFor(m_theme);
+    m_backgroundColor = LvxColorFromHex(theme.base->background);
+    m_textColor = LvxColorFromHex(theme.base->text);
+    m_panelColor = LvxColorFromHex(theme.base->panel);
+    m_altTextColor = LvxColorFromHex(theme.base->altText);
+    m_mutedColor = LvxColorFromHex(theme.base->muted);
+    m_railColor = LvxColorFromHex(theme.base->rail);
+    m_accentColor = LvxColorFromHex(theme.accent);
+    m_accent2Color = LvxColorFromHex(theme.accent2);
     m_railFillColor = m_accentColor;
     m_railFill2Color = m_accent2Color;
 

@@ -1,5 +1,6 @@
 // The player's defaults, the sample playlist and the logo.
 #include "extension/BrixelExtension.h"
+#include "extension/themes.h"
 #include <algorithm>
 
 const char16_t* const kLvxSampleServer = u"https://media.lumivox.app";
@@ -39,18 +40,20 @@ const SampleTrack kSamples[] = {
 void CBrixelExtension::SetDefaults() {
     m_fontName = u"Inter";
     m_fontSize = 12;
-    m_backgroundColor = LvxColorFromHex(0x0A0D14);
+    // The default colours are those the Settings page gives theme 0 (m_theme's default).
+    const LvxTheme& theme = LvxThemeFor(0);
+    m_backgroundColor = LvxColorFromHex(theme.base->background);
     m_glassOpacity = 255;
-    m_textColor = LvxColorFromHex(0xFFFFFF);
-    m_panelColor = LvxColorFromHex(0x11141D);
-    m_altTextColor = LvxColorFromHex(0xB8BFCA);
-    m_accentColor = LvxColorFromHex(0xF9C74F);
-    m_accent2Color = LvxColorFromHex(0xF8961E);
-    m_mutedColor = LvxColorFromHex(0xB8BFCA);
+    m_textColor = LvxColorFromHex(theme.base->text);
+    m_panelColor = LvxColorFromHex(theme.base->panel);
+    m_altTextColor = LvxColorFromHex(theme.base->altText);
+    m_accentColor = LvxColorFromHex(theme.accent);
+    m_accent2Color = LvxColorFromHex(theme.accent2);
+    m_mutedColor = LvxColorFromHex(theme.base->muted);
     m_glowOpacity = 190;
-    m_railColor = LvxColorFromHex(0x3A4250);
-    m_railFillColor = LvxColorFromHex(0xF9C74F);
-    m_railFill2Color = LvxColorFromHex(0xF8961E);
+    m_railColor = LvxColorFromHex(theme.base->rail);
+    m_railFillColor = m_accentColor;
+    m_railFill2Color = m_accent2Color;
     m_railThickness = 18;
     m_knobSize = 14;
     m_styleIndex = 0;

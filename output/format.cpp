@@ -2,6 +2,7 @@
 // all reach them here so that a value is written the same way everywhere.
 #include "output/format.h"
 #include "extension/BrixelExtension.h"
+#include "extension/themes.h"
 #include <algorithm>
 
 CString ColorToHex(COLORREF color) {
@@ -45,9 +46,7 @@ CString GlowOpacityText(int opacity) {
 }
 
 CString GetThemeName(int theme) {
-    static const char16_t* const kNames[] = {u"aurora", u"sunset", u"mono", u"neon",
-                                             u"cobalt", u"apple",  u"iris"};
-    return theme >= 1 && theme <= 6 ? kNames[theme] : kNames[0];
+    return LvxThemeFor(theme).name;
 }
 
 LvxArtSizes ArtSizesFor(int coverSize) {
