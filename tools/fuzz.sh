@@ -5,7 +5,7 @@
 # Usage: tools/fuzz.sh [seconds per target, default 20]
 #   FUZZ_TARGETS    targets to run, e.g. "fuzz_record fuzz_preview" (default:
 #                   all of them)
-#   FUZZ_BUILD_DIR  build folder (default build-fuzz2); corpora grow in
+#   FUZZ_BUILD_DIR  build folder (default build-fuzz); corpora grow in
 #                   $FUZZ_BUILD_DIR/fuzz-corpus across runs, findings land in
 #                   $FUZZ_BUILD_DIR/fuzz-out as crash-*, leak-*, timeout-* files.
 # Skips (exit 77, as every skipped check here) when clang or its libFuzzer
@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-20}
-dir=${FUZZ_BUILD_DIR:-build-fuzz2}
+dir=${FUZZ_BUILD_DIR:-build-fuzz}
 
 if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
   echo "fuzz: clang not found, fuzz runs SKIPPED"
