@@ -183,8 +183,13 @@ bool ParseHttpDate(std::string_view s, time_t& out) {
         return false;
     g.tm_mon = month;
     g.tm_year -= 1900;
+    // timegm carries an hour of 99 or a 31st of February into the next day
+    // or month; such a date is malformed, not another one.
+    const tm asGiven = g;
     out = ::timegm(&g);
-    return true;
+    return out != time_t(-1) && g.tm_mday == asGiven.tm_mday && g.tm_mon == asGiven.tm_mon &&
+           g.tm_year == asGiven.tm_year && g.tm_hour == asGiven.tm_hour && g.tm_min == asGiven.tm_min &&
+           g.tm_sec == asGiven.tm_sec && s.substr(0, 3) == kDays[g.tm_wday % 7];
 }
 
 // A weight ("q=0.5") in thousandths, or -1 when malformed (RFC 9110 12.4.2).
@@ -741,7 +746,9 @@ void StaticServer::Handle(int fd) {
         notModified = MatchesAnyTag(*inm, opaque);
     } else if (r.Count("if-none-match") == 0) {
         time_t since;
-        if (const std::string* ims = r.Field("if-modified-since"); ims && ParseHttpDate(*ims, since))
+        // A date ahead of this clock was never a Last-Modified of ours (RFC 9110 13.1.3).
+        if (const std::string* ims = r.Field("if-modified-since");
+            ims && ParseHttpDate(*ims, since) && since <= ::time(nullptr))
             notModified = st.st_mtim.tv_sec <= since;
     }
     if (notModified) {

@@ -448,7 +448,13 @@ TEST(FileServer, RevalidatesAndTellsHowLongToKeep) {
         {"Accept-Encoding: br\r\nIf-None-Match: " + gzTag + "\r\n", 200},
         {"If-Modified-Since: " + date + "\r\n", 304},
         {"If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT\r\n", 200},
-        {"If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT\r\n", 304},
+        // A date later than the server's clock is no date the client was
+        // given (RFC 9110 13.1.3), and fields out of range are no date at all.
+        {"If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT\r\n", 200},
+        {"If-Modified-Since: " + date.substr(0, 17) + "99" + date.substr(19) + "\r\n", 200},
+        {"If-Modified-Since: " + date.substr(0, 5) + "32" + date.substr(7) + "\r\n", 200},
+        {"If-Modified-Since: " + date.substr(0, 20) + "61" + date.substr(22) + "\r\n", 200},
+        {"If-Modified-Since: Thu, 31 Feb 2000 00:00:00 GMT\r\n", 200},
         {"If-Modified-Since: yesterday\r\n", 200},
         // If-None-Match decides alone when both are sent.
         {"If-None-Match: \"other\"\r\nIf-Modified-Since: " + date + "\r\n", 200},
