@@ -489,15 +489,19 @@ RequestStream::Step RequestStream::Next() {
         step.kind = Step::Ended;
         return step;
     }
-    // The head ends at its first empty line; empty lines before the request
-    // line are skipped (RFC 9112 2.2), so the search starts past them.
+    // Empty lines before the request line are skipped (RFC 9112 2.2), but
+    // count towards the head's limit.
     size_t start = 0;
     while (start < m_buffer.size() &&
            (m_buffer[start] == '\n' ||
             (m_buffer[start] == '\r' && start + 1 < m_buffer.size() && m_buffer[start + 1] == '\n')))
         start += m_buffer[start] == '\r' ? 2 : 1;
+    m_buffer.erase(0, start);
+    m_skipped += start;
+    m_scanned -= std::min(m_scanned, start);
+    // The head ends at its first empty line.
     size_t end = std::string::npos;
-    for (size_t lf = m_buffer.find('\n', std::max(start, m_scanned)); lf != std::string::npos;
+    for (size_t lf = m_buffer.find('\n', m_scanned); lf != std::string::npos;
          lf = m_buffer.find('\n', lf + 1)) {
         if (lf + 1 < m_buffer.size() && m_buffer[lf + 1] == '\n') {
             end = lf + 2;
@@ -510,24 +514,25 @@ RequestStream::Step RequestStream::Next() {
     }
     if (end == std::string::npos) {
         // Up to three bytes of a terminator may already be here.
-        m_scanned = std::max(start, m_buffer.size() < 3 ? 0 : m_buffer.size() - 3);
-        if (m_buffer.size() <= kMaxHead)
+        m_scanned = m_buffer.size() < 3 ? 0 : m_buffer.size() - 3;
+        if (m_skipped + m_buffer.size() <= kMaxHead)
             return step;
         end = m_buffer.size();
     }
     m_ended = true;
     step.kind = Step::Refuse;
-    if (end > kMaxHead) {
+    if (m_skipped + end > kMaxHead) {
         step.status = 431;
         return step;
     }
-    if ((step.status = ParseHttpRequest(std::string_view(m_buffer).substr(start, end - start), step.request)))
+    if ((step.status = ParseHttpRequest(std::string_view(m_buffer).substr(0, end), step.request)))
         return step;
     step.kind = Step::Request;
     step.keepAlive = KeepsConnection(step.request);
     m_ended = !step.keepAlive;
     m_buffer.erase(0, end);
     m_scanned = 0;
+    m_skipped = 0;
     return step;
 }
 

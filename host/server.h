@@ -93,6 +93,7 @@ class RequestStream {
   private:
     std::string m_buffer;
     size_t m_scanned = 0; // where the search for the head's end goes on
+    size_t m_skipped = 0; // empty lines dropped before the head
     bool m_ended = false;
 };
 
