@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <brotli/encode.h>
-#include <netinet/tcp.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <unordered_map>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -15,13 +11,17 @@
 #include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <zlib.h>
 
 namespace {
@@ -657,11 +657,16 @@ const char* const kPlainText = "Content-Type: text/plain; charset=utf-8\r\n";
 
 std::string ReasonBody(int code) {
     switch (code) {
-    case 400: return "bad request\n";
-    case 408: return "request timeout\n";
-    case 431: return "request header fields too large\n";
-    case 505: return "http version not supported\n";
-    default: return "error\n";
+    case 400:
+        return "bad request\n";
+    case 408:
+        return "request timeout\n";
+    case 431:
+        return "request header fields too large\n";
+    case 505:
+        return "http version not supported\n";
+    default:
+        return "error\n";
     }
 }
 } // namespace
@@ -678,11 +683,11 @@ struct StaticServer::Connection {
     int fd = -1;
     uint64_t id = 0;
     RequestStream stream;
-    bool served = false;    // a response went out: an empty buffer now means an idle connection
+    bool served = false; // a response went out: an empty buffer now means an idle connection
     bool responding = false;
     bool keepAlive = false; // for the response being sent
     bool lingering = false;
-    bool parked = false;    // waiting for a compression job
+    bool parked = false; // waiting for a compression job
     int minorVersion = 1;
     // The response: its head (and a small body) from memory, then the packed
     // text or a part of the file.
@@ -704,9 +709,7 @@ struct StaticServer::Connection {
     bool Sending() const {
         return outAt < out.size() || (packed && packedAt < packed->size()) || fileLeft > 0;
     }
-    bool Idle() const {
-        return served && !responding && !parked && !lingering && stream.Buffered().empty();
-    }
+    bool Idle() const { return served && !responding && !parked && !lingering && stream.Buffered().empty(); }
     void Progress(size_t n, Clock::time_point now) {
         lastProgress = now;
         windowBytes += (long long)n;
@@ -887,11 +890,13 @@ void StaticServer::Respond(Loop& loop, Connection& c, const HttpRequest& r, bool
     c.outAt = 0;
     c.DropBody();
     const std::string& method = r.method;
-    const std::string connection =
-        !keepAlive ? "Connection: close\r\n" : r.minorVersion == 0 ? "Connection: keep-alive\r\n" : "";
+    const std::string connection = !keepAlive            ? "Connection: close\r\n"
+                                   : r.minorVersion == 0 ? "Connection: keep-alive\r\n"
+                                                         : "";
     auto reply = [&](int code, const std::string& extra, const std::string& body) {
         c.out = "HTTP/1.1 " + std::to_string(code) + " " + Reason(code) + "\r\n" + connection + extra +
-                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + (method == "HEAD" ? "" : body);
+                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                (method == "HEAD" ? "" : body);
     };
     const std::string text = kPlainText;
 
@@ -964,8 +969,11 @@ void StaticServer::Respond(Loop& loop, Connection& c, const HttpRequest& r, bool
             c.pendingKeepAlive = keepAlive;
             c.out.clear();
             return;
-        case Packing::None: coding = ContentCoding::Identity; break;
-        case Packing::Ready: break;
+        case Packing::None:
+            coding = ContentCoding::Identity;
+            break;
+        case Packing::Ready:
+            break;
         }
     }
     // Each coding is a representation of its own with a tag of its own.
@@ -1099,15 +1107,16 @@ void StaticServer::Drive(Loop& loop, Connection& c) {
                     if (n > 0)
                         c.outAt += size_t(n);
                 } else if (c.packed && c.packedAt < c.packed->size()) {
-                    n = ::send(c.fd, c.packed->data() + c.packedAt, c.packed->size() - c.packedAt, MSG_NOSIGNAL);
+                    n = ::send(c.fd, c.packed->data() + c.packedAt, c.packed->size() - c.packedAt,
+                               MSG_NOSIGNAL);
                     if (n > 0)
                         c.packedAt += size_t(n);
                 } else {
                     n = ::sendfile(c.fd, c.file, &c.fileAt, size_t(std::min<long long>(c.fileLeft, 1 << 30)));
                     if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
                         char chunk[65536];
-                        const ssize_t got =
-                            ::pread(c.file, chunk, size_t(std::min<long long>(c.fileLeft, sizeof chunk)), c.fileAt);
+                        const ssize_t got = ::pread(
+                            c.file, chunk, size_t(std::min<long long>(c.fileLeft, sizeof chunk)), c.fileAt);
                         n = got <= 0 ? -1 : ::send(c.fd, chunk, size_t(got), MSG_NOSIGNAL);
                         if (got <= 0)
                             errno = EIO;

@@ -1,7 +1,7 @@
 // The loopback file server as a browser and a hostile page meet it: what it
 // answers, what it refuses, what it compresses and how it holds up.
-#include "host/server.h"
 #include "host/module.h"
+#include "host/server.h"
 #include "tests/support/temp_folder.h"
 #include <arpa/inet.h>
 #include <atomic>
@@ -99,7 +99,8 @@ std::string ReadResponse(int fd, bool head, std::string& carry, int timeoutMs = 
         c = char(std::tolower((unsigned char)c));
     const size_t cl = lower.find("\r\ncontent-length:");
     const bool bodiless = head || lower.rfind("http/1.1 304", 0) == 0;
-    const size_t total = end + 4 + (bodiless || cl == std::string::npos ? 0 : std::stoull(lower.substr(cl + 17)));
+    const size_t total =
+        end + 4 + (bodiless || cl == std::string::npos ? 0 : std::stoull(lower.substr(cl + 17)));
     while (carry.size() < total) {
         const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n <= 0)
@@ -700,28 +701,37 @@ TEST(FileServer, AConnectionCarriesRequestsUntilEitherSideEndsIt) {
     s.Start();
     const std::string host = "Host: " + s.Host() + "\r\n";
     struct Case {
-        std::string requests; // sent in one write: a pipeline when there are several
+        std::string requests;            // sent in one write: a pipeline when there are several
         std::vector<std::string> bodies; // "(head)": the answer to a HEAD
-        std::string connection; // the Connection field of the last answer
-        bool closes;            // whether the server ends the connection after the last answer
+        std::string connection;          // the Connection field of the last answer
+        bool closes;                     // whether the server ends the connection after the last answer
     } cases[] = {
         {"GET / HTTP/1.1\r\n" + host + "\r\n", {"hi"}, "", false},
         {"GET / HTTP/1.1\r\n" + host + "\r\nGET /a.wav HTTP/1.1\r\n" + host + "Range: bytes=2-4\r\n\r\n" +
              "HEAD /a.wav HTTP/1.1\r\n" + host + "\r\nGET /missing HTTP/1.1\r\n" + host + "\r\n",
-         {"hi", "234", "(head)", "not found\n"}, "", false},
+         {"hi", "234", "(head)", "not found\n"},
+         "",
+         false},
         // An empty line between requests, as some clients send after a body.
         {"GET / HTTP/1.1\r\n" + host + "\r\n\r\nGET / HTTP/1.1\r\n" + host + "\r\n", {"hi", "hi"}, "", false},
         {"GET / HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", {"hi"}, "close", true},
         {"GET / HTTP/1.1\r\n" + host + "Connection: Keep-Alive, CLOSE\r\n\r\n", {"hi"}, "close", true},
         {"GET / HTTP/1.0\r\n\r\n", {"hi"}, "close", true},
-        {"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\nGET / HTTP/1.0\r\n\r\n", {"hi", "hi"}, "close", true},
+        {"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\nGET / HTTP/1.0\r\n\r\n",
+         {"hi", "hi"},
+         "close",
+         true},
         {"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", {"hi"}, "keep-alive", false},
         // A body is not read: its bytes must not be taken for the next request.
         {"POST / HTTP/1.1\r\n" + host + "Content-Length: 31\r\n\r\nGET /a.wav HTTP/1.1\r\nHost: x\r\n\r\n",
-         {"method not allowed\n"}, "close", true},
+         {"method not allowed\n"},
+         "close",
+         true},
         {"GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", {"hi"}, "close", true},
         {"GET / HTTP/1.1\r\n" + host + "\r\nnonsense\r\n\r\nGET / HTTP/1.1\r\n" + host + "\r\n",
-         {"hi", "bad request\n"}, "close", true},
+         {"hi", "bad request\n"},
+         "close",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requests);
@@ -788,7 +798,8 @@ TEST(FileServer, HeadsOverTheLimitAreRefused) {
         int status;
     } cases[] = {{100, 200}, {15000, 200}, {16384, 431}, {20000, 431}, {60000, 431}};
     for (const Case& c : cases) {
-        const std::string head = "GET / HTTP/1.1\r\nHost: " + s.Host() + "\r\nX-Pad: " + std::string(c.padding, 'p') + "\r\n\r\n";
+        const std::string head =
+            "GET / HTTP/1.1\r\nHost: " + s.Host() + "\r\nX-Pad: " + std::string(c.padding, 'p') + "\r\n\r\n";
         EXPECT_EQ(Parse(Fetch(s.Port(), head)).status, c.status) << head.size() << " bytes";
     }
 }
@@ -951,7 +962,8 @@ struct HeldServer {
     }
     int Send(const std::string& path) {
         const int fd = Connect(server->Port());
-        const std::string get = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->Port()) +
+        const std::string get = "GET " + path +
+                                " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->Port()) +
                                 "\r\nAccept-Encoding: br\r\n\r\n";
         ::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
         return fd;
@@ -1122,8 +1134,8 @@ TEST(HttpParsing, ConnectionInputAsRequests) {
                 EXPECT_LE(stream.Buffered().size(), RequestStream::kMaxHead + piece);
             }
             EXPECT_EQ(steps, c.steps) << c.input.substr(0, 200) << " in pieces of " << piece;
-            EXPECT_EQ(stream.Next().kind, steps.back() == '.' ? RequestStream::Step::NeedInput
-                                                               : RequestStream::Step::Ended);
+            EXPECT_EQ(stream.Next().kind,
+                      steps.back() == '.' ? RequestStream::Step::NeedInput : RequestStream::Step::Ended);
         }
     }
 }
