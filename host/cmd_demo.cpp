@@ -5,7 +5,7 @@
 #include "host/record_items.h"
 #include "host/server.h"
 #include "host/session.h"
-#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +20,11 @@ OptionRegistration optNoServe({"--no-serve", nullptr, "demo: publish only, do no
 // otherwise wrap around to another one.
 int PortOption(const Options& o) {
     const std::string text = o.Get("--port", "0");
-    char* end = nullptr;
-    errno = 0;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || errno == ERANGE || n < 0 || n > 65535)
+    // Digits only: strtol would also take a leading space or sign.
+    long n = 0;
+    for (char c : text)
+        n = c >= '0' && c <= '9' && n <= 65535 ? n * 10 + (c - '0') : LONG_MAX;
+    if (text.empty() || n > 65535)
         throw UsageError("--port needs a number from 0 to 65535, not '" + text + "'");
     return int(n);
 }

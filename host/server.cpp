@@ -11,36 +11,25 @@
 #include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <zlib.h>
 
 namespace {
-// Request heads longer than this are refused (431) rather than buffered.
-constexpr size_t kMaxHead = 16384;
 constexpr size_t kMaxFields = 100;
 // Text files up to this size are compressed (and kept compressed in memory);
 // larger ones go out as they are.
 constexpr long long kMaxCompressed = 8 << 20;
 constexpr size_t kCacheBytes = 64 << 20;
-
-bool SendAll(int fd, const char* p, size_t n) {
-    while (n) {
-        ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -183,8 +172,13 @@ bool ParseHttpDate(std::string_view s, time_t& out) {
         return false;
     g.tm_mon = month;
     g.tm_year -= 1900;
+    // timegm carries an hour of 99 or a 31st of February into the next day
+    // or month; such a date is malformed, not another one.
+    const tm asGiven = g;
     out = ::timegm(&g);
-    return true;
+    return out != time_t(-1) && g.tm_mday == asGiven.tm_mday && g.tm_mon == asGiven.tm_mon &&
+           g.tm_year == asGiven.tm_year && g.tm_hour == asGiven.tm_hour && g.tm_min == asGiven.tm_min &&
+           g.tm_sec == asGiven.tm_sec && s.substr(0, 3) == kDays[g.tm_wday % 7];
 }
 
 // A weight ("q=0.5") in thousandths, or -1 when malformed (RFC 9110 12.4.2).
@@ -466,6 +460,82 @@ ContentCoding ChooseContentCoding(std::string_view acceptEncoding) {
     return br >= gzip ? ContentCoding::Brotli : ContentCoding::Gzip;
 }
 
+bool KeepsConnection(const HttpRequest& r) {
+    bool close = false, keepAlive = false;
+    for (const auto& [name, value] : r.fields) {
+        if (name == "connection") {
+            for (std::string_view list = value; !list.empty();) {
+                const size_t comma = list.find(',');
+                const std::string_view option = TrimOws(list.substr(0, comma));
+                list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+                close = close || EqualsNoCase(option, "close");
+                keepAlive = keepAlive || EqualsNoCase(option, "keep-alive");
+            }
+        } else if (name == "transfer-encoding" || (name == "content-length" && value != "0")) {
+            return false;
+        }
+    }
+    return !close && (r.minorVersion >= 1 || keepAlive);
+}
+
+void RequestStream::Append(std::string_view bytes) {
+    if (!m_ended)
+        m_buffer.append(bytes);
+}
+
+RequestStream::Step RequestStream::Next() {
+    Step step;
+    if (m_ended) {
+        step.kind = Step::Ended;
+        return step;
+    }
+    // Empty lines before the request line are skipped (RFC 9112 2.2), but
+    // count towards the head's limit.
+    size_t start = 0;
+    while (start < m_buffer.size() &&
+           (m_buffer[start] == '\n' ||
+            (m_buffer[start] == '\r' && start + 1 < m_buffer.size() && m_buffer[start + 1] == '\n')))
+        start += m_buffer[start] == '\r' ? 2 : 1;
+    m_buffer.erase(0, start);
+    m_skipped += start;
+    m_scanned -= std::min(m_scanned, start);
+    // The head ends at its first empty line.
+    size_t end = std::string::npos;
+    for (size_t lf = m_buffer.find('\n', m_scanned); lf != std::string::npos;
+         lf = m_buffer.find('\n', lf + 1)) {
+        if (lf + 1 < m_buffer.size() && m_buffer[lf + 1] == '\n') {
+            end = lf + 2;
+            break;
+        }
+        if (lf + 2 < m_buffer.size() && m_buffer[lf + 1] == '\r' && m_buffer[lf + 2] == '\n') {
+            end = lf + 3;
+            break;
+        }
+    }
+    if (end == std::string::npos) {
+        // Up to three bytes of a terminator may already be here.
+        m_scanned = m_buffer.size() < 3 ? 0 : m_buffer.size() - 3;
+        if (m_skipped + m_buffer.size() <= kMaxHead)
+            return step;
+        end = m_buffer.size();
+    }
+    m_ended = true;
+    step.kind = Step::Refuse;
+    if (m_skipped + end > kMaxHead) {
+        step.status = 431;
+        return step;
+    }
+    if ((step.status = ParseHttpRequest(std::string_view(m_buffer).substr(0, end), step.request)))
+        return step;
+    step.kind = Step::Request;
+    step.keepAlive = KeepsConnection(step.request);
+    m_ended = !step.keepAlive;
+    m_buffer.erase(0, end);
+    m_scanned = 0;
+    m_skipped = 0;
+    return step;
+}
+
 StaticServer::StaticServer(const std::string& root, int port, ServerLimits limits)
     : m_root(root), m_realRoot(RealPath(root)), m_limits(limits) {
     if (port < 0 || port > 65535)
@@ -567,102 +637,275 @@ std::string StaticServer::ContentType(const std::string& path) {
     return "application/octet-stream";
 }
 
-std::string StaticServer::Compressed(const std::string& file, int in, ContentCoding coding, long long size,
-                                     const std::string& version) {
+namespace {
+using Clock = std::chrono::steady_clock;
+// A response that has not moved a byte for this long gives its slot up first
+// when the cap is reached and a client waits.
+constexpr auto kStalled = std::chrono::seconds(1);
+// How long a closing connection reads what its client still sends, so that
+// unread input does not turn the close into a reset that loses the answer.
+constexpr auto kLinger = std::chrono::seconds(2);
+constexpr auto kScanEvery = std::chrono::milliseconds(50);
+// Compressing is the one costly step: a few texts at a time (brotli at its
+// best quality takes tens of megabytes and a second a megabyte); beyond that,
+// text goes out as it is.
+constexpr size_t kMaxCompressJobs = 2;
+constexpr size_t kReadChunk = 16384;
+constexpr uint64_t kWakeId = 0;
+
+const char* const kPlainText = "Content-Type: text/plain; charset=utf-8\r\n";
+
+std::string ReasonBody(int code) {
+    switch (code) {
+    case 400:
+        return "bad request\n";
+    case 408:
+        return "request timeout\n";
+    case 431:
+        return "request header fields too large\n";
+    case 505:
+        return "http version not supported\n";
+    default:
+        return "error\n";
+    }
+}
+} // namespace
+
+struct StaticServer::CompressionJob {
+    std::pair<std::string, ContentCoding> key;
+    std::string version;
+    bool done = false;
+    std::shared_ptr<const std::string> result; // null when it could not be compressed
+    std::vector<std::pair<Loop*, uint64_t>> waiters;
+};
+
+struct StaticServer::Connection {
+    int fd = -1;
+    uint64_t id = 0;
+    RequestStream stream;
+    bool served = false; // a response went out: an empty buffer now means an idle connection
+    bool responding = false;
+    bool keepAlive = false; // for the response being sent
+    bool lingering = false;
+    bool parked = false; // waiting for a compression job
+    int minorVersion = 1;
+    // The response: its head (and a small body) from memory, then the packed
+    // text or a part of the file.
+    std::string out;
+    size_t outAt = 0;
+    std::shared_ptr<const std::string> packed;
+    size_t packedAt = 0;
+    int file = -1;
+    off_t fileAt = 0;
+    long long fileLeft = 0;
+    // The request kept while it waits for its compression.
+    HttpRequest pending;
+    bool pendingKeepAlive = false;
+    std::shared_ptr<CompressionJob> job;
+    // Clock::time_point{} while unset.
+    Clock::time_point headSince, idleSince, lingerSince, lastProgress, windowStart;
+    long long windowBytes = 0;
+
+    bool Sending() const {
+        return outAt < out.size() || (packed && packedAt < packed->size()) || fileLeft > 0;
+    }
+    bool Idle() const { return served && !responding && !parked && !lingering && stream.Buffered().empty(); }
+    void Progress(size_t n, Clock::time_point now) {
+        lastProgress = now;
+        windowBytes += (long long)n;
+    }
+    void DropBody() {
+        if (file >= 0)
+            ::close(file);
+        file = -1;
+        fileLeft = 0;
+        packed.reset();
+        packedAt = 0;
+    }
+    ~Connection() { DropBody(); }
+};
+
+struct StaticServer::Loop {
+    int epoll = -1, wake = -1;
+    std::mutex mutex; // guards what other threads hand over below
+    std::vector<int> incoming;
+    std::vector<uint64_t> resumed;
+    bool shed = false, stop = false;
+    std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections;
+    uint64_t nextId = kWakeId + 1;
+    Clock::time_point lastScan;
+
+    void Post() {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(wake, &one, sizeof one);
+    }
+    template <typename F> void Hand(F&& f) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            f();
+        }
+        Post();
+    }
+    ~Loop() {
+        for (auto& [id, c] : connections)
+            ::close(c->fd);
+        if (epoll >= 0)
+            ::close(epoll);
+        if (wake >= 0)
+            ::close(wake);
+    }
+};
+
+std::string StaticServer::Compress(const std::string& text, ContentCoding coding) {
+    return coding == ContentCoding::Brotli ? Brotli(text) : Gzip(text);
+}
+
+size_t StaticServer::CompressionWaiters() {
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    size_t n = 0;
+    for (const auto& [key, job] : m_jobs)
+        n += job->waiters.size() - 1; // the first is the request that started it
+    return n;
+}
+
+// The compressed text: from the cache, from the job this connection waited
+// for, or Wait when a job is under way (this connection is resumed when it
+// ends); None sends the text as it is.
+StaticServer::Packing StaticServer::Packed(Loop& loop, Connection& c, const std::string& file, int in,
+                                           ContentCoding coding, long long size, const std::string& version,
+                                           std::shared_ptr<const std::string>& out) {
     const auto key = std::make_pair(file, coding);
+    if (c.job) {
+        std::shared_ptr<CompressionJob> job = std::move(c.job);
+        if (job->key == key && job->version == version && job->done) {
+            out = job->result;
+            return out ? Packing::Ready : Packing::None;
+        }
+    }
+    std::shared_ptr<CompressionJob> job;
     {
         std::lock_guard<std::mutex> lock(m_cacheMutex);
         auto it = m_cache.find(key);
-        if (it != m_cache.end() && it->second.version == version)
-            return it->second.bytes;
+        if (it != m_cache.end() && it->second.version == version) {
+            out = it->second.bytes;
+            return Packing::Ready;
+        }
+        // Those who ask while a job runs wait for it instead of compressing
+        // the same text again.
+        if (auto running = m_jobs.find(key); running != m_jobs.end()) {
+            if (running->second->version != version)
+                return Packing::None;
+            running->second->waiters.emplace_back(&loop, c.id);
+            c.job = running->second;
+            return Packing::Wait;
+        }
+        if (m_jobs.size() >= kMaxCompressJobs)
+            return Packing::None;
+        job = std::make_shared<CompressionJob>();
+        job->key = key;
+        job->version = version;
+        job->waiters.emplace_back(&loop, c.id);
+        m_jobs[key] = job;
     }
-    std::string text(size_t(size), '\0');
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = ::pread(in, text.data() + done, text.size() - done, off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return ""; // changed under us: sent as it is now instead
-        done += size_t(n);
+    c.job = job;
+    std::string text;
+    try {
+        text.assign(size_t(size), '\0');
+        for (size_t done = 0; done < text.size();) {
+            const ssize_t n = ::pread(in, text.data() + done, text.size() - done, off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                text.clear(); // changed under us: sent as it is now instead
+                break;
+            }
+            done += size_t(n);
+        }
+    } catch (const std::exception&) {
+        text.clear();
     }
-    std::string packed = coding == ContentCoding::Brotli ? Brotli(text) : Gzip(text);
-    if (packed.empty())
-        return "";
-    std::lock_guard<std::mutex> lock(m_cacheMutex);
-    auto& entry = m_cache[key];
-    m_cacheBytes -= entry.bytes.size();
-    if (m_cacheBytes + packed.size() > kCacheBytes) {
-        m_cache.clear();
-        m_cacheBytes = 0;
+    if (text.empty()) {
+        FinishJob(job, "");
+        return Packing::Wait;
     }
-    m_cacheBytes += packed.size();
-    m_cache[key] = {version, packed};
-    return packed;
+    try {
+        std::thread([this, job, text = std::move(text)] {
+            std::string packed;
+            try {
+                packed = Compress(text, job->key.second);
+            } catch (const std::exception&) {
+            }
+            FinishJob(job, std::move(packed));
+        }).detach();
+    } catch (const std::exception&) {
+        FinishJob(job, "");
+    }
+    return Packing::Wait;
 }
 
-void StaticServer::Handle(int fd) {
-    const auto seconds = [](std::chrono::milliseconds ms) {
-        return timeval{time_t(ms.count() / 1000), suseconds_t(ms.count() % 1000 * 1000)};
-    };
-    const timeval send = seconds(m_limits.sendTimeout);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
-
-    std::string method;
-    auto reply = [&](int code, const std::string& extra, const std::string& body) {
-        std::string h =
-            "HTTP/1.1 " + std::to_string(code) + " " + Reason(code) + "\r\nConnection: close\r\n" + extra +
-            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + (method == "HEAD" ? "" : body);
-        SendAll(fd, h.data(), h.size());
-    };
-    const auto text = "Content-Type: text/plain; charset=utf-8\r\n";
-
-    // The head, within one deadline for all of it: a client that trickles a
-    // byte at a time must not hold the connection for ever.
-    const auto deadline = std::chrono::steady_clock::now() + m_limits.requestTimeout;
-    std::string req;
-    size_t headEnd = std::string::npos;
-    while (headEnd == std::string::npos) {
-        if (req.size() > kMaxHead)
-            return reply(431, text, "request header fields too large\n");
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd p{fd, POLLIN, 0};
-        const int ready =
-            left.count() > 0 ? ::poll(&p, 1, int(std::min<long long>(left.count(), INT_MAX))) : 0;
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            if (!req.empty())
-                reply(408, text, "request timeout\n");
-            return;
+void StaticServer::FinishJob(const std::shared_ptr<CompressionJob>& job, std::string packed) {
+    std::vector<std::pair<Loop*, uint64_t>> waiters;
+    {
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
+        if (!packed.empty()) {
+            job->result = std::make_shared<const std::string>(std::move(packed));
+            auto& entry = m_cache[job->key];
+            if (entry.bytes)
+                m_cacheBytes -= entry.bytes->size();
+            if (m_cacheBytes + job->result->size() > kCacheBytes) {
+                m_cache.clear();
+                m_cacheBytes = 0;
+            }
+            m_cacheBytes += job->result->size();
+            m_cache[job->key] = {job->version, job->result};
         }
-        char buf[4096];
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        const size_t from = req.size() < 3 ? 0 : req.size() - 3;
-        req.append(buf, size_t(n));
-        for (size_t lf = req.find('\n', from); lf != std::string::npos && headEnd == std::string::npos;
-             lf = req.find('\n', lf + 1))
-            if (lf + 1 < req.size() &&
-                (req[lf + 1] == '\n' || (req[lf + 1] == '\r' && lf + 2 < req.size() && req[lf + 2] == '\n')))
-                headEnd = lf + (req[lf + 1] == '\n' ? 2 : 3);
+        job->done = true;
+        waiters.swap(job->waiters);
+        m_jobs.erase(job->key);
+        m_jobsDone.notify_all();
+        // Handed over under the lock: Run waits for the jobs before the loops go.
+        for (auto [loop, id] : waiters)
+            loop->Hand([&, loop = loop, id = id] { loop->resumed.push_back(id); });
     }
-    HttpRequest r;
-    if (const int bad = ParseHttpRequest(std::string_view(req).substr(0, headEnd), r)) {
-        if (bad == 431)
-            return reply(431, text, "request header fields too large\n");
-        return reply(bad, text, bad == 505 ? "http version not supported\n" : "bad request\n");
-    }
-    method = r.method;
+}
+
+void StaticServer::Refuse(Connection& c, int status) {
+    c.keepAlive = false;
+    c.responding = true;
+    c.lastProgress = c.windowStart = Clock::now();
+    c.windowBytes = 0;
+    c.DropBody();
+    const std::string body = ReasonBody(status);
+    c.out = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\nConnection: close\r\n" +
+            kPlainText + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    c.outAt = 0;
+}
+
+void StaticServer::Respond(Loop& loop, Connection& c, const HttpRequest& r, bool keepAlive) {
+    c.responding = true;
+    c.lastProgress = c.windowStart = Clock::now();
+    c.windowBytes = 0;
+    c.keepAlive = keepAlive;
+    c.minorVersion = r.minorVersion;
+    c.outAt = 0;
+    c.DropBody();
+    const std::string& method = r.method;
+    const std::string connection = !keepAlive            ? "Connection: close\r\n"
+                                   : r.minorVersion == 0 ? "Connection: keep-alive\r\n"
+                                                         : "";
+    auto reply = [&](int code, const std::string& extra, const std::string& body) {
+        c.out = "HTTP/1.1 " + std::to_string(code) + " " + Reason(code) + "\r\n" + connection + extra +
+                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                (method == "HEAD" ? "" : body);
+    };
+    const std::string text = kPlainText;
+
     // Another name in Host is another site's page reaching this one through
     // a name it controls (DNS rebinding); it must not read the folder.
     if (!(r.authority.empty() && r.minorVersion == 0) && !IsLoopbackAuthority(r.authority, m_port))
         return reply(421, text, "misdirected request\n");
     if (method != "GET" && method != "HEAD")
-        return reply(405, "Allow: GET, HEAD\r\n" + std::string(text), "method not allowed\n");
+        return reply(405, "Allow: GET, HEAD\r\n" + text, "method not allowed\n");
 
     const ResolvedPath where = Resolve(m_root, r.target);
     const std::string& file = where.file;
@@ -677,7 +920,7 @@ void StaticServer::Handle(int fd) {
     if (!where.redirect.empty())
         return reply(301, "Location: " + where.redirect + "\r\n", "");
 
-    // Non-blocking, so that a FIFO does not hold the thread until a writer
+    // Non-blocking, so that a FIFO does not hold the loop until a writer
     // comes; not following a last link, which realpath has already resolved.
     const int in = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (in < 0) {
@@ -686,7 +929,10 @@ void StaticServer::Handle(int fd) {
     }
     struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
+        ~Closer() {
+            if (fd >= 0)
+                ::close(fd);
+        }
     } closer{in};
     struct stat st;
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
@@ -712,11 +958,23 @@ void StaticServer::Handle(int fd) {
                   (unsigned long long)st.st_mtim.tv_sec * 1000000000ull +
                       (unsigned long long)st.st_mtim.tv_nsec);
     const std::string version = versionText;
-    std::string packed;
+    std::shared_ptr<const std::string> packed;
     if (coding != ContentCoding::Identity) {
-        packed = Compressed(file, in, coding, size, version);
-        if (packed.empty())
+        switch (Packed(loop, c, file, in, coding, size, version, packed)) {
+        case Packing::Wait:
+            // Asked again once the job is done; nothing goes out meanwhile.
+            c.responding = false;
+            c.parked = true;
+            c.pending = r;
+            c.pendingKeepAlive = keepAlive;
+            c.out.clear();
+            return;
+        case Packing::None:
             coding = ContentCoding::Identity;
+            break;
+        case Packing::Ready:
+            break;
+        }
     }
     // Each coding is a representation of its own with a tag of its own.
     const std::string opaque = version + (coding == ContentCoding::Brotli ? "-br"
@@ -741,12 +999,13 @@ void StaticServer::Handle(int fd) {
         notModified = MatchesAnyTag(*inm, opaque);
     } else if (r.Count("if-none-match") == 0) {
         time_t since;
-        if (const std::string* ims = r.Field("if-modified-since"); ims && ParseHttpDate(*ims, since))
+        // A date ahead of this clock was never a Last-Modified of ours (RFC 9110 13.1.3).
+        if (const std::string* ims = r.Field("if-modified-since");
+            ims && ParseHttpDate(*ims, since) && since <= ::time(nullptr))
             notModified = st.st_mtim.tv_sec <= since;
     }
     if (notModified) {
-        const std::string h = "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n" + validators + "\r\n";
-        SendAll(fd, h.data(), h.size());
+        c.out = "HTTP/1.1 304 Not Modified\r\n" + connection + validators + "\r\n";
         return;
     }
 
@@ -771,124 +1030,416 @@ void StaticServer::Handle(int fd) {
     const bool partial = range.kind == ByteRange::Part;
     const long long first = partial ? range.first : 0, length = partial ? range.last - range.first + 1 : size;
 
-    std::string h = std::string("HTTP/1.1 ") + (partial ? "206 Partial Content" : "200 OK") +
-                    "\r\nConnection: close\r\nAccept-Ranges: bytes\r\n" + validators +
-                    "Content-Type: " + type + "\r\n";
+    std::string& h = c.out;
+    h = std::string("HTTP/1.1 ") + (partial ? "206 Partial Content" : "200 OK") + "\r\n" + connection +
+        "Accept-Ranges: bytes\r\n" + validators + "Content-Type: " + type + "\r\n";
     if (coding != ContentCoding::Identity)
         h += std::string("Content-Encoding: ") + (coding == ContentCoding::Brotli ? "br" : "gzip") + "\r\n";
     h += "Content-Length: " +
-         std::to_string(coding == ContentCoding::Identity ? length : (long long)packed.size()) + "\r\n";
+         std::to_string(coding == ContentCoding::Identity ? length : (long long)packed->size()) + "\r\n";
     if (partial)
         h += "Content-Range: bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
              std::to_string(size) + "\r\n";
     h += "\r\n";
-    if (!SendAll(fd, h.data(), h.size()) || method != "GET")
+    if (method != "GET")
         return;
     if (coding != ContentCoding::Identity) {
-        SendAll(fd, packed.data(), packed.size());
+        c.packed = std::move(packed);
         return;
     }
-    // The kernel copies the file to the socket; a send timeout ends a client
-    // that stopped reading (EAGAIN).
-    off_t at = off_t(first);
-    for (long long left = length; left > 0;) {
-        const ssize_t n = ::sendfile(fd, in, &at, size_t(std::min<long long>(left, 1 << 30)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
-            char chunk[65536];
-            const ssize_t got = ::pread(in, chunk, size_t(std::min<long long>(left, sizeof chunk)), at);
-            if (got <= 0 || !SendAll(fd, chunk, size_t(got)))
-                return;
-            at += got;
-            left -= got;
-            continue;
-        }
-        if (n <= 0)
-            return;
-        left -= n;
+    // The kernel copies the file to the socket (sendfile).
+    c.file = in;
+    closer.fd = -1;
+    c.fileAt = off_t(first);
+    c.fileLeft = length;
+}
+
+void StaticServer::Close(Loop& loop, Connection& c, bool reset) {
+    if (reset) {
+        // A dropped reader: what the kernel still holds for it is thrown
+        // away, not sent on at the reader's pace.
+        const linger abort{1, 0};
+        ::setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     }
+    ::close(c.fd); // also leaves the epoll set
+    loop.connections.erase(c.id);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_open;
+    m_changed.notify_all();
+}
+
+// After the last response: closed at once when nothing more is coming, else
+// half-closed and read until the client is done (within kLinger).
+void StaticServer::EndConnection(Loop& loop, Connection& c) {
+    ::shutdown(c.fd, SHUT_WR);
+    char probe;
+    const ssize_t n = ::recv(c.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (c.stream.Buffered().empty() && (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)))
+        return Close(loop, c);
+    c.lingering = true;
+    c.lingerSince = Clock::now();
+    Drive(loop, c);
+}
+
+void StaticServer::Drive(Loop& loop, Connection& c) {
+    char buf[kReadChunk];
+    try {
+        for (;;) {
+            if (c.parked)
+                return;
+            if (c.lingering) {
+                ssize_t n;
+                while ((n = ::recv(c.fd, buf, sizeof buf, 0)) > 0) {
+                }
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                    return;
+                return Close(loop, c);
+            }
+            if (c.Sending()) {
+                const auto now = Clock::now();
+                ssize_t n;
+                if (c.outAt < c.out.size()) {
+                    // The head waits for the body that follows, so that both
+                    // leave in one packet.
+                    const bool more = (c.packed && c.packedAt < c.packed->size()) || c.fileLeft > 0;
+                    n = ::send(c.fd, c.out.data() + c.outAt, c.out.size() - c.outAt,
+                               MSG_NOSIGNAL | (more ? MSG_MORE : 0));
+                    if (n > 0)
+                        c.outAt += size_t(n);
+                } else if (c.packed && c.packedAt < c.packed->size()) {
+                    n = ::send(c.fd, c.packed->data() + c.packedAt, c.packed->size() - c.packedAt,
+                               MSG_NOSIGNAL);
+                    if (n > 0)
+                        c.packedAt += size_t(n);
+                } else {
+                    n = ::sendfile(c.fd, c.file, &c.fileAt, size_t(std::min<long long>(c.fileLeft, 1 << 30)));
+                    if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
+                        char chunk[65536];
+                        const ssize_t got = ::pread(
+                            c.file, chunk, size_t(std::min<long long>(c.fileLeft, sizeof chunk)), c.fileAt);
+                        n = got <= 0 ? -1 : ::send(c.fd, chunk, size_t(got), MSG_NOSIGNAL);
+                        if (got <= 0)
+                            errno = EIO;
+                        if (n > 0)
+                            c.fileAt += n;
+                    }
+                    if (n > 0)
+                        c.fileLeft -= n;
+                    else if (n == 0)
+                        return Close(loop, c); // the file shrank: the length sent is wrong now
+                }
+                if (n > 0) {
+                    c.Progress(size_t(n), now);
+                    continue;
+                }
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    return; // on to EPOLLOUT
+                return Close(loop, c);
+            }
+            if (c.responding) {
+                c.responding = false;
+                c.DropBody();
+                c.out.clear();
+                c.outAt = 0;
+                if (!c.keepAlive)
+                    return EndConnection(loop, c);
+                c.served = true;
+                c.idleSince = Clock::now();
+                c.headSince = c.stream.Buffered().empty() ? Clock::time_point() : c.idleSince;
+            }
+            RequestStream::Step step = c.stream.Next();
+            if (step.kind == RequestStream::Step::Request) {
+                Respond(loop, c, step.request, step.keepAlive);
+                continue;
+            }
+            if (step.kind == RequestStream::Step::Refuse) {
+                Refuse(c, step.status);
+                continue;
+            }
+            if (step.kind == RequestStream::Step::Ended)
+                return Close(loop, c);
+            const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+            if (n > 0) {
+                if (c.headSince == Clock::time_point())
+                    c.headSince = Clock::now();
+                c.stream.Append(std::string_view(buf, size_t(n)));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            return Close(loop, c); // the client closed (or reset) between requests
+        }
+    } catch (const std::exception&) {
+        // Out of memory for one request: that client alone is dropped.
+        Close(loop, c);
+    }
+}
+
+// At the cap with a client waiting: one connection of this loop gives its
+// slot up, the cheapest to lose first: a closing one, an idle persistent one,
+// then a response whose reader has stalled.
+void StaticServer::Shed(Loop& loop) {
+    const auto now = Clock::now();
+    Connection* pick = nullptr;
+    int pickRank = 3;
+    Clock::time_point pickSince;
+    for (auto& [id, c] : loop.connections) {
+        int rank = 3;
+        Clock::time_point since;
+        if (c->lingering)
+            rank = 0, since = c->lingerSince;
+        else if (c->Idle())
+            rank = 1, since = c->idleSince;
+        else if (c->responding && c->Sending() && now - c->lastProgress >= kStalled)
+            rank = 2, since = c->lastProgress;
+        if (rank < pickRank || (rank == pickRank && rank < 3 && since < pickSince))
+            pick = c.get(), pickRank = rank, pickSince = since;
+    }
+    if (pick)
+        Close(loop, *pick, pickRank == 2);
+}
+
+void StaticServer::Scan(Loop& loop) {
+    const auto now = Clock::now();
+    loop.lastScan = now;
+    std::vector<Connection*> expired, dropped, late;
+    for (auto& [id, c] : loop.connections) {
+        if (c->parked)
+            continue;
+        if (c->lingering) {
+            if (now - c->lingerSince >= kLinger)
+                expired.push_back(c.get());
+        } else if (c->responding) {
+            if (now - c->lastProgress >= m_limits.sendTimeout) {
+                dropped.push_back(c.get());
+            } else if (now - c->windowStart >= m_limits.rateWindow) {
+                const double seconds = std::chrono::duration<double>(now - c->windowStart).count();
+                if (double(c->windowBytes) < double(m_limits.minSendRate) * seconds)
+                    dropped.push_back(c.get());
+                c->windowStart = now;
+                c->windowBytes = 0;
+            }
+        } else if (c->headSince != Clock::time_point()) {
+            if (now - c->headSince >= m_limits.requestTimeout)
+                (c->stream.Buffered().empty() ? expired : late).push_back(c.get());
+        } else if (now - c->idleSince >= m_limits.idleTimeout) {
+            expired.push_back(c.get());
+        }
+    }
+    for (Connection* c : expired)
+        Close(loop, *c);
+    for (Connection* c : dropped)
+        Close(loop, *c, true);
+    for (Connection* c : late) {
+        Refuse(*c, 408);
+        Drive(loop, *c);
+    }
+}
+
+void StaticServer::RunLoop(Loop& loop) {
+    // sendfile has no MSG_NOSIGNAL: a client that went away must end the
+    // send with EPIPE, not the program.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    epoll_event events[256];
+    for (;;) {
+        const int timeout = loop.connections.empty() ? -1 : int(kScanEvery.count());
+        const int n = ::epoll_wait(loop.epoll, events, 256, timeout);
+        bool woken = false;
+        for (int i = 0; i < n; ++i) {
+            if (events[i].data.u64 == kWakeId) {
+                woken = true;
+                continue;
+            }
+            auto it = loop.connections.find(events[i].data.u64);
+            if (it != loop.connections.end())
+                Drive(loop, *it->second);
+        }
+        if (woken) {
+            uint64_t count;
+            [[maybe_unused]] ssize_t r = ::read(loop.wake, &count, sizeof count);
+            std::vector<int> incoming;
+            std::vector<uint64_t> resumed;
+            bool shed, stop;
+            {
+                std::lock_guard<std::mutex> lock(loop.mutex);
+                incoming.swap(loop.incoming);
+                resumed.swap(loop.resumed);
+                shed = std::exchange(loop.shed, false);
+                stop = loop.stop;
+            }
+            if (stop)
+                break;
+            for (int fd : incoming) {
+                auto c = std::make_unique<Connection>();
+                c->fd = fd;
+                c->id = loop.nextId++;
+                c->headSince = Clock::now();
+                epoll_event e{};
+                e.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+                e.data.u64 = c->id;
+                if (::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, fd, &e) != 0) {
+                    ::close(fd);
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    --m_open;
+                    m_changed.notify_all();
+                    continue;
+                }
+                Connection& ref = *c;
+                loop.connections.emplace(c->id, std::move(c));
+                Drive(loop, ref); // the request has often come with the connection
+            }
+            for (uint64_t id : resumed) {
+                auto it = loop.connections.find(id);
+                if (it == loop.connections.end())
+                    continue;
+                Connection& c = *it->second;
+                c.parked = false;
+                try {
+                    Respond(loop, c, c.pending, c.pendingKeepAlive);
+                } catch (const std::exception&) {
+                    Close(loop, c);
+                    continue;
+                }
+                Drive(loop, c);
+            }
+            if (shed)
+                Shed(loop);
+        }
+        if (Clock::now() - loop.lastScan >= kScanEvery)
+            Scan(loop);
+    }
+    std::vector<Connection*> all;
+    for (auto& [id, c] : loop.connections)
+        all.push_back(c.get());
+    for (Connection* c : all)
+        Close(loop, *c);
 }
 
 void StaticServer::StartThread(std::function<void()> work) {
     std::thread(std::move(work)).detach();
 }
 
-void StaticServer::Finish(int fd) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open.erase(fd);
-        m_finished.notify_all();
-    }
-    ::shutdown(fd, SHUT_WR);
-    ::close(fd);
-}
-
 void StaticServer::Accept() {
-    if (m_spare < 0)
-        m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if ((err == EMFILE || err == ENFILE) && m_spare >= 0) {
-            // Out of descriptors: the spare one, given up for a moment, takes
-            // the waiting client off the queue to close it, so that the
-            // listener is not ready again at once and the loop does not spin.
-            ::close(m_spare);
-            const int dropped = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (dropped >= 0)
-                ::close(dropped);
-            m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        } else if (err != EAGAIN && err != EWOULDBLOCK && err != EINTR && err != ECONNABORTED) {
-            // Out of memory, or descriptors with no spare: the listener stays
-            // ready, so wait a little instead of spinning on it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<Loop*> touched;
+    for (int accepted = 0; accepted < 64; ++accepted) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_open >= std::max(1, m_limits.maxConnections))
+                break;
         }
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open.insert(fd);
-    }
-    try {
-        StartThread([this, fd] {
-            // sendfile has no MSG_NOSIGNAL: a client that went away must end
-            // the send with EPIPE, not the program.
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-            try {
-                Handle(fd);
-            } catch (const std::exception&) {
-                // Out of memory for one request: that client alone is dropped.
+        if (m_spare < 0)
+            m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            const int err = errno;
+            if ((err == EMFILE || err == ENFILE) && m_spare >= 0) {
+                // Out of descriptors: the spare one, given up for a moment,
+                // takes the waiting client off the queue to close it, so that
+                // the listener is not ready again at once and the loop does
+                // not spin.
+                ::close(m_spare);
+                const int dropped = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                if (dropped >= 0)
+                    ::close(dropped);
+                m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            } else if (err != EAGAIN && err != EWOULDBLOCK && err != EINTR && err != ECONNABORTED) {
+                // Out of memory, or descriptors with no spare: the listener
+                // stays ready, so wait a little instead of spinning on it.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
-            Finish(fd);
-        });
-    } catch (const std::exception&) {
-        // No thread for it (out of threads or memory): this client is
-        // dropped and the others are served on; a short pause lets threads end.
-        Finish(fd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            break;
+        }
+        // Small answers go out at once, not after the client's delayed ACK.
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_open;
+        }
+        Loop* loop = m_loops[m_nextLoop++ % m_loops.size()].get();
+        {
+            std::lock_guard<std::mutex> lock(loop->mutex);
+            loop->incoming.push_back(fd);
+        }
+        if (std::find(touched.begin(), touched.end(), loop) == touched.end())
+            touched.push_back(loop);
     }
+    for (Loop* loop : touched)
+        loop->Post();
 }
 
 void StaticServer::Run(const std::atomic<bool>& stop) {
-    while (!stop) {
+    const unsigned loops = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    for (unsigned i = 0; i < loops; ++i) {
+        auto loop = std::make_unique<Loop>();
+        loop->epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        loop->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.u64 = kWakeId;
+        if (loop->epoll < 0 || loop->wake < 0 || ::epoll_ctl(loop->epoll, EPOLL_CTL_ADD, loop->wake, &e) != 0)
+            continue;
+        Loop* raw = loop.get();
         {
-            // At the cap, further clients wait in the listen queue.
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (int(m_open.size()) >= std::max(1, m_limits.maxConnections)) {
-                m_finished.wait_for(lock, std::chrono::milliseconds(250));
-                continue;
-            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_running;
+        }
+        try {
+            StartThread([this, raw] {
+                RunLoop(*raw);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                --m_running;
+                m_changed.notify_all();
+            });
+            m_loops.push_back(std::move(loop));
+        } catch (const std::exception&) {
+            // No thread for this loop (out of threads or memory): the others serve.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_running;
+        }
+    }
+    if (m_loops.empty())
+        throw HostError("cannot start the server's threads");
+
+    const int cap = std::max(1, m_limits.maxConnections);
+    while (!stop) {
+        bool full;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            full = m_open >= cap;
         }
         pollfd p{m_listen, POLLIN, 0};
-        if (::poll(&p, 1, 250) > 0)
-            Accept();
+        const int ready = ::poll(&p, 1, full ? 0 : 250);
+        if (!full) {
+            if (ready > 0)
+                Accept();
+            continue;
+        }
+        // At the cap, further clients wait in the listen queue; when one
+        // does, each loop gives a slot up if it has one to spare.
+        if (ready > 0)
+            for (auto& loop : m_loops)
+                loop->Hand([&] { loop->shed = true; });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(250), [&] { return m_open < cap; });
     }
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (int fd : m_open)
-        ::shutdown(fd, SHUT_RDWR);
-    m_finished.wait(lock, [this] { return m_open.empty(); });
+    for (auto& loop : m_loops)
+        loop->Hand([&] { loop->stop = true; });
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_running == 0; });
+    }
+    {
+        // Jobs hand their results to the loops: they end before the loops go.
+        std::unique_lock<std::mutex> lock(m_cacheMutex);
+        m_jobsDone.wait(lock, [this] { return m_jobs.empty(); });
+    }
+    m_loops.clear();
 }

@@ -2,6 +2,9 @@
 // request head parse or are refused with 400, 431 or 505; what parses holds
 // only what the grammar allows and parses the same once written out again;
 // every Range value asks for bytes inside the file; no target leaves the root.
+// The same bytes as a connection's input (several requests, pipelined, in
+// pieces of any size) give the same steps however they are cut, within the
+// head limit.
 #include "host/server.h"
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +19,36 @@ void CheckRange(std::string_view value, long long size) {
     if (r.kind == ByteRange::Part && !(r.first >= 0 && r.first <= r.last && r.last < size))
         __builtin_trap();
 }
+// The steps of one connection's input fed in pieces of the given size.
+std::string Steps(std::string_view input, size_t piece) {
+    RequestStream stream;
+    std::string steps;
+    size_t fed = 0;
+    for (;;) {
+        const RequestStream::Step step = stream.Next();
+        if (step.kind == RequestStream::Step::NeedInput) {
+            if (stream.HasEnded() || stream.Buffered().size() > RequestStream::kMaxHead)
+                __builtin_trap();
+            if (fed >= input.size())
+                return steps + "more";
+            stream.Append(input.substr(fed, piece));
+            fed += piece;
+            continue;
+        }
+        if (step.kind == RequestStream::Step::Ended)
+            return steps + "end";
+        if (step.kind == RequestStream::Step::Refuse) {
+            if ((step.status != 400 && step.status != 431 && step.status != 505) || !stream.HasEnded())
+                __builtin_trap();
+            steps += std::to_string(step.status) + ";";
+            continue;
+        }
+        if (step.keepAlive != KeepsConnection(step.request) || stream.HasEnded() == step.keepAlive ||
+            step.request.target.empty() || step.request.target[0] != '/')
+            __builtin_trap();
+        steps += step.request.method + " " + step.request.target + (step.keepAlive ? "+;" : "-;");
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckRange(head, fileSize);
     ChooseContentCoding(head);
     IsLoopbackAuthority(head, port);
+
+    const size_t piece = 1 + (data[0] ^ data[5]) % 61;
+    if (Steps(head, piece) != Steps(head, head.size() + 1))
+        __builtin_trap();
 
     HttpRequest r;
     const int status = ParseHttpRequest(head, r);

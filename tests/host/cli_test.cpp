@@ -90,6 +90,9 @@ TEST(HostCli, APortOutsideTheRangeIsRefusedBeforeServing) {
         {"serve " + dir + " --port=99999999999999999999", "99999999999999999999"},
         {"serve " + dir + " --port 80x", "80x"},
         {"serve " + dir + " --port ''", ""},
+        // strtol's leniency: a leading space or sign would still bind a port.
+        {"serve " + dir + " --port ' 9320'", " 9320"},
+        {"serve " + dir + " --port +9321", "+9321"},
         {"demo " + dir + " --port 70000 --no-serve", "70000"},
     };
     for (const Case& c : cases) {

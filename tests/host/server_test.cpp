@@ -1,15 +1,18 @@
 // The loopback file server as a browser and a hostile page meet it: what it
 // answers, what it refuses, what it compresses and how it holds up.
+#include "host/module.h"
 #include "host/server.h"
 #include "tests/support/temp_folder.h"
 #include <arpa/inet.h>
 #include <atomic>
 #include <brotli/decode.h>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -77,12 +80,49 @@ std::string ReadAll(int fd, int timeoutMs, bool* timedOut = nullptr) {
     return out;
 }
 
-std::string Fetch(int port, const std::string& request, int timeoutMs = 5000) {
+// One response as its head frames it (Content-Length; none after HEAD or
+// for 304), from what was read before (carry) and then the socket; what
+// follows it stays in carry. "" when it does not arrive within timeoutMs of
+// silence or the connection ends first.
+std::string ReadResponse(int fd, bool head, std::string& carry, int timeoutMs = 5000) {
+    SetReceiveTimeout(fd, timeoutMs);
+    char buf[65536];
+    size_t end;
+    while ((end = carry.find("\r\n\r\n")) == std::string::npos) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            return "";
+        carry.append(buf, size_t(n));
+    }
+    std::string lower = carry.substr(0, end + 2);
+    for (char& c : lower)
+        c = char(std::tolower((unsigned char)c));
+    const size_t cl = lower.find("\r\ncontent-length:");
+    const bool bodiless = head || lower.rfind("http/1.1 304", 0) == 0;
+    const size_t total =
+        end + 4 + (bodiless || cl == std::string::npos ? 0 : std::stoull(lower.substr(cl + 17)));
+    while (carry.size() < total) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            return "";
+        carry.append(buf, size_t(n));
+    }
+    std::string out = carry.substr(0, total);
+    carry.erase(0, total);
+    return out;
+}
+
+std::string ReadResponse(int fd, bool head = false) {
+    std::string carry;
+    return ReadResponse(fd, head, carry);
+}
+
+std::string Fetch(int port, const std::string& request) {
     int fd = Connect(port);
     if (fd < 0)
         return "";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string out = ReadAll(fd, timeoutMs);
+    std::string out = ReadResponse(fd, request.rfind("HEAD ", 0) == 0);
     ::close(fd);
     return out;
 }
@@ -448,7 +488,13 @@ TEST(FileServer, RevalidatesAndTellsHowLongToKeep) {
         {"Accept-Encoding: br\r\nIf-None-Match: " + gzTag + "\r\n", 200},
         {"If-Modified-Since: " + date + "\r\n", 304},
         {"If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT\r\n", 200},
-        {"If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT\r\n", 304},
+        // A date later than the server's clock is no date the client was
+        // given (RFC 9110 13.1.3), and fields out of range are no date at all.
+        {"If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT\r\n", 200},
+        {"If-Modified-Since: " + date.substr(0, 17) + "99" + date.substr(19) + "\r\n", 200},
+        {"If-Modified-Since: " + date.substr(0, 5) + "32" + date.substr(7) + "\r\n", 200},
+        {"If-Modified-Since: " + date.substr(0, 20) + "61" + date.substr(22) + "\r\n", 200},
+        {"If-Modified-Since: Thu, 31 Feb 2000 00:00:00 GMT\r\n", 200},
         {"If-Modified-Since: yesterday\r\n", 200},
         // If-None-Match decides alone when both are sent.
         {"If-None-Match: \"other\"\r\nIf-Modified-Since: " + date + "\r\n", 200},
@@ -508,7 +554,7 @@ TEST(FileServer, ClientsBeyondTheCapWaitTheirTurn) {
     ::send(waiting, get.data(), get.size(), MSG_NOSIGNAL);
     EXPECT_FALSE(AnswersWithin(waiting, 400)) << "served beyond the cap of two";
     ::close(idle1);
-    EXPECT_EQ(Parse(ReadAll(waiting, 5000)).body, "hi") << "served once a slot is free";
+    EXPECT_EQ(Parse(ReadResponse(waiting)).body, "hi") << "served once a slot is free";
     ::close(waiting);
     ::close(idle2);
 }
@@ -552,37 +598,45 @@ TEST(FileServer, ClientsThatStopReadingOrTrickleAreDropped) {
     ::close(silent);
 }
 
-// A server whose first thread cannot start, as when the process is out of threads.
+// A server whose first thread cannot start, as when the process is out of
+// threads; or none of them, when all is set.
 class ThreadlessServer : public StaticServer {
   public:
     using StaticServer::StaticServer;
-    std::atomic<int> refused{0};
+    std::atomic<int> refused{0}, started{0};
+    bool all = false;
 
   protected:
     void StartThread(std::function<void()> work) override {
-        if (refused++ == 0)
+        if (refused == 0 || all) {
+            ++refused;
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        ++started;
         StaticServer::StartThread(std::move(work));
     }
 };
 
-TEST(FileServer, AConnectionWithoutAThreadIsDroppedAndServingGoesOn) {
+TEST(FileServer, ALoopWithoutAThreadLeavesTheServingToTheOthers) {
     const TempFolder root{"lvx-serve"};
     Write(root.path / "index.html", "hi");
     ThreadlessServer server(root.path.string());
     std::atomic<bool> stop{false};
     std::thread t([&] { server.Run(stop); });
     const std::string get = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n\r\n";
-    bool timedOut = true;
-    const int dropped = Connect(server.Port());
-    ::send(dropped, get.data(), get.size(), MSG_NOSIGNAL);
-    EXPECT_EQ(ReadAll(dropped, 5000, &timedOut), "");
-    EXPECT_FALSE(timedOut) << "closed, not left hanging";
-    ::close(dropped);
-    EXPECT_EQ(Parse(Fetch(server.Port(), get)).body, "hi");
-    EXPECT_EQ(server.refused.load(), 2);
+    // Enough connections to go round every loop twice: none lands on the one that did not start.
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(Parse(Fetch(server.Port(), get)).body, "hi") << "connection " << i;
+    EXPECT_EQ(server.refused.load(), 1);
     stop = true;
     t.join();
+
+    ThreadlessServer none(root.path.string());
+    none.all = true;
+    std::atomic<bool> never{false};
+    EXPECT_THROW(none.Run(never), HostError);
+    EXPECT_GE(none.refused.load(), 1);
+    EXPECT_EQ(none.started.load(), 0);
 }
 
 double CpuSeconds() {
@@ -638,6 +692,322 @@ TEST(FileServer, StoppingEndsOpenConnections) {
     s.thread.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     ::close(idle);
+}
+
+TEST(FileServer, AConnectionCarriesRequestsUntilEitherSideEndsIt) {
+    LiveServer s;
+    Write(s.root.path / "index.html", "hi");
+    Write(s.root.path / "a.wav", "0123456789");
+    s.Start();
+    const std::string host = "Host: " + s.Host() + "\r\n";
+    struct Case {
+        std::string requests;            // sent in one write: a pipeline when there are several
+        std::vector<std::string> bodies; // "(head)": the answer to a HEAD
+        std::string connection;          // the Connection field of the last answer
+        bool closes;                     // whether the server ends the connection after the last answer
+    } cases[] = {
+        {"GET / HTTP/1.1\r\n" + host + "\r\n", {"hi"}, "", false},
+        {"GET / HTTP/1.1\r\n" + host + "\r\nGET /a.wav HTTP/1.1\r\n" + host + "Range: bytes=2-4\r\n\r\n" +
+             "HEAD /a.wav HTTP/1.1\r\n" + host + "\r\nGET /missing HTTP/1.1\r\n" + host + "\r\n",
+         {"hi", "234", "(head)", "not found\n"},
+         "",
+         false},
+        // An empty line between requests, as some clients send after a body.
+        {"GET / HTTP/1.1\r\n" + host + "\r\n\r\nGET / HTTP/1.1\r\n" + host + "\r\n", {"hi", "hi"}, "", false},
+        {"GET / HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", {"hi"}, "close", true},
+        {"GET / HTTP/1.1\r\n" + host + "Connection: Keep-Alive, CLOSE\r\n\r\n", {"hi"}, "close", true},
+        {"GET / HTTP/1.0\r\n\r\n", {"hi"}, "close", true},
+        {"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\nGET / HTTP/1.0\r\n\r\n",
+         {"hi", "hi"},
+         "close",
+         true},
+        {"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", {"hi"}, "keep-alive", false},
+        // A body is not read: its bytes must not be taken for the next request.
+        {"POST / HTTP/1.1\r\n" + host + "Content-Length: 31\r\n\r\nGET /a.wav HTTP/1.1\r\nHost: x\r\n\r\n",
+         {"method not allowed\n"},
+         "close",
+         true},
+        {"GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", {"hi"}, "close", true},
+        {"GET / HTTP/1.1\r\n" + host + "\r\nnonsense\r\n\r\nGET / HTTP/1.1\r\n" + host + "\r\n",
+         {"hi", "bad request\n"},
+         "close",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requests);
+        const int fd = Connect(s.Port());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, c.requests.data(), c.requests.size(), MSG_NOSIGNAL), ssize_t(c.requests.size()));
+        std::string carry, last;
+        for (size_t i = 0; i < c.bodies.size(); ++i) {
+            const bool head = c.bodies[i] == "(head)";
+            last = ReadResponse(fd, head, carry);
+            EXPECT_EQ(Parse(last).status / 100 == 2 || Parse(last).status >= 400, true) << last;
+            EXPECT_EQ(Parse(last).body, head ? "" : c.bodies[i]) << "answer " << i;
+        }
+        EXPECT_EQ(Parse(last)["connection"], c.connection);
+        bool timedOut = false;
+        const std::string rest = carry + ReadAll(fd, c.closes ? 3000 : 300, &timedOut);
+        EXPECT_EQ(rest, "") << "nothing after the answers asked for";
+        EXPECT_EQ(timedOut, !c.closes);
+        if (!c.closes) {
+            // Still open: another request on the same connection is served.
+            const std::string again = Request(s, "/");
+            ::send(fd, again.data(), again.size(), MSG_NOSIGNAL);
+            EXPECT_EQ(Parse(ReadResponse(fd)).body, "hi");
+        }
+        ::close(fd);
+    }
+}
+
+TEST(FileServer, ABigAnswerBeforeARefusedRequestArrivesWhole) {
+    LiveServer s;
+    std::string big(1 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = char(i * 2654435761u >> 13);
+    Write(s.root.path / "big.wav", big);
+    s.Start();
+    // The second request is refused and ends the connection while unread
+    // input waits: closing then would reset the first answer on its way.
+    const std::string pipeline = Request(s, "/big.wav") + "POST / HTTP/1.1\r\nHost: " + s.Host() +
+                                 "\r\nContent-Length: 100000\r\n\r\n" + std::string(60000, 'x');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = Connect(s.Port());
+        ASSERT_GE(fd, 0);
+        ::send(fd, pipeline.data(), pipeline.size(), MSG_NOSIGNAL);
+        bool timedOut = true;
+        errno = 0;
+        const std::string got = ReadAll(fd, 5000, &timedOut);
+        EXPECT_NE(errno, ECONNRESET) << "attempt " << attempt;
+        EXPECT_FALSE(timedOut);
+        std::string carry = got;
+        const Response first = Parse(ReadResponse(fd, false, carry));
+        EXPECT_EQ(first.status, 200);
+        EXPECT_TRUE(first.body == big) << "attempt " << attempt << ": " << first.body.size() << " bytes";
+        EXPECT_EQ(Parse(carry).status, 405);
+        ::close(fd);
+    }
+}
+
+TEST(FileServer, HeadsOverTheLimitAreRefused) {
+    LiveServer s;
+    Write(s.root.path / "index.html", "hi");
+    s.Start();
+    struct Case {
+        size_t padding; // bytes of an extra field's value
+        int status;
+    } cases[] = {{100, 200}, {15000, 200}, {16384, 431}, {20000, 431}, {60000, 431}};
+    for (const Case& c : cases) {
+        const std::string head =
+            "GET / HTTP/1.1\r\nHost: " + s.Host() + "\r\nX-Pad: " + std::string(c.padding, 'p') + "\r\n\r\n";
+        EXPECT_EQ(Parse(Fetch(s.Port(), head)).status, c.status) << head.size() << " bytes";
+    }
+}
+
+// Whether the server ended the connection within ms: reads (and drops)
+// what comes until then.
+bool ClosedWithin(int fd, int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    char buf[65536];
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0)
+            continue;
+        if (::recv(fd, buf, sizeof buf, 0) <= 0)
+            return true;
+    }
+    return false;
+}
+
+TEST(FileServer, IdleConnectionsMakeRoomAtTheCap) {
+    LiveServer s;
+    Write(s.root.path / "index.html", "hi");
+    ServerLimits limits;
+    limits.maxConnections = 2;
+    limits.idleTimeout = std::chrono::milliseconds(60000);
+    s.Start(limits);
+    int kept[2];
+    for (int& fd : kept) {
+        fd = Connect(s.Port());
+        ASSERT_GE(fd, 0);
+        const std::string get = Request(s, "/");
+        ::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
+        EXPECT_EQ(Parse(ReadResponse(fd)).body, "hi");
+        ::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
+        EXPECT_EQ(Parse(ReadResponse(fd)).body, "hi") << "the connection carries a second request";
+    }
+    // Both slots are held by idle persistent connections: a new visitor is let in.
+    EXPECT_EQ(Parse(Fetch(s.Port(), Request(s, "/"))).body, "hi");
+    EXPECT_TRUE(ClosedWithin(kept[0], 3000) || ClosedWithin(kept[1], 3000));
+    for (int fd : kept)
+        ::close(fd);
+}
+
+TEST(FileServer, IdleConnectionsEndAfterTheirTimeout) {
+    LiveServer s;
+    Write(s.root.path / "index.html", "hi");
+    ServerLimits limits;
+    limits.idleTimeout = std::chrono::milliseconds(200);
+    s.Start(limits);
+    const int fd = Connect(s.Port());
+    const std::string get = Request(s, "/");
+    ::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(Parse(ReadResponse(fd)).body, "hi");
+    EXPECT_TRUE(ClosedWithin(fd, 3000));
+    ::close(fd);
+}
+
+TEST(FileServer, ReadersThatStallOrTrickleGiveTheirSlotsUp) {
+    LiveServer s;
+    const std::string big(16 << 20, 'x');
+    Write(s.root.path / "big.wav", big);
+    Write(s.root.path / "index.html", "hi");
+    ServerLimits limits;
+    limits.maxConnections = 2;
+    limits.sendTimeout = std::chrono::milliseconds(60000);
+    limits.rateWindow = std::chrono::milliseconds(60000);
+    s.Start(limits);
+    // Two readers that take nothing hold both slots; a third client is
+    // served long before the send timeout frees one.
+    int stalled[2];
+    for (int& fd : stalled) {
+        fd = Connect(s.Port(), 4096);
+        ASSERT_GE(fd, 0);
+        const std::string get = Request(s, "/big.wav");
+        ::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
+    }
+    const int visitor = Connect(s.Port());
+    const std::string get = Request(s, "/");
+    ::send(visitor, get.data(), get.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(Parse(ReadResponse(visitor)).body, "hi");
+    ::close(visitor);
+    for (int fd : stalled)
+        ::close(fd);
+}
+
+TEST(FileServer, AResponseBelowTheMinimumRateIsDropped) {
+    LiveServer s;
+    const std::string big(16 << 20, 'x');
+    Write(s.root.path / "big.wav", big);
+    ServerLimits limits;
+    limits.sendTimeout = std::chrono::milliseconds(60000);
+    limits.minSendRate = 4 << 20;
+    limits.rateWindow = std::chrono::milliseconds(300);
+    s.Start(limits);
+    // Bytes keep moving, so the send timeout never comes; a kilobyte every
+    // ten milliseconds is far below the rate.
+    const int fd = Connect(s.Port(), 4096);
+    const std::string get = Request(s, "/big.wav");
+    ::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
+    bool closed = false;
+    size_t got = 0;
+    char buf[1024];
+    for (int i = 0; i < 1000 && !closed; ++i) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        closed = n <= 0;
+        got += n > 0 ? size_t(n) : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // the reader's own pace
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_LT(got, big.size());
+    ::close(fd);
+}
+
+// A server whose compression waits until the test lets it go, and counts.
+class HeldCompressionServer : public StaticServer {
+  public:
+    using StaticServer::StaticServer;
+    std::atomic<int> compressions{0};
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    using StaticServer::CompressionWaiters;
+    void Release() {
+        std::lock_guard<std::mutex> lock(m);
+        released = true;
+        cv.notify_all();
+    }
+
+  protected:
+    std::string Compress(const std::string& text, ContentCoding coding) override {
+        ++compressions;
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [this] { return released; });
+        return StaticServer::Compress(text, coding);
+    }
+};
+
+template <typename F> bool WaitFor(F done, int ms = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+struct HeldServer {
+    const TempFolder root{"lvx-serve"};
+    std::unique_ptr<HeldCompressionServer> server;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    void Start() {
+        server = std::make_unique<HeldCompressionServer>(root.path.string());
+        thread = std::thread([this] { server->Run(stop); });
+    }
+    ~HeldServer() {
+        if (server)
+            server->Release();
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+    int Send(const std::string& path) {
+        const int fd = Connect(server->Port());
+        const std::string get = "GET " + path +
+                                " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->Port()) +
+                                "\r\nAccept-Encoding: br\r\n\r\n";
+        ::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
+        return fd;
+    }
+};
+
+TEST(FileServer, ATextIsCompressedOnceForAllWhoAskTogether) {
+    HeldServer s;
+    Write(s.root.path / "notes.txt", SampleText("notes"));
+    s.Start();
+    std::vector<int> clients;
+    for (int i = 0; i < 16; ++i)
+        clients.push_back(s.Send("/notes.txt"));
+    ASSERT_TRUE(WaitFor([&] { return s.server->CompressionWaiters() == 15; }))
+        << s.server->CompressionWaiters() << " wait";
+    s.server->Release();
+    for (int fd : clients) {
+        const Response r = Parse(ReadResponse(fd));
+        EXPECT_EQ(r["content-encoding"], "br");
+        EXPECT_EQ(Unbrotli(r.body), SampleText("notes"));
+        ::close(fd);
+    }
+    EXPECT_EQ(s.server->compressions.load(), 1);
+}
+
+TEST(FileServer, TextGoesOutAsItIsWhileCompressionIsBusy) {
+    HeldServer s;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        Write(s.root.path / name, SampleText(name));
+    s.Start();
+    const int a = s.Send("/a.txt"), b = s.Send("/b.txt");
+    ASSERT_TRUE(WaitFor([&] { return s.server->compressions == 2; }));
+    // Two texts are being compressed: the third is not queued behind them.
+    const int c = s.Send("/c.txt");
+    const Response plain = Parse(ReadResponse(c));
+    EXPECT_EQ(plain.status, 200);
+    EXPECT_EQ(plain["content-encoding"], "");
+    EXPECT_EQ(plain.body, SampleText("c.txt"));
+    s.server->Release();
+    EXPECT_EQ(Unbrotli(Parse(ReadResponse(a)).body), SampleText("a.txt"));
+    EXPECT_EQ(Unbrotli(Parse(ReadResponse(b)).body), SampleText("b.txt"));
+    EXPECT_EQ(s.server->compressions.load(), 2);
+    for (int fd : {a, b, c})
+        ::close(fd);
 }
 
 TEST(HttpParsing, RequestHeads) {
@@ -703,6 +1073,71 @@ TEST(HttpParsing, RequestHeads) {
     EXPECT_EQ(*r.Field("range"), "bytes=1-2");
     EXPECT_EQ(r.Field("x"), nullptr) << "a repeated field has no single value";
     EXPECT_EQ(r.Count("x"), 2u);
+}
+
+// What a connection's input yields, fed in pieces of every size: the same
+// steps whether a head comes at once or a byte at a time.
+TEST(HttpParsing, ConnectionInputAsRequests) {
+    const std::string get = "GET /a HTTP/1.1\r\nHost: h\r\n\r\n";
+    const std::string big = "GET / HTTP/1.1\r\nHost: h\r\nX: ";
+    struct Case {
+        std::string input;
+        std::string steps; // per step: "R/target+" (kept) or "R/target-" (last), "E431", "." for more input
+    } cases[] = {
+        {"", "."},
+        {get, "R/a+ ."},
+        {get.substr(0, 20), "."},
+        {get + get + "GET /b HTTP/1.1\r\nHost: h\r\n\r\n", "R/a+ R/a+ R/b+ ."},
+        {get + "GET /b HTTP/1.1\r\nHo", "R/a+ ."},
+        {"\r\n\r\n" + get, "R/a+ ."},
+        {"GET /a HTTP/1.1\nHost: h\n\nGET /b HTTP/1.0\n\n" + get, "R/a+ R/b-"},
+        {"GET /a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n" + get, "R/a+ R/a+ ."},
+        {"GET /a HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n" + get, "R/a-"},
+        {"GET /a HTTP/1.1\r\nHost: h\r\nConnection: upgrade, Close\r\n\r\n", "R/a-"},
+        {"GET /a HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n" + get, "R/a+ R/a+ ."},
+        {"GET /a HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\n\r\nGET " + get, "R/a-"},
+        {"GET /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n", "R/a-"},
+        {get + "BAD\r\n\r\n" + get, "R/a+ E400"},
+        {"GET / HTTP/2.0\r\n\r\n", "E505"},
+        {"GET / HTTP/1.1\r\nHost: h\r\nHost: h\r\n\r\n", "E400"},
+        // The limit counts the whole head; a head that has not ended by then is refused as well.
+        {big + std::string(16384 - big.size() - 4, 'x') + "\r\n\r\n", "R/+ ."},
+        {big + std::string(16384 - big.size() - 3, 'x') + "\r\n\r\n", "E431"},
+        {big + std::string(20000, 'x') + "\r\n\r\n", "E431"},
+        {big + std::string(20000, 'x'), "E431"},
+        {std::string(20000, '\n'), "E431"},
+    };
+    for (const Case& c : cases) {
+        for (size_t piece : {size_t(1), size_t(7), size_t(4096), c.input.size() + 1}) {
+            RequestStream stream;
+            std::string steps;
+            size_t fed = 0;
+            for (int guard = 0; guard < 100000; ++guard) {
+                const RequestStream::Step step = stream.Next();
+                if (step.kind == RequestStream::Step::NeedInput) {
+                    if (fed >= c.input.size()) {
+                        steps += ".";
+                        break;
+                    }
+                    stream.Append(std::string_view(c.input).substr(fed, piece));
+                    fed += piece;
+                    continue;
+                }
+                if (step.kind == RequestStream::Step::Ended) {
+                    steps.pop_back(); // the space before it
+                    break;
+                }
+                steps += step.kind == RequestStream::Step::Refuse
+                             ? "E" + std::to_string(step.status)
+                             : "R" + step.request.target + (step.keepAlive ? "+" : "-");
+                steps += " ";
+                EXPECT_LE(stream.Buffered().size(), RequestStream::kMaxHead + piece);
+            }
+            EXPECT_EQ(steps, c.steps) << c.input.substr(0, 200) << " in pieces of " << piece;
+            EXPECT_EQ(stream.Next().kind,
+                      steps.back() == '.' ? RequestStream::Step::NeedInput : RequestStream::Step::Ended);
+        }
+    }
 }
 
 TEST(HttpParsing, ByteRanges) {
