@@ -123,6 +123,12 @@ void PublishedFiles::Add(const std::string& base, const std::string& relative, c
     }
 }
 
+void PublishedFiles::ExpectWritten(const std::string& base, const std::string& relative, long long size) {
+    const std::string path = base + relative;
+    Add(base, relative, "", relative);
+    m_targets[path].size = size;
+}
+
 void PublishedFiles::Expect(IBrixelElement& element, const std::string& dir, const MediaFolders& media) {
     const std::string page = WithSlash(dir);
     const std::string mediaBase = media.root.empty() ? page : WithSlash(media.root);
@@ -218,6 +224,9 @@ std::vector<std::string> PublishedFiles::Check() const {
         else if (!t.source.empty() && st.st_size != src.st_size)
             out.push_back(path + from + ": is incomplete (" + std::to_string(st.st_size) + " of " +
                           std::to_string(src.st_size) + " bytes)");
+        else if (t.source.empty() && t.size >= 0 && st.st_size != t.size)
+            out.push_back(path + ": is incomplete (" + std::to_string(st.st_size) + " of " +
+                          std::to_string(t.size) + " bytes)");
         else if (t.source.empty() && st.st_size == 0)
             out.push_back(path + ": is empty");
     }
