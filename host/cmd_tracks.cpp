@@ -32,11 +32,14 @@ int RunAddTracks(HostContext& ctx) {
         target += " (player " + player->id + ")";
     }
     std::vector<CString> tracks;
+    std::vector<std::string> warnings;
     try {
-        tracks = TrackRecordsFromFiles(o.args, o.Get("--covers"));
+        tracks = TrackRecordsFromFiles(o.args, o.Get("--covers"), &warnings);
     } catch (const CoverWriteError& e) {
         throw HostError(std::string(e.what()) + " Give --covers DIR for a folder that takes the covers.");
     }
+    for (const std::string& w : warnings)
+        std::fprintf(stderr, "lumivox-host: warning: %s\n", w.c_str());
     record = AppendTracks(record, tracks);
     LoadRecordBytes(*ctx.module.Create(), record, target);
     if (player) {

@@ -218,6 +218,13 @@ bool LvxReadTrackFile(const CString& path, LvxTrackFile& info, CString& error) {
     if (chosen) {
         out.cover.assign(chosen->data.begin(), chosen->data.end());
         out.coverExtension = ImageExtension(chosen->data);
+        // A page would make every visitor's browser pay the same decode.
+        const CString refusal = LvxCoverDecodeRefusal(out.cover);
+        if (!refusal.IsEmpty()) {
+            out.coverWarning = u"The cover embedded in " + path + u" is not used: " + refusal + u".";
+            out.cover.clear();
+            out.coverExtension.Empty();
+        }
     }
     info = std::move(out);
     return true;

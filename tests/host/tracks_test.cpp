@@ -70,6 +70,20 @@ TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
     EXPECT_LT(html.out.find("First Light"), html.out.find("two untitled"));
 }
 
+TEST_F(AddTracksTest, ACoverTooCostlyToDecodeIsLeftOutWithAWarning) {
+    const std::vector<unsigned char> jpeg = RepeatedScanJpeg(m_dir, 300);
+    ASSERT_FALSE(jpeg.empty());
+    WriteBytes(m_dir / "costly.jpg", std::string(jpeg.begin(), jpeg.end()));
+    Encode(m_dir / "costly.mp3", 1.5, "-c:a libmp3lame", {{"title", "Costly"}}, m_dir / "costly.jpg");
+    const HostRun r = Host("add-tracks " + F("costly.mp3") + " --record " + ShellQuote(m_record.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("lumivox-host: warning: The cover embedded in " + (m_dir / "costly.mp3").string() +
+                         " is not used"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(Tracks(ReadBytes(m_record)).back(), (m_dir / "costly.mp3").string() + "|Costly||||||0:02");
+}
+
 TEST_F(AddTracksTest, ARefusedFileLeavesTheListAndTheFolderAsTheyWere) {
     WriteBytes(m_dir / "notes.mp3", "not music");
     const auto record = ReadBytes(m_record);
