@@ -316,6 +316,43 @@ TEST_F(MediaTest, AnEmbeddedCoverTooCostlyToDecodeIsLeftOutWithAWarning) {
     EXPECT_NE(warning.find(" scans of 50 x 30 pixels"), std::string::npos) << warning;
 }
 
+// What is read to find an MP3's first frame is bounded: a file of zeros (sparse,
+// so the test writes nothing) is refused without reading it through, and
+// megabytes of anything before the first frame make no MP3.
+TEST_F(MediaTest, AnMp3IsSearchedForItsFirstFrameOnlyNearItsStart) {
+    Encode(m_dir / "tone.mp3", 1.5, "-c:a libmp3lame -id3v2_version 3", {{"title", "Tone"}},
+           m_dir / "cover.jpg");
+    const std::vector<unsigned char> tone = ReadBytes(m_dir / "tone.mp3");
+    // The last frames of the tone, without its tag, stand after zeros.
+    const std::string frames(tone.end() - 4096, tone.end());
+    struct Case {
+        const char* what;
+        std::string start;     // the bytes written
+        long long sparseZeros; // then this many zeros, not written
+        bool accepted;
+    } const cases[] = {
+        {"the MP3 as encoded", std::string(tone.begin(), tone.end()), 0, true},
+        {"followed by 64 MiB of zeros", std::string(tone.begin(), tone.end()), 64ll << 20, true},
+        {"64 KiB of zeros before the first frame", std::string(64 << 10, '\0') + frames, 0, true},
+        {"8 MiB of zeros before the first frame", std::string(8 << 20, '\0') + frames, 0, false},
+        {"64 MiB of zeros only", "", 64ll << 20, false},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = m_dir / "case.mp3";
+        WriteBytes(file, c.start);
+        fs::resize_file(file, c.start.size() + size_t(c.sparseZeros));
+        LvxTrackFile info;
+        CString error;
+        EXPECT_EQ(LvxReadTrackFile(W(file), info, error), c.accepted) << c.what << ": " << error.ToUtf8();
+        if (!c.accepted) {
+            EXPECT_NE(error.ToUtf8().find(
+                          "it is damaged or not an MP3 file (no MPEG audio starts within the first MiB"),
+                      std::string::npos)
+                << c.what << ": " << error.ToUtf8();
+        }
+    }
+}
+
 TEST(MediaFieldText, KeepsTheRecordsSeparatorAndLineBreaksOut) {
     const struct {
         const char16_t* in;
