@@ -95,10 +95,11 @@ long long ChangeStamp(const struct stat& st) {
 
 PublishIncomplete::PublishIncomplete(const std::string& page_, const std::vector<std::string>& failures_)
     : HostError([&] {
-          std::string m = "published " + page_ + ", but " + std::to_string(failures_.size()) +
+          // Each line is one file: a line break in a name cannot make another.
+          std::string m = "published " + TerminalText(page_) + ", but " + std::to_string(failures_.size()) +
                           (failures_.size() == 1 ? " file" : " files") + " did not land:";
           for (const std::string& f : failures_)
-              m += "\n  " + f;
+              m += "\n  " + TerminalText(f);
           return m;
       }()),
       page(page_), failures(failures_) {}
