@@ -52,13 +52,22 @@ const std::vector<CommandInfo>& Commands();
 const std::vector<OptionInfo>& KnownOptions();
 
 // Parses argv into options and the command; options may stand before or after
-// the command word. Throws HostError on an unknown option or a missing value.
+// the command word, and "--" ends them. Throws HostError on an unknown option
+// or a missing value, and when a word that looks like an option, after the
+// arguments began, is also the name of a file.
 Options ParseCommandLine(int argc, char** argv);
 
 // A usage error: the message and a pointer to --help, exit code 2.
 struct UsageError : HostError {
     using HostError::HostError;
 };
+
+// A text as the programs print it to a terminal: C0 and C1 controls, DEL,
+// the bidirectional controls and bytes that are not UTF-8 become escapes
+// ("\x1b", "\u202e", "\xff"), so that a file name or a tag text cannot
+// move the cursor, set the title or reorder the line it stands in. Line
+// breaks are kept when keepLineBreaks is set (a message of several lines).
+std::string TerminalText(const std::string& text, bool keepLineBreaks = false);
 
 // UTF-16 <-> UTF-8 at the edge of the host.
 std::string Narrow(const CString& s);

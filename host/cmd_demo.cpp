@@ -38,8 +38,8 @@ void Serve(const std::string& dir, int port, const std::string& what) {
     StaticServer server(dir, port);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    std::printf("%s\nServing %s at %s (press Ctrl+C to stop)\n", what.c_str(), dir.c_str(),
-                server.Url().c_str());
+    std::printf("%s\nServing %s at %s (press Ctrl+C to stop)\n", TerminalText(what).c_str(),
+                TerminalText(dir).c_str(), server.Url().c_str());
     std::fflush(stdout);
     server.Run(g_stop);
     std::printf("stopped\n");
@@ -103,7 +103,7 @@ int RunDemo(HostContext& ctx) {
     const std::string page =
         PublishWithWarnings(players, folders, site + "/", content, MediaFoldersOf(ctx.options));
     if (ctx.options.Has("--no-serve")) {
-        std::printf("Published %s\n", page.c_str());
+        std::printf("Published %s\n", TerminalText(page).c_str());
         return 0;
     }
     Serve(site, port, "Published " + page);

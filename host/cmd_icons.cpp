@@ -205,7 +205,7 @@ int RunFamily(HostContext& ctx) {
     Print(api.family(e.get(), font));
     const CString file = font == u"Font Awesome" ? api.awesomeFile(e.get()) : api.fontFile(e.get(), font);
     if (!file.IsEmpty())
-        std::fprintf(stderr, "font file: %s\n", Narrow(file).c_str());
+        std::fprintf(stderr, "font file: %s\n", TerminalText(Narrow(file)).c_str());
     return 0;
 }
 

@@ -7,7 +7,7 @@ int RunInfo(HostContext& ctx) {
     auto e = PrepareElement(ctx);
     int w = 0, h = 0;
     e->GetMinimumSize(w, h);
-    std::printf("module:        %s\n", ctx.module.Path().c_str());
+    std::printf("module:        %s\n", TerminalText(ctx.module.Path()).c_str());
     std::printf("version:       %d\n", e->GetVersion());
     std::printf("toolbar text:  %s\n", Narrow(CString(ctx.module.GetToolbarText())).c_str());
     std::printf("description:   %s\n", Narrow(CString(ctx.module.GetDescription())).c_str());
@@ -16,7 +16,7 @@ int RunInfo(HostContext& ctx) {
     const int n = e->GetAssetCount();
     std::printf("assets:        %d\n", n);
     for (int i = 0; i < n; ++i)
-        std::printf("  %2d  %s\n", i, Narrow(e->GetAssetFileName(i)).c_str());
+        std::printf("  %2d  %s\n", i, TerminalText(Narrow(e->GetAssetFileName(i))).c_str());
     return 0;
 }
 

@@ -91,7 +91,7 @@ int RunPublish(HostContext& ctx) {
     PageContent content;
     content.localFonts = o.Has("--local-fonts");
     const std::string page = PublishWithWarnings(players, table, o.args[0], content, MediaFoldersOf(o));
-    std::printf("%s\n", page.c_str());
+    std::printf("%s\n", TerminalText(page).c_str());
     return 0;
 }
 

@@ -28,7 +28,7 @@ int RunNew(HostContext& ctx) {
     for (int i = 0; i < n; ++i)
         p.players.push_back(NewPlayer(ctx.module, p.NextId(), i));
     SaveProject(ctx.options.args[0], p);
-    std::printf("%s: %d player(s)\n", ctx.options.args[0].c_str(), n);
+    std::printf("%s: %d player(s)\n", TerminalText(ctx.options.args[0]).c_str(), n);
     return 0;
 }
 
@@ -60,7 +60,7 @@ int RunAdd(HostContext& ctx) {
     }
     p.players.push_back(std::move(pl));
     SaveProject(path, p);
-    std::printf("%s: added %s\n", path.c_str(), id.c_str());
+    std::printf("%s: added %s\n", TerminalText(path).c_str(), TerminalText(id).c_str());
     return 0;
 }
 

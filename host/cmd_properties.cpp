@@ -23,11 +23,11 @@ int RunProperties(HostContext& ctx) {
     // Cancel leaves the element untouched, so an unchanged record means
     // there is nothing to write.
     if (after == before) {
-        std::printf("no changes; %s left as it was\n", path.c_str());
+        std::printf("no changes; %s left as it was\n", TerminalText(path).c_str());
         return 0;
     }
     WriteFileAtomically(path, after);
-    std::printf("saved %s\n", path.c_str());
+    std::printf("saved %s\n", TerminalText(path).c_str());
     return 0;
 }
 

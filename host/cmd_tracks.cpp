@@ -32,11 +32,14 @@ int RunAddTracks(HostContext& ctx) {
         target += " (player " + player->id + ")";
     }
     std::vector<CString> tracks;
+    std::vector<std::string> warnings;
     try {
-        tracks = TrackRecordsFromFiles(o.args, o.Get("--covers"));
+        tracks = TrackRecordsFromFiles(o.args, o.Get("--covers"), &warnings);
     } catch (const CoverWriteError& e) {
         throw HostError(std::string(e.what()) + " Give --covers DIR for a folder that takes the covers.");
     }
+    for (const std::string& w : warnings)
+        std::fprintf(stderr, "lumivox-host: warning: %s\n", TerminalText(w).c_str());
     record = AppendTracks(record, tracks);
     LoadRecordBytes(*ctx.module.Create(), record, target);
     if (player) {
@@ -49,9 +52,10 @@ int RunAddTracks(HostContext& ctx) {
         CString title, duration;
         AfxExtractSubString(title, t, 1, u'|');
         AfxExtractSubString(duration, t, 7, u'|');
-        std::printf("  %6s  %s\n", Narrow(duration).c_str(), Narrow(title).c_str());
+        std::printf("  %6s  %s\n", TerminalText(Narrow(duration)).c_str(),
+                    TerminalText(Narrow(title)).c_str());
     }
-    std::printf("%s: added %zu track(s)\n", target.c_str(), tracks.size());
+    std::printf("%s: added %zu track(s)\n", TerminalText(target).c_str(), tracks.size());
     return 0;
 }
 

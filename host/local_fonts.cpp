@@ -1,6 +1,7 @@
 #include "host/local_fonts.h"
 #include "host/module.h"
 #include "host/process.h"
+#include "host/published_files.h"
 #include "host/record_items.h"
 #include "host/session.h"
 #include "platform/font/font_match.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -23,6 +25,10 @@ bool Run(const std::vector<std::string>& argv) {
     return RunProgram(argv, true) == 0;
 }
 
+// The split script's answer for a face that holds none of the Latin range.
+constexpr int kNoLatinStatus = 3;
+enum class Split { Done, NoLatin, Failed };
+
 // The characters of Western European text, the part of a face that nearly
 // every page needs; the rest of the face goes into a second file that a
 // browser loads only for a page that uses one of its characters.
@@ -32,7 +38,7 @@ const char* const kLatinRange = "U+0000-00FF, U+0131, U+0152-0153, U+02BB-02BC, 
 
 // Splits one face with fontTools into two WOFF2 files, the Latin part and the
 // rest (which may not be written when the face has nothing beyond Latin).
-bool SplitToWoff2(const LvxFontMatch& face, const fs::path& latin, const fs::path& rest) {
+Split SplitToWoff2(const LvxFontMatch& face, const fs::path& latin, const fs::path& rest) {
     static const char* const script =
         "import sys\n"
         "from fontTools.ttLib import TTFont\n"
@@ -57,18 +63,23 @@ bool SplitToWoff2(const LvxFontMatch& face, const fs::path& latin, const fs::pat
         "    font.flavor = 'woff2'\n"
         "    font.save(out)\n"
         "if not codes & latin:\n"
-        "    sys.exit(1)\n"
+        "    sys.exit(3)\n"
         "save(codes & latin, latin_out)\n"
         "if codes - latin:\n"
         "    save(codes - latin, rest_out)\n";
     // Debian's python3-fonttools serves the system's interpreter, which another
     // python3 earlier on the PATH may not be.
-    for (const char* python : {"/usr/bin/python3", "python3"})
-        if (Run({python, "-c", script, face.file, std::to_string(face.index), latin.string(), rest.string(),
-                 kLatinRange}) &&
-            fs::is_regular_file(latin))
-            return true;
-    return false;
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        const std::optional<int> status =
+            RunProgram({python, "-c", script, face.file, std::to_string(face.index), latin.string(),
+                        rest.string(), kLatinRange},
+                       true);
+        if (status == kNoLatinStatus)
+            return Split::NoLatin;
+        if (status == 0 && fs::is_regular_file(latin))
+            return Split::Done;
+    }
+    return Split::Failed;
 }
 
 // Without fontTools, the whole face in one file (woff2_compress reads only
@@ -77,7 +88,9 @@ bool WholeToWoff2(const LvxFontMatch& face, const fs::path& out, const fs::path&
     if (face.index != 0)
         return false;
     std::error_code ec;
-    const fs::path copy = work / ("face" + face.file.substr(face.file.find_last_of('.')));
+    // The converter names its output after its input: the face's extension is
+    // kept, and a file without one is converted under a name without one.
+    const fs::path copy = work / ("face" + fs::path(face.file).extension().string());
     fs::copy_file(face.file, copy, fs::copy_options::overwrite_existing, ec);
     fs::path made = copy;
     made.replace_extension(".woff2");
@@ -134,7 +147,7 @@ std::string ElementFontFamily(IBrixelElement& element) {
 }
 
 LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std::string& siteDir,
-                             const std::string& folder) {
+                             const std::string& folder, PublishedFiles* readBack) {
     LocalFonts out;
     std::set<std::string> done, stems;
     char workTemplate[] = "/tmp/lumivox-fonts-XXXXXX";
@@ -144,8 +157,25 @@ LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std
                                std::string(std::strerror(errno)));
         return out;
     }
+    // The converters write into the work folder only; what they made is then
+    // put into the site the way media files are, into a folder opened once
+    // without following links, each file renamed into place.
     const fs::path work = workDir;
-    const fs::path target = fs::path(siteDir) / folder;
+    const std::string site = WithSlash(siteDir);
+    std::optional<LvxFolder> target;
+    const auto place = [&](const fs::path& made, const std::string& fileName) {
+        if (!target)
+            target = LvxFolder::OpenBelow(Wide(site), Wide(folder), true);
+        const std::string relative = folder + "/" + fileName;
+        std::error_code ec;
+        const auto size = fs::file_size(made, ec);
+        if (readBack)
+            readBack->ExpectWritten(site, relative, ec ? -1 : (long long)size);
+        if (!target->CopyFileIn(Wide(made.string()), Wide(fileName)) && !readBack)
+            out.warnings.push_back("cannot write " + site + relative + ": " +
+                                   std::strerror(target->Error() ? target->Error() : EIO));
+        out.files.push_back(relative);
+    };
     for (const std::string& family : families) {
         if (family.empty() || !done.insert(family).second)
             continue;
@@ -160,20 +190,22 @@ LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std
             if (face.file.empty() || !files.insert(face.file + "#" + std::to_string(face.index)).second)
                 continue;
             const std::string name = stem + "-" + std::to_string(face.weight);
-            std::error_code ec;
-            fs::create_directories(target, ec);
-            const fs::path latin = target / (name + "-latin.woff2"), rest = target / (name + ".woff2");
-            fs::remove(rest, ec);
-            if (SplitToWoff2(face, latin, rest)) {
+            const fs::path latin = work / (name + "-latin.woff2"), rest = work / (name + ".woff2");
+            const Split split = SplitToWoff2(face, latin, rest);
+            if (split == Split::Done) {
                 // The whole range first: for a character both cover, the face named last wins.
                 if (fs::is_regular_file(rest)) {
-                    out.files.push_back(folder + "/" + name + ".woff2");
+                    place(rest, name + ".woff2");
                     out.css += FontFace(family, face.weight, out.files.back(), nullptr);
                 }
-                out.files.push_back(folder + "/" + name + "-latin.woff2");
+                place(latin, name + "-latin.woff2");
                 out.css += FontFace(family, face.weight, out.files.back(), kLatinRange);
+            } else if (split == Split::NoLatin) {
+                out.warnings.push_back("the font " + family + " (" + face.file +
+                                       ") has no Latin characters; the page uses its font stack instead");
+                continue;
             } else if (WholeToWoff2(face, rest, work)) {
-                out.files.push_back(folder + "/" + name + ".woff2");
+                place(rest, name + ".woff2");
                 out.css += FontFace(family, face.weight, out.files.back(), nullptr);
             } else {
                 out.warnings.push_back("the font " + family + " (" + face.file +

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class PublishedFiles;
+
 struct LocalFonts {
     std::string css;                   // @font-face rules, addresses relative to the page
     std::vector<std::string> files;    // written, relative to the site folder
@@ -18,10 +20,14 @@ struct LocalFonts {
 inline constexpr int kLocalFontWeights[] = {500, 700, 900};
 
 // Publishes every family of the list into siteDir + folder ("fonts/").
-// A family that is not installed or cannot be converted becomes a warning and
-// no rule: the page's font stack then falls back to the system's fonts.
+// A family that is not installed, has no Latin characters or cannot be
+// converted becomes a warning and no rule: the page's font stack then falls
+// back to the system's fonts. Each file is written without following a link
+// in the site; readBack, when given, is told of each file before it is
+// written, so that the publish checks it like the media files (else a file
+// that cannot be written is a warning).
 LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std::string& siteDir,
-                             const std::string& folder = "fonts");
+                             const std::string& folder = "fonts", PublishedFiles* readBack = nullptr);
 
 // The family the element sets its text in (its font name setting).
 std::string ElementFontFamily(IBrixelElement& element);

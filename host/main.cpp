@@ -55,10 +55,11 @@ int main(int argc, char** argv) {
         HostContext ctx{module, o};
         return c->run(ctx);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "lumivox-host: %s\nRun 'lumivox-host --help' for usage.\n", e.what());
+        std::fprintf(stderr, "lumivox-host: %s\nRun 'lumivox-host --help' for usage.\n",
+                     TerminalText(e.what(), true).c_str());
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "lumivox-host: %s\n", e.what());
+        std::fprintf(stderr, "lumivox-host: %s\n", TerminalText(e.what(), true).c_str());
         return 1;
     }
 }

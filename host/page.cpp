@@ -210,12 +210,15 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
     std::string dir = outDir;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
+    // CopyFiles reports nothing by design, so the host reads back what the
+    // page links and looks at each file itself, the fonts it writes too.
+    PublishedFiles files;
     PageContent withFonts = content;
     if (content.localFonts) {
         std::vector<std::string> families;
         for (const PagePlayer& p : players)
             families.push_back(ElementFontFamily(*p.element));
-        LocalFonts fonts = PublishLocalFonts(families, dir);
+        LocalFonts fonts = PublishLocalFonts(families, dir, "fonts", &files);
         withFonts.fontFaces = fonts.css;
         if (warnings)
             warnings->insert(warnings->end(), fonts.warnings.begin(), fonts.warnings.end());
@@ -223,9 +226,6 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
     const std::string page = BuildPage(players, breakpoints, withFonts);
     const std::string path = dir + "index.html";
     WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));
-    // CopyFiles reports nothing by design, so the host reads back what the
-    // page links and looks at each file itself.
-    PublishedFiles files;
     for (const PagePlayer& p : players)
         files.Expect(*p.element, dir, media);
     for (const PagePlayer& p : players)

@@ -95,10 +95,11 @@ long long ChangeStamp(const struct stat& st) {
 
 PublishIncomplete::PublishIncomplete(const std::string& page_, const std::vector<std::string>& failures_)
     : HostError([&] {
-          std::string m = "published " + page_ + ", but " + std::to_string(failures_.size()) +
+          // Each line is one file: a line break in a name cannot make another.
+          std::string m = "published " + TerminalText(page_) + ", but " + std::to_string(failures_.size()) +
                           (failures_.size() == 1 ? " file" : " files") + " did not land:";
           for (const std::string& f : failures_)
-              m += "\n  " + f;
+              m += "\n  " + TerminalText(f);
           return m;
       }()),
       page(page_), failures(failures_) {}
@@ -121,6 +122,12 @@ void PublishedFiles::Add(const std::string& base, const std::string& relative, c
         at->second.inode = (long long)st.st_ino;
         at->second.changed = ChangeStamp(st);
     }
+}
+
+void PublishedFiles::ExpectWritten(const std::string& base, const std::string& relative, long long size) {
+    const std::string path = base + relative;
+    Add(base, relative, "", relative);
+    m_targets[path].size = size;
 }
 
 void PublishedFiles::Expect(IBrixelElement& element, const std::string& dir, const MediaFolders& media) {
@@ -218,6 +225,9 @@ std::vector<std::string> PublishedFiles::Check() const {
         else if (!t.source.empty() && st.st_size != src.st_size)
             out.push_back(path + from + ": is incomplete (" + std::to_string(st.st_size) + " of " +
                           std::to_string(src.st_size) + " bytes)");
+        else if (t.source.empty() && t.size >= 0 && st.st_size != t.size)
+            out.push_back(path + ": is incomplete (" + std::to_string(st.st_size) + " of " +
+                          std::to_string(t.size) + " bytes)");
         else if (t.source.empty() && st.st_size == 0)
             out.push_back(path + ": is empty");
     }

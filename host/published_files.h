@@ -29,6 +29,9 @@ class PublishedFiles {
     // Reads what each element links, before CopyFiles, and remembers the state
     // of every target so that a copy that failed is told from one that landed.
     void Expect(IBrixelElement& element, const std::string& dir, const MediaFolders& media);
+    // A file the host writes itself (a font), told before it is written: it is
+    // checked like the others and must hold size bytes (-1: not known).
+    void ExpectWritten(const std::string& base, const std::string& relative, long long size);
     // After CopyFiles: one line per linked file that is missing, stale,
     // incomplete or reached through a link.
     std::vector<std::string> Check() const;
@@ -37,9 +40,10 @@ class PublishedFiles {
 
   private:
     struct Target {
-        std::string base;   // the folder the host named; links below it are refused
-        std::string source; // empty for a runtime file
-        std::string shown;  // the address as the page writes it
+        std::string base;    // the folder the host named; links below it are refused
+        std::string source;  // empty for a runtime file
+        std::string shown;   // the address as the page writes it
+        long long size = -1; // what a file the host writes itself must hold
         bool existed = false;
         long long device = 0, inode = 0, changed = 0;
     };

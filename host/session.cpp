@@ -240,7 +240,7 @@ std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
     std::vector<std::string> warnings;
     const auto print = [&] {
         for (const std::string& w : warnings)
-            std::fprintf(stderr, "lumivox-host: warning: %s\n", w.c_str());
+            std::fprintf(stderr, "lumivox-host: warning: %s\n", TerminalText(w).c_str());
     };
     try {
         const std::string page =

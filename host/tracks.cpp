@@ -14,7 +14,8 @@ void CheckNoSeparator(const std::string& path, const std::string& what) {
 } // namespace
 
 std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files,
-                                           const std::string& coverFolder) {
+                                           const std::string& coverFolder,
+                                           std::vector<std::string>* warnings) {
     const std::string folder =
         coverFolder.empty() ? "" : std::filesystem::absolute(coverFolder).lexically_normal().string();
     if (!folder.empty()) {
@@ -36,6 +37,8 @@ std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files
         CString error;
         if (!LvxReadTrackFile(r.path, r.info, error))
             throw HostError(Narrow(error));
+        if (warnings && !r.info.coverWarning.IsEmpty())
+            warnings->push_back(Narrow(r.info.coverWarning));
         read.push_back(std::move(r));
     }
     std::vector<CString> records;

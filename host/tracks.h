@@ -12,9 +12,11 @@ struct CoverWriteError : HostError {
 // anything is written; the first file refused (missing, damaged, no audio,
 // a "|" in its path) throws HostError naming it, and then nothing has been
 // written. Embedded covers go beside their audio file, or into coverFolder
-// (CoverWriteError when that fails).
+// (CoverWriteError when that fails). A cover left out (too costly to decode)
+// is a line in warnings, when given.
 std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files,
-                                           const std::string& coverFolder = "");
+                                           const std::string& coverFolder = "",
+                                           std::vector<std::string>* warnings = nullptr);
 
 // The element record with the tracks appended to its track list; the rest
 // of the record stays byte for byte.

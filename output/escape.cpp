@@ -59,7 +59,7 @@ template <class Rule> void AppendReplacing(CString& out, const std::u16string& s
 }
 
 struct HtmlRule {
-    static size_t Next(std::u16string_view v) { return LvxFindFirstOf(v, u'"', u'&', u'<', u'>'); }
+    static size_t Next(std::u16string_view v) { return LvxFindFirstOf(v, u'"', u'&', u'<', u'>', u'$'); }
     static std::u16string_view Replacement(const std::u16string& s, size_t i) {
         switch (s[i]) {
         case u'"':
@@ -68,6 +68,10 @@ struct HtmlRule {
             return u"&lt;";
         case u'>':
             return u"&gt;";
+        // The host replaces the element's placeholders ("$ID$") in the texts
+        // it is given; as a reference, a "$" of the data is out of its reach.
+        case u'$':
+            return u"&#36;";
         default: // '&'
             return ReferenceLength(s, i) == 0 ? u"&amp;" : std::u16string_view();
         }
@@ -77,7 +81,7 @@ struct HtmlRule {
 struct CssStringRule {
     // Only the font name comes here, once a stylesheet: the library's scan is enough.
     static size_t Next(std::u16string_view v) {
-        return std::min(v.find_first_of(std::u16string_view(u"\"\\<>\n\r\f\0", 8)), v.size());
+        return std::min(v.find_first_of(std::u16string_view(u"\"\\<>\n\r\f\0$", 9)), v.size());
     }
     static std::u16string_view Replacement(const std::u16string& s, size_t i) {
         switch (s[i]) {
@@ -96,6 +100,8 @@ struct CssStringRule {
             return u"\\D ";
         case u'\f':
             return u"\\C ";
+        case u'$': // out of reach of the host's placeholder replacement, as in HTML
+            return u"\\24 ";
         default: // NUL
             return u"\\FFFD ";
         }

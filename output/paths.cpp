@@ -47,7 +47,7 @@ void CreateFolderChain(const char16_t* path) {
     CreateDirectoryW(s);
 }
 
-int WriteResourceFile(const char16_t* name, const char16_t* type, const char16_t* folder) {
+int WriteResourceFileIn(const char16_t* name, const char16_t* type, const LvxFolder& folder) {
     HINSTANCE module = LvxModuleHandle();
     HRSRC res = FindResourceW(module, name, type);
     HGLOBAL data = res ? LoadResource(module, res) : nullptr;
@@ -55,21 +55,28 @@ int WriteResourceFile(const char16_t* name, const char16_t* type, const char16_t
         return 1;
     const DWORD size = SizeofResource(module, res);
     const void* bytes = LockResource(data);
-
-    CString path(folder);
-    path.TrimRight(u"/\\");
     CString file(name);
     // Only the name: the file system is case-sensitive, and the host's folder
     // must be used exactly as given.
     file.MakeLower();
-    path += u'/';
-    path += file;
-
     // Written beside the old file and renamed over it: a failed write keeps the
     // last good copy, and a link planted at the path is replaced, not followed.
-    const int result = LvxWriteFileReplacing(path, bytes, size) ? 1 : 0;
+    const int result = folder.WriteFileIn(file, bytes, size) ? 1 : 0;
     FreeResource(data);
     return result;
+}
+
+int WriteResourceFile(const char16_t* name, const char16_t* type, const char16_t* folder) {
+    HINSTANCE module = LvxModuleHandle();
+    HRSRC res = FindResourceW(module, name, type);
+    HGLOBAL data = res ? LoadResource(module, res) : nullptr;
+    if (!data)
+        return 1;
+    FreeResource(data);
+    CString path(folder);
+    path.TrimRight(u"/\\");
+    const LvxFolder open = LvxFolder::OpenBelow(path.IsEmpty() ? CString(u"/") : path, u"", false);
+    return open.IsOpen() ? WriteResourceFileIn(name, type, open) : 0;
 }
 
 CString SafePublishFolder(const CString& folder) {

@@ -20,6 +20,8 @@ void CreateFolderChain(const char16_t* path);
 // lower case. 1 when written or when there is no such resource, 0 when the
 // file could not be written.
 int WriteResourceFile(const char16_t* name, const char16_t* type, const char16_t* folder);
+// The same into a folder already held open.
+int WriteResourceFileIn(const char16_t* name, const char16_t* type, const LvxFolder& folder);
 
 // A publish folder as it may be used below the published folder: backslashes
 // become "/", leading and trailing separators are dropped, and a folder with a

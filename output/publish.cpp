@@ -15,29 +15,29 @@ CString ExtensionOf(const CString& fileName) {
 
 // Copies one local media file to the folder for its extension below root,
 // under the name it is published with. Only a plain file name is joined to
-// that folder, so a track path can never direct the copy outside the root, and
-// nothing is written through a folder link planted inside the site.
+// that folder, so a track path can never direct the copy outside the root;
+// the folder is opened once without following links and written relative to
+// it, so a folder link planted (or swapped in meanwhile) is never written through.
 void PublishMediaFile(CBrixelExtension& o, const CString& root, const CString& path, const CString& name) {
     if (!IsPlainFileName(name) || !LvxIsRegularFile(path))
         return;
-    const CString folder = o.PrepareImagesFolder(root, path);
-    if (LvxIsLinkBelow(root, folder))
-        return;
-    const CString target = root + folder + name;
+    o.PrepareImagesFolder(root, path);
+    const LvxFolder folder = LvxFolder::OpenBelow(root, o.GetPublishSubFolder(path), true);
     // A file that already sits where it would be published must not be
     // replaced by a copy of itself.
-    if (IsSameFile(path, target))
+    if (!folder.IsOpen() || folder.HoldsFile(name, path))
         return;
-    CopyFileW(path, target, FALSE);
+    folder.CopyFileIn(path, name);
 }
 
 // The runtime file goes into the publish folder of its extension below the
-// published folder, unless a folder on the way is a link out of the site.
+// published folder, held open the same way.
 void PublishRuntimeFile(CBrixelExtension& o, const CString& published, const char16_t* probe,
                         const char16_t* name, const char16_t* type) {
-    const CString folder = o.PrepareImagesFolder(published, probe);
-    if (!LvxIsLinkBelow(published, folder))
-        WriteResourceFile(name, type, published + folder);
+    o.PrepareImagesFolder(published, probe);
+    const LvxFolder folder = LvxFolder::OpenBelow(published, o.GetPublishSubFolder(probe), true);
+    if (folder.IsOpen())
+        WriteResourceFileIn(name, type, folder);
 }
 
 CString HashSuffix(const CString& path, unsigned salt) {
@@ -131,8 +131,11 @@ CString CBrixelExtension::GetPublishSubFolder(const char16_t* fileName) {
 
 CString CBrixelExtension::PrepareImagesFolder(const char16_t* root, const char16_t* fileName) {
     const CString sub = GetPublishSubFolder(fileName);
-    // A folder link planted inside the site would make the chain grow outside it.
-    CreateFolderChain(LvxIsLinkBelow(root, sub) ? CString(root) : CString(root) + sub);
+    // The root is the host's and is made as named; below it, each folder is
+    // made relative to the one before, so a link planted (or swapped in) there
+    // cannot make the chain grow outside the site.
+    CreateFolderChain(root);
+    LvxFolder::OpenBelow(root, sub, true);
     return sub.IsEmpty() ? CString() : sub + u'/';
 }
 

@@ -249,7 +249,7 @@ class Runner : public wxTimer {
             return Finish(0);
         const ScriptStep step = m_steps[m_next++];
         try {
-            std::printf("studio script %d: %s\n", step.line, Join(step.words).c_str());
+            std::printf("studio script %d: %s\n", step.line, TerminalText(Join(step.words)).c_str());
             std::fflush(stdout);
             if (Run(step))
                 StartOnce(m_delay);

@@ -396,7 +396,7 @@ std::string StudioFrame::PublishTo(const std::string& dir, bool localFonts,
     }
     m_canvas->DocumentChanged();
     for (const std::string& w : warnings)
-        std::fprintf(stderr, "lumivox-studio: warning: %s\n", w.c_str());
+        std::fprintf(stderr, "lumivox-studio: warning: %s\n", TerminalText(w).c_str());
     if (warningsOut)
         *warningsOut = warnings;
     if (m_openBrowser)

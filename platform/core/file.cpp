@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -344,4 +345,145 @@ BOOL LvxFileExists(const char16_t* path) {
 BOOL LvxIsDirectory(const char16_t* path) {
     struct stat st;
     return ::stat(CString(path).ToUtf8().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// A new file in the open folder under a short hidden name, as CreateTemporaryBeside.
+int CreateTemporaryIn(int folder, std::string& tmp) {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static unsigned long long counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        struct timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        unsigned long long x = (unsigned long long)now.tv_nsec * 6364136223846793005ULL ^
+                               (unsigned long long)::getpid() << 32 ^
+                               __atomic_add_fetch(&counter, 1, __ATOMIC_RELAXED);
+        tmp = ".lvx-";
+        for (int i = 0; i < 6; ++i, x /= 62)
+            tmp += kChars[x % 62];
+        const int fd =
+            ::openat(folder, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+BOOL PlaceTemporaryIn(int folder, int fd, bool written, const std::string& tmp, const std::string& name) {
+    bool ok = ::close(fd) == 0 && written;
+    if (ok)
+        ok = ::renameat(folder, tmp.c_str(), folder, name.c_str()) == 0;
+    if (!ok)
+        ::unlinkat(folder, tmp.c_str(), 0);
+    return ok ? TRUE : FALSE;
+}
+} // namespace
+
+LvxFolder::~LvxFolder() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+LvxFolder::LvxFolder(LvxFolder&& other) noexcept : m_fd(other.m_fd), m_error(other.m_error) {
+    other.m_fd = -1;
+}
+
+LvxFolder& LvxFolder::operator=(LvxFolder&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        m_error = other.m_error;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+LvxFolder LvxFolder::OpenBelow(const char16_t* root, const char16_t* relative, bool create) {
+    LvxFolder out;
+    const std::string top = CString(root).ToUtf8(), rel = CString(relative).ToUtf8();
+    int fd = ::open(top.empty() ? "." : top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t from = 0; fd >= 0 && from < rel.size();) {
+        size_t slash = rel.find('/', from);
+        if (slash == std::string::npos)
+            slash = rel.size();
+        const std::string part = rel.substr(from, slash - from);
+        from = slash + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            ::close(fd);
+            fd = -1;
+            errno = EPERM;
+            break;
+        }
+        if (create && ::mkdirat(fd, part.c_str(), 0755) != 0 && errno != EEXIST) {
+            const int err = errno;
+            ::close(fd);
+            fd = -1;
+            errno = err;
+            break;
+        }
+        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int err = errno;
+        ::close(fd);
+        fd = next;
+        errno = err;
+    }
+    out.m_fd = fd;
+    out.m_error = fd >= 0 ? 0 : errno;
+    return out;
+}
+
+BOOL LvxFolder::CopyFileIn(const char16_t* from, const char16_t* name) const {
+    const std::string src = CString(from).ToUtf8(), dst = CString(name).ToUtf8();
+    if (m_fd < 0 || !IsPlainName(dst))
+        return FALSE;
+    // Non-blocking for the same reason as in CopyFileW.
+    const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0)
+        return FALSE;
+    struct stat st;
+    std::string tmp;
+    const int out = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) ? CreateTemporaryIn(m_fd, tmp) : -1;
+    if (out < 0) {
+        ::close(in);
+        return FALSE;
+    }
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0 || !(ok = WriteAll(out, buf, size_t(n))))
+            break;
+    }
+    ::close(in);
+    return PlaceTemporaryIn(m_fd, out, ok, tmp, dst);
+}
+
+BOOL LvxFolder::WriteFileIn(const char16_t* name, const void* data, size_t size) const {
+    const std::string dst = CString(name).ToUtf8();
+    std::string tmp;
+    const int out = m_fd >= 0 && IsPlainName(dst) ? CreateTemporaryIn(m_fd, tmp) : -1;
+    if (out < 0)
+        return FALSE;
+    const bool ok = WriteAll(out, static_cast<const char*>(data), size) && ::fsync(out) == 0;
+    return PlaceTemporaryIn(m_fd, out, ok, tmp, dst);
+}
+
+bool LvxFolder::HoldsFile(const char16_t* name, const char16_t* path) const {
+    struct stat here, there;
+    return m_fd >= 0 && ::fstatat(m_fd, CString(name).ToUtf8().c_str(), &here, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::stat(CString(path).ToUtf8().c_str(), &there) == 0 && here.st_dev == there.st_dev &&
+           here.st_ino == there.st_ino;
 }

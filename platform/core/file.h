@@ -96,5 +96,41 @@ BOOL LvxWriteFileReplacing(const char16_t* path, const void* data, size_t size);
 // link; root itself is not examined.
 BOOL LvxIsLinkBelow(const char16_t* root, const char16_t* relative);
 BOOL LvxIsRegularFile(const char16_t* path);
+
+// A folder below a root that the caller names, held open: each step below the
+// root is opened relative to the one before and never through a symbolic
+// link, and files are written relative to the open folder. Swapping a folder
+// of the path for a link meanwhile cannot take a write out of the root.
+class LvxFolder {
+  public:
+    LvxFolder() = default;
+    ~LvxFolder();
+    LvxFolder(LvxFolder&& other) noexcept;
+    LvxFolder& operator=(LvxFolder&& other) noexcept;
+    LvxFolder(const LvxFolder&) = delete;
+    LvxFolder& operator=(const LvxFolder&) = delete;
+
+    // Opens root as given, then every component of relative ("a/b", "" for
+    // the root itself), creating the missing ones when create is set. Not open
+    // when a component is a link, not a folder, ".." or cannot be made;
+    // Error() then tells why.
+    static LvxFolder OpenBelow(const char16_t* root, const char16_t* relative, bool create);
+    bool IsOpen() const { return m_fd >= 0; }
+    int Error() const { return m_error; }
+
+    // Copies a regular file into this folder as name (a plain name), through a
+    // temporary file renamed into place: a failed copy keeps the old file, and
+    // a link at name is replaced, never followed.
+    BOOL CopyFileIn(const char16_t* from, const char16_t* name) const;
+    // Writes the bytes as name the same way, flushed to disk first.
+    BOOL WriteFileIn(const char16_t* name, const void* data, size_t size) const;
+    // True when name in this folder (not followed when it is a link) is the
+    // file at path.
+    bool HoldsFile(const char16_t* name, const char16_t* path) const;
+
+  private:
+    int m_fd = -1;
+    int m_error = 0;
+};
 BOOL LvxFileExists(const char16_t* path);
 BOOL LvxIsDirectory(const char16_t* path);

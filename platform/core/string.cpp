@@ -167,15 +167,18 @@ char16_t LvxToUpper(char16_t c) {
     return c;
 }
 
-size_t LvxFindFirstOf(std::u16string_view s, char16_t a, char16_t b, char16_t c, char16_t d) {
+size_t LvxFindFirstOf(std::u16string_view s, char16_t a, char16_t b, char16_t c, char16_t d, char16_t e) {
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi16(short(a)), vb = _mm_set1_epi16(short(b));
     const __m128i vc = _mm_set1_epi16(short(c)), vd = _mm_set1_epi16(short(d));
+    const __m128i ve = _mm_set1_epi16(short(e));
     for (; i + 8 <= s.size(); i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
-                                         _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)),
+                                      _mm_cmpeq_epi16(v, ve)));
         if (const int mask = _mm_movemask_epi8(hit))
             return i + size_t(__builtin_ctz(unsigned(mask))) / 2;
     }
@@ -184,16 +187,22 @@ size_t LvxFindFirstOf(std::u16string_view s, char16_t a, char16_t b, char16_t c,
     if (i < s.size() && s.size() >= 8) {
         const size_t from = s.size() - 8;
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + from));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
-                                         _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)),
+                                      _mm_cmpeq_epi16(v, ve)));
         const int mask = _mm_movemask_epi8(hit);
         return mask ? from + size_t(__builtin_ctz(unsigned(mask))) / 2 : s.size();
     }
 #endif
     for (; i < s.size(); ++i)
-        if (s[i] == a || s[i] == b || s[i] == c || s[i] == d)
+        if (s[i] == a || s[i] == b || s[i] == c || s[i] == d || s[i] == e)
             return i;
     return s.size();
+}
+
+size_t LvxFindFirstOf(std::u16string_view s, char16_t a, char16_t b, char16_t c, char16_t d) {
+    return LvxFindFirstOf(s, a, b, c, d, d);
 }
 
 int CString::Compare(const char16_t* s) const {

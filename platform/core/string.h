@@ -143,6 +143,8 @@ char16_t LvxToUpper(char16_t ch);
 // copying the runs between such units, so the scan is vectorised where the
 // processor allows.
 size_t LvxFindFirstOf(std::u16string_view s, char16_t a, char16_t b, char16_t c, char16_t d);
+// The same for five units.
+size_t LvxFindFirstOf(std::u16string_view s, char16_t a, char16_t b, char16_t c, char16_t d, char16_t e);
 
 // Field n of a text split at sep; FALSE (and an empty dest) when there are
 // fewer fields.

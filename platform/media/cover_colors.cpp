@@ -41,11 +41,19 @@ int Distance2(COLORREF a, COLORREF b) {
 // A cover larger than this is not decoded: a few bytes of header can claim
 // a picture of gigabytes, and a damaged file would still be decoded in full.
 constexpr unsigned long long kMaxPixels = 64ull * 1000 * 1000;
+// A progressive JPEG is decoded scan by scan, each scan passing over every
+// block of the picture however few bytes it holds: a few hundred bytes can
+// repeat a scan thousands of times. Encoders write about ten scans; the
+// budget lets the largest cover have a dozen, a small one more.
+constexpr unsigned kMaxScans = 100;
+constexpr unsigned long long kMaxScanPixels = 12 * kMaxPixels;
 
-// The picture's kind and size from its header, before anything is decoded.
+// The picture's kind, size and (for a JPEG) number of scans from its
+// markers, before anything is decoded.
 struct Header {
     wxBitmapType type = wxBITMAP_TYPE_INVALID;
     unsigned long long width = 0, height = 0;
+    unsigned scans = 0;
 };
 
 Header ReadHeader(const std::vector<BYTE>& d) {
@@ -58,22 +66,36 @@ Header ReadHeader(const std::vector<BYTE>& d) {
     if (d.size() >= 24 && starts("\x89PNG\r\n\x1a\n", 8)) {
         h = {wxBITMAP_TYPE_PNG, be32(16), be32(20)};
     } else if (d.size() >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
-        // Walk the markers to the frame header (SOFn), which holds the size.
-        for (size_t i = 2; i + 9 < d.size() && d[i] == 0xFF;) {
+        // Walk the markers: the frame header (SOFn) holds the size, and each
+        // start of scan (SOS) is followed by its entropy-coded data, in which
+        // a 0xFF byte is always followed by 0 or a restart marker.
+        for (size_t i = 2; i + 3 < d.size() && d[i] == 0xFF;) {
             const unsigned m = d[i + 1];
             if (m == 0xFF) {
                 ++i;
                 continue;
             }
-            if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-                h = {wxBITMAP_TYPE_JPEG, be16(i + 7), be16(i + 5)};
+            if (m == 0xD9)
                 break;
+            if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC &&
+                h.type == wxBITMAP_TYPE_INVALID) {
+                if (i + 9 >= d.size())
+                    break;
+                h.type = wxBITMAP_TYPE_JPEG;
+                h.width = be16(i + 7);
+                h.height = be16(i + 5);
             }
             if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
                 i += 2;
                 continue;
             }
             i += 2 + be16(i + 2);
+            if (m != 0xDA)
+                continue;
+            ++h.scans;
+            while (i + 1 < d.size() &&
+                   !(d[i] == 0xFF && d[i + 1] != 0 && (d[i + 1] < 0xD0 || d[i + 1] > 0xD7)))
+                ++i;
         }
     }
     return h;
@@ -87,10 +109,28 @@ constexpr int kSamplesPerSide = 160;
 
 } // namespace
 
+CString LvxCoverDecodeRefusal(const std::vector<BYTE>& image) {
+    const Header h = ReadHeader(image);
+    if (h.type == wxBITMAP_TYPE_INVALID)
+        return CString();
+    const unsigned long long pixels = h.width * h.height;
+    char text[160];
+    if (pixels > kMaxPixels)
+        std::snprintf(text, sizeof text, "it claims %llu x %llu pixels, more than a cover may have", h.width,
+                      h.height);
+    else if (h.scans > kMaxScans || pixels * h.scans > kMaxScanPixels)
+        std::snprintf(text, sizeof text,
+                      "it is %u scans of %llu x %llu pixels, more than a cover may take to decode", h.scans,
+                      h.width, h.height);
+    else
+        return CString();
+    return CString(text);
+}
+
 bool LvxDominantColors(const std::vector<BYTE>& bytes, COLORREF& first, COLORREF& second) {
     const Header header = ReadHeader(bytes);
     if (header.type == wxBITMAP_TYPE_INVALID || header.width == 0 || header.height == 0 ||
-        header.width * header.height > kMaxPixels)
+        !LvxCoverDecodeRefusal(bytes).IsEmpty())
         return false;
     EnsureHandlers();
     wxLogNull quiet; // a broken image is our caller's message, not the toolkit's log

@@ -15,6 +15,9 @@ struct LvxTrackFile {
     CString duration;        // "m:ss", minutes not wrapped into hours
     std::vector<BYTE> cover; // the embedded front cover (else the first picture); empty when none
     CString coverExtension;  // ".jpg", ".png", ".gif" or ".webp" from the picture's own bytes
+    // Why an embedded cover was left out (it would cost more to decode than a
+    // cover may), for the user; empty when nothing was left out.
+    CString coverWarning;
 };
 
 // Reads path as MP3, M4A/AAC, Ogg Vorbis/Opus, FLAC or WAV (any file type
@@ -34,6 +37,11 @@ bool LvxWriteCover(const CString& audioPath, const CString& folder, const LvxTra
 // is the most common one unlike the first, or the first again in a one-colour
 // image. False when the bytes are no image that can be decoded.
 bool LvxDominantColors(const std::vector<BYTE>& image, COLORREF& first, COLORREF& second);
+
+// Why decoding the image (JPEG or PNG) would cost more than a cover may:
+// more pixels than a cover has, or a progressive JPEG of more scans than
+// its size allows. Empty when it may be decoded, or is of another kind.
+CString LvxCoverDecodeRefusal(const std::vector<BYTE>& image);
 
 // A track's glow from its cover: "rgba(r,g,b,.42), rgba(r,g,b,.18)" from the
 // first and second dominant colours; empty when the image cannot be decoded.

@@ -4,6 +4,7 @@
 #include "platform/media/media.h"
 #include <aifffile.h>
 #include <attachedpictureframe.h>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -145,6 +146,50 @@ bool SameBytes(const std::string& path, const std::vector<BYTE>& bytes) {
     return same;
 }
 
+// TagLib looks for the first frame of an MPEG file byte by byte through the
+// whole file: minutes for a file of gigabytes that holds none. An MP3's
+// first frame follows its tags, so only this far past them is searched.
+constexpr size_t kMpegSearch = 1 << 20;
+
+bool IsMpegByName(const std::string& path) {
+    const size_t dot = path.find_last_of("./");
+    if (dot == std::string::npos || path[dot] != '.')
+        return false;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        c = char(std::tolower((unsigned char)c));
+    // The extensions TagLib opens as MPEG.
+    return ext == "mp3" || ext == "mp2" || ext == "aac";
+}
+
+// Whether a frame header (11 sync bits, a bitrate and a sample rate that are
+// not the reserved values) starts within kMpegSearch bytes after the ID3v2
+// tags at the start of the file.
+bool HasMpegFrameNearStart(int fd) {
+    unsigned char head[10];
+    off_t at = 0;
+    while (::pread(fd, head, sizeof head, at) == ssize_t(sizeof head) && std::memcmp(head, "ID3", 3) == 0) {
+        const off_t size = off_t(head[6] & 0x7F) << 21 | off_t(head[7] & 0x7F) << 14 |
+                           off_t(head[8] & 0x7F) << 7 | off_t(head[9] & 0x7F);
+        at += 10 + size + (head[5] & 0x10 ? 10 : 0);
+    }
+    std::vector<unsigned char> window(kMpegSearch + 3);
+    ssize_t got = 0;
+    for (ssize_t n; got < ssize_t(window.size()) &&
+                    (n = ::pread(fd, window.data() + got, window.size() - size_t(got), at + got)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        got += n;
+    }
+    for (ssize_t i = 0; i + 3 < got; ++i)
+        if (window[size_t(i)] == 0xFF && (window[size_t(i) + 1] & 0xE0) == 0xE0 &&
+            (window[size_t(i) + 2] >> 4) != 0xF && ((window[size_t(i) + 2] >> 2) & 3) != 3)
+            return true;
+    return false;
+}
+
 } // namespace
 
 CString LvxTrackFieldText(const CString& text) {
@@ -170,6 +215,17 @@ bool LvxReadTrackFile(const CString& path, LvxTrackFile& info, CString& error) {
     if (!S_ISREG(st.st_mode) || ::access(narrow.c_str(), R_OK) != 0) {
         error = u"Cannot read " + path + u": it is not a readable file.";
         return false;
+    }
+    if (IsMpegByName(narrow)) {
+        const int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const bool found = fd >= 0 && HasMpegFrameNearStart(fd);
+        if (fd >= 0)
+            ::close(fd);
+        if (!found) {
+            error = path + u" cannot be used as a track: it is damaged or not an MP3 file (no MPEG audio "
+                           u"starts within the first MiB after its tags).";
+            return false;
+        }
     }
     TagLib::FileRef ref(narrow.c_str(), true, TagLib::AudioProperties::Average);
     if (ref.isNull() || !ref.file()) {
@@ -218,6 +274,13 @@ bool LvxReadTrackFile(const CString& path, LvxTrackFile& info, CString& error) {
     if (chosen) {
         out.cover.assign(chosen->data.begin(), chosen->data.end());
         out.coverExtension = ImageExtension(chosen->data);
+        // A page would make every visitor's browser pay the same decode.
+        const CString refusal = LvxCoverDecodeRefusal(out.cover);
+        if (!refusal.IsEmpty()) {
+            out.coverWarning = u"The cover embedded in " + path + u" is not used: " + refusal + u".";
+            out.cover.clear();
+            out.coverExtension.Empty();
+        }
     }
     info = std::move(out);
     return true;

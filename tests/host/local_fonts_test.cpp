@@ -92,6 +92,81 @@ TEST_F(LocalFontsTest, AFontThatIsNotInstalledIsWarnedAboutAndThePageStillPublis
     EXPECT_NE(page.find("\"No Such Family Anywhere\", Inter, Arial, sans-serif"), std::string::npos);
 }
 
+// Links planted in the site are not written through: a link at a font's file
+// name is replaced by the font, and a link at the fonts folder is not entered
+// but reported, as for any published file, with a failing exit.
+TEST_F(LocalFontsTest, FontsAreNotWrittenThroughLinksPlantedInTheSite) {
+    if (LvxFindFontFile("Inter", 500, false).file.empty())
+        GTEST_SKIP() << "the Inter font is not installed (Debian fonts-inter, tools/setup.sh)";
+    const fs::path outside = base / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "precious") << "precious";
+
+    const fs::path atFile = base / "at-file";
+    fs::create_directories(atFile / "fonts");
+    fs::create_symlink(outside / "precious", atFile / "fonts/inter-500-latin.woff2");
+    HostRun r = RunHost("publish '" + atFile.string() + "' --local-fonts");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ReadAll(outside / "precious") == "precious") << "the linked file was written through";
+    EXPECT_FALSE(fs::is_symlink(atFile / "fonts/inter-500-latin.woff2"));
+    EXPECT_EQ(ReadAll(atFile / "fonts/inter-500-latin.woff2").substr(0, 4), "wOF2");
+
+    const fs::path atFolder = base / "at-folder";
+    fs::create_directories(atFolder);
+    fs::create_directory_symlink(outside, atFolder / "fonts");
+    r = RunHost("publish '" + atFolder.string() + "' --local-fonts");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find((atFolder / "fonts").string() + " is a symbolic link"), std::string::npos) << r.err;
+    std::vector<std::string> inside;
+    for (const auto& f : fs::directory_iterator(outside))
+        inside.push_back(f.path().filename().string());
+    EXPECT_EQ(inside, std::vector<std::string>{"precious"});
+}
+
+// A face without a single Latin character, in a file without an extension,
+// is warned about and the page keeps the font stack.
+TEST_F(LocalFontsTest, AFontWithoutLatinCharactersIsWarnedAboutAndLeftToTheFontStack) {
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fs::exists(dejavu))
+        GTEST_SKIP() << "DejaVu Sans is not installed (Debian fonts-dejavu-core)";
+    const fs::path fonts = base / "fontdir";
+    fs::create_directories(fonts);
+    const std::string make = "from fontTools.ttLib import TTFont\n"
+                             "from fontTools import subset\n"
+                             "import sys\n"
+                             "f = TTFont(sys.argv[1])\n"
+                             "o = subset.Options()\n"
+                             "o.name_IDs = ['*']\n"
+                             "s = subset.Subsetter(o)\n"
+                             "s.populate(unicodes=range(0x391, 0x3CA))\n"
+                             "s.subset(f)\n"
+                             "for r in f['name'].names:\n"
+                             "    if r.nameID in (1, 4, 16): r.string = 'Lvx Greek Only'\n"
+                             "    if r.nameID == 6: r.string = 'LvxGreekOnly'\n"
+                             "f.save(sys.argv[2])\n";
+    if (std::system(("/usr/bin/python3 -c " + ShellQuote(make) + " " + dejavu + " " +
+                     ShellQuote((fonts / "greekface").string()) + " 2>/dev/null")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "fontTools is not installed (Debian python3-fonttools)";
+    const fs::path conf = base / "fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig>"
+                           "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include><dir>"
+                        << fonts.string() << "</dir><cachedir>" << (base / "cache").string()
+                        << "</cachedir></fontconfig>";
+    const fs::path rec = RecordWithFont("Lvx Greek Only");
+    const fs::path site = base / "site";
+    const HostRun r = RunHost("publish '" + site.string() + "' --local-fonts --record '" + rec.string() + "'",
+                              HostStderr::Separate, "env FONTCONFIG_FILE=" + ShellQuote(conf.string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: the font Lvx Greek Only (" + (fonts / "greekface").string() +
+                         ") has no Latin characters"),
+              std::string::npos)
+        << r.err;
+    const std::string page = ReadAll(site / "index.html");
+    EXPECT_EQ(page.find("@font-face"), std::string::npos);
+    EXPECT_NE(page.find("\"Lvx Greek Only\", Inter, Arial, sans-serif"), std::string::npos);
+}
+
 TEST(LocalFonts, FamilyNamesCannotLeaveTheirCssStringOrStyleElement) {
     struct Case {
         const char* family;

@@ -1,6 +1,7 @@
 // add-tracks as a user runs it: files become tracks in the order given, with
 // tags, length, cover and glow; a refused file leaves the record untouched.
 #include "../platform/media_fixture.h"
+#include "host/cli.h"
 #include "host/project.h"
 #include "host/record_items.h"
 #include "tests/support/host_run.h"
@@ -68,6 +69,80 @@ TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
     ASSERT_EQ(html.status, 0) << html.out;
     EXPECT_LT(html.out.find("Third"), html.out.find("First Light"));
     EXPECT_LT(html.out.find("First Light"), html.out.find("two untitled"));
+}
+
+TEST_F(AddTracksTest, ACoverTooCostlyToDecodeIsLeftOutWithAWarning) {
+    const std::vector<unsigned char> jpeg = RepeatedScanJpeg(m_dir, 300);
+    ASSERT_FALSE(jpeg.empty());
+    WriteBytes(m_dir / "costly.jpg", std::string(jpeg.begin(), jpeg.end()));
+    Encode(m_dir / "costly.mp3", 1.5, "-c:a libmp3lame", {{"title", "Costly"}}, m_dir / "costly.jpg");
+    const HostRun r = Host("add-tracks " + F("costly.mp3") + " --record " + ShellQuote(m_record.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("lumivox-host: warning: The cover embedded in " + (m_dir / "costly.mp3").string() +
+                         " is not used"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(Tracks(ReadBytes(m_record)).back(), (m_dir / "costly.mp3").string() + "|Costly||||||0:02");
+}
+
+// A music file named like an option cannot redirect the command: after the
+// file list began it is refused with a message, and after "--" it is a file.
+TEST_F(AddTracksTest, AFileNamedLikeAnOptionIsRefusedOrTakenAfterTheEndOfOptions) {
+    fs::copy_file(m_dir / "two untitled.mp3", m_dir / "--record=.r.mp3");
+    const std::vector<BYTE> before = ReadBytes(m_record);
+    const std::string inDir = "cd " + ShellQuote(m_dir.path.string()) + " &&";
+    HostRun r =
+        RunHost("add-tracks one.flac --record=.r.mp3 --record player.lvxr", HostStderr::Merged, inDir);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("'--record=.r.mp3' is an option and also a file here; put the files after '--'"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(ReadBytes(m_record), before);
+    EXPECT_FALSE(fs::exists(m_dir / ".r.mp3"));
+
+    r = RunHost("add-tracks --record player.lvxr -- --record=.r.mp3 one.flac", HostStderr::Merged, inDir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> after = Tracks(ReadBytes(m_record));
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[after.size() - 2].substr(0, after[after.size() - 2].find('|')),
+              (m_dir / "--record=.r.mp3").string());
+    EXPECT_FALSE(fs::exists(m_dir / ".r.mp3"));
+}
+
+// What the program prints of a file name or a tag cannot drive the terminal.
+TEST_F(AddTracksTest, FileNamesAndTagsArePrintedWithTheirControlsEscaped) {
+    const std::string bad = "bad\x1b]0;TITLE\a.mp3";
+    WriteBytes(m_dir / bad, "not audio");
+    HostRun r = Host("add-tracks " + F(bad.c_str()) + " --record " + ShellQuote(m_record.string()));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("bad\\x1b]0;TITLE\\x07.mp3 cannot be used"), std::string::npos) << r.out;
+    Encode(m_dir / "bidi.mp3", 1.5, "-c:a libmp3lame", {{"title", "\u202Egnos\u0085x"}});
+    r = Host("add-tracks " + F("bidi.mp3") + " --record " + ShellQuote(m_record.string()));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\\u202egnos\\u0085x"), std::string::npos) << r.out;
+    for (const char* raw : {"\x1b", "\a", "\u202E", "\u0085"})
+        EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
+}
+
+TEST(TerminalText, EscapesControlsBidiAndBrokenUtf8) {
+    struct Case {
+        const char* in;
+        bool keepLines;
+        const char* out;
+    } const cases[] = {
+        {"plain \u00e9t\u00e9 \u4e2d", false, "plain \u00e9t\u00e9 \u4e2d"},
+        {"\x1b]0;T\a", false, "\\x1b]0;T\\x07"},
+        {"tab\tdel\x7f", false, "tab\\x09del\\x7f"},
+        {"a\nb", false, "a\\x0ab"},
+        {"a\nb", true, "a\nb"},
+        {"c1 \u0085 \u009b", false, "c1 \\u0085 \\u009b"},
+        {"\u202e\u2066\u200f\u061c", false, "\\u202e\\u2066\\u200f\\u061c"},
+        {"bytes \xff\xc3(", false, "bytes \\xff\\xc3("},
+        {"overlong \xc0\xaf surrogate \xed\xa0\x80", false, "overlong \\xc0\\xaf surrogate \\xed\\xa0\\x80"},
+        {"\xf0\x9f\x8e\xb5 note", false, "\xf0\x9f\x8e\xb5 note"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TerminalText(c.in, c.keepLines), c.out) << c.in;
 }
 
 TEST_F(AddTracksTest, ARefusedFileLeavesTheListAndTheFolderAsTheyWere) {

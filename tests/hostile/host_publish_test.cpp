@@ -75,4 +75,37 @@ TEST(HostilePublishHost, NothingIsWrittenOutsideTheOutputFolder) {
     EXPECT_NE(html.find("T&quot;&lt;&gt;&amp;"), std::string::npos);
 }
 
+// The host replaces "$ID$" in what the element gives it; a "$" of the data
+// reaches the page as a reference, so only the element's own placeholders change.
+TEST(HostilePublishHost, APlaceholderInTheDataIsNotReplaced) {
+    const TempFolder base("lvx-hostile-id");
+    CBrixelExtension o;
+    o.m_tracks.RemoveAll();
+    CString fields[kTrackFieldCount] = {
+        u"https://x.test/a.mp3", u"before $ID$ after", u"$ID$", u"", u"", u"G$ID$", u"", u""};
+    o.m_tracks.Add(LvxJoinTrack(fields));
+    o.m_fontName = u"F$ID$";
+    o.m_labelReady = u"ready $ID$";
+    CMemFile f;
+    {
+        CArchive ar(&f, CArchive::store);
+        o.Serialize(ar);
+    }
+    const fs::path record = base / "player.lvxr", out = base / "site";
+    std::ofstream(record, std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.Data().data()), std::streamsize(f.Data().size()));
+    const std::string cmd = ShellQuote(LVX_HOST_PATH) + " --module " + ShellQuote(LVX_MODULE_PATH) +
+                            " publish " + ShellQuote(out.string()) + " --record " +
+                            ShellQuote(record.string()) + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::stringstream page;
+    page << std::ifstream(out / "index.html").rdbuf();
+    const std::string html = page.str();
+    EXPECT_NE(html.find("id=\"lumivox1\""), std::string::npos) << "the element's own placeholder";
+    for (const char* replaced :
+         {"before lumivox1 after", ">lumivox1<", "Glumivox1", "Flumivox1", "ready lumivox1"})
+        EXPECT_EQ(html.find(replaced), std::string::npos) << replaced;
+    for (const char* kept : {"before &#36;ID&#36; after", "G&#36;ID&#36;", "\"F\\24 ID\\24 \""})
+        EXPECT_NE(html.find(kept), std::string::npos) << kept;
+}
 } // namespace

@@ -4,11 +4,15 @@
 #include "output/paths.h"
 #include "tests/support/publish_folders.h"
 #include "tests/support/temp_folder.h"
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -381,5 +385,37 @@ TEST_F(Publish, NonRegularSourcesAreNeitherCopiedNorLinked) {
     EXPECT_EQ(linked[1], CString(kLvxDefaultCover).ToUtf8());
     EXPECT_EQ(linked[2], "");
     EXPECT_EQ(linked[3], "images/real.jpg");
+}
+// Another process that keeps exchanging a folder of the site with a link out
+// of it cannot take a copy outside: the folder is opened once, without
+// following links, and every copy is written relative to it.
+TEST_F(Publish, AFolderSwappedForALinkMeanwhileIsNeverWrittenThrough) {
+    SetFolders(e, {u"mp3|audio", u"js|audio", u"css|audio"});
+    const fs::path outside = base / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(site / "audio");
+    fs::create_symlink(outside, site / "swap");
+    for (int i = 0; i < 24; ++i) {
+        const fs::path song = src / ("song" + std::to_string(i) + ".mp3");
+        WriteAll(song, std::string(4096, 'x'));
+        AddTrack(W(song), u"");
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        const std::string a = (site / "audio").string(), b = (site / "swap").string();
+        while (!stop)
+            if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+                ++swaps;
+    });
+    for (int round = 0; round < 150; ++round)
+        e.CopyFiles(Dir(site), u"");
+    stop = true;
+    swapper.join();
+    EXPECT_GT(swaps.load(), 0);
+    std::vector<std::string> escaped;
+    for (const auto& f : fs::recursive_directory_iterator(outside))
+        escaped.push_back(f.path().filename().string());
+    EXPECT_EQ(escaped, std::vector<std::string>{});
 }
 } // namespace

@@ -127,6 +127,51 @@ TEST(Files, LinksBelowARootAreFound) {
             << c.root << " " << CString(c.relative).ToUtf8();
 }
 
+// A folder held open below a root: no step through a link, a file or "..",
+// missing steps made only when asked, and writes land in the folder opened.
+TEST(Files, FoldersOpenBelowARootWithoutFollowingLinks) {
+    TempDir t;
+    fs::create_directories(t.path / "site/real");
+    fs::create_directories(t.path / "outside");
+    fs::create_directory_symlink(t.path / "outside", t.path / "site/link");
+    std::ofstream(t.path / "site/file") << "x";
+    struct Case {
+        const char16_t* relative;
+        bool create, opens;
+    } const cases[] = {
+        {u"", false, true},         {u"real", false, true},         {u"real/", false, true},
+        {u"new/sub", false, false}, {u"new/sub", true, true},       {u"link", true, false},
+        {u"link/sub", true, false}, {u"real/../link", true, false}, {u"..", true, false},
+        {u"file", true, false},     {u"file/sub", true, false},
+    };
+    for (const Case& c : cases) {
+        const LvxFolder f = LvxFolder::OpenBelow(t.Wide("site"), c.relative, c.create);
+        EXPECT_EQ(f.IsOpen(), c.opens) << CString(c.relative).ToUtf8();
+        EXPECT_EQ(f.Error() != 0, !c.opens) << CString(c.relative).ToUtf8();
+    }
+    EXPECT_TRUE(fs::is_directory(t.path / "site/new/sub"));
+    EXPECT_TRUE(fs::is_empty(t.path / "outside"));
+
+    const LvxFolder real = LvxFolder::OpenBelow(t.Wide("site"), u"real", false);
+    // The folder is held, not its name: renamed away and replaced by a link,
+    // it still receives the file.
+    fs::rename(t.path / "site/real", t.path / "site/moved");
+    fs::create_directory_symlink(t.path / "outside", t.path / "site/real");
+    const char bytes[] = "abc";
+    EXPECT_TRUE(real.WriteFileIn(u"a.txt", bytes, 3));
+    EXPECT_TRUE(real.CopyFileIn(t.Wide("site/file"), u"b.txt"));
+    EXPECT_FALSE(real.CopyFileIn(t.Wide("site/file"), u"../c.txt"));
+    EXPECT_FALSE(real.WriteFileIn(u"..", bytes, 3));
+    EXPECT_TRUE(real.HoldsFile(u"a.txt", t.Wide("site/moved/a.txt")));
+    EXPECT_FALSE(real.HoldsFile(u"a.txt", t.Wide("site/file")));
+    EXPECT_TRUE(fs::is_empty(t.path / "outside"));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(t.path / "site/moved"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
 TEST(Resources, FoundByTypeAndCaseInsensitiveName) {
     static const BYTE js[] = {'j', 's'};
     static const BYTE bmp[] = {1};

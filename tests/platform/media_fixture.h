@@ -45,6 +45,27 @@ inline void TwoColourCover(const std::filesystem::path& out, const char* major, 
           " -draw 'rectangle 0,0 29,29' " + ShellQuote(out.string()));
 }
 
+// A progressive JPEG of the two-colour cover whose last scan is repeated
+// `repeats` more times: each copy is a few bytes, but a decoder passes over
+// every block of the picture once per scan.
+inline std::vector<unsigned char> RepeatedScanJpeg(const std::filesystem::path& work, int repeats) {
+    const std::filesystem::path out = work / "progressive.jpg";
+    Shell("convert -size 50x30 xc:'#1040c0' -fill '#e04020' -draw 'rectangle 0,0 29,29' -interlace Plane " +
+          ShellQuote(out.string()));
+    std::vector<unsigned char> jpeg = ReadBytes(out);
+    size_t lastScan = 0;
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            lastScan = i;
+    const size_t end = jpeg.size() - 2; // the end-of-image marker
+    if (lastScan == 0 || jpeg[end] != 0xFF || jpeg[end + 1] != 0xD9)
+        return {};
+    const std::vector<unsigned char> scan(jpeg.begin() + long(lastScan), jpeg.begin() + long(end));
+    for (int n = 0; n < repeats; ++n)
+        jpeg.insert(jpeg.end() - 2, scan.begin(), scan.end());
+    return jpeg;
+}
+
 // A sine tone of the given length, tagged with metadata (ffmpeg -metadata
 // pairs) and, when cover is given, the cover as an attached picture.
 inline void Encode(const std::filesystem::path& out, double seconds, const std::string& codecArgs,

@@ -260,6 +260,99 @@ TEST_F(MediaTest, OnlyJpegAndPngCoversOfACoversSizeAreDecoded) {
     EXPECT_FALSE(LvxDominantColors(jpeg, a, b));
 }
 
+// Decoding is bounded by what a cover can cost: a progressive JPEG whose scan
+// is repeated is not decoded (each scan passes over the whole picture), nor
+// is one whose size and scans together exceed the budget, while the usual
+// progressive cover still is.
+TEST_F(MediaTest, ACoverThatWouldTakeTooLongToDecodeIsRefused) {
+    struct Case {
+        const char* what;
+        int repeats;
+        int claimedSide; // 0: the picture's own size
+        bool decoded;
+    } const cases[] = {
+        {"a plain progressive cover", 0, 0, true},
+        {"a few scans repeated", 20, 0, true},
+        {"one scan repeated 300 times", 300, 0, false},
+        {"a dozen scans claimed by a picture of 7900 x 7900", 3, 7900, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> jpeg = RepeatedScanJpeg(m_dir, c.repeats);
+        ASSERT_FALSE(jpeg.empty()) << c.what;
+        if (c.claimedSide)
+            for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+                if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC2) {
+                    for (size_t at : {i + 5, i + 7}) {
+                        jpeg[at] = (unsigned char)(c.claimedSide >> 8);
+                        jpeg[at + 1] = (unsigned char)(c.claimedSide & 0xFF);
+                    }
+                    break;
+                }
+        COLORREF a = 0, b = 0;
+        EXPECT_EQ(LvxDominantColors(jpeg, a, b), c.decoded) << c.what;
+        EXPECT_EQ(LvxCoverDecodeRefusal(jpeg).IsEmpty(), c.decoded) << c.what;
+        if (c.decoded) {
+            EXPECT_EQ(a, RGB(0xe0, 0x40, 0x20)) << c.what;
+        }
+    }
+}
+
+// The track keeps its tags and length; only the cover is left out, with a
+// message that says why.
+TEST_F(MediaTest, AnEmbeddedCoverTooCostlyToDecodeIsLeftOutWithAWarning) {
+    const std::vector<unsigned char> jpeg = RepeatedScanJpeg(m_dir, 300);
+    ASSERT_FALSE(jpeg.empty());
+    WriteBytes(m_dir / "costly.jpg", std::string(jpeg.begin(), jpeg.end()));
+    Encode(m_dir / "song.mp3", 1.5, "-c:a libmp3lame -id3v2_version 3", {{"title", "Costly"}},
+           m_dir / "costly.jpg");
+    LvxTrackFile info;
+    CString error;
+    ASSERT_TRUE(LvxReadTrackFile(W(m_dir / "song.mp3"), info, error)) << error.ToUtf8();
+    EXPECT_EQ(info.title, CString(u"Costly"));
+    EXPECT_TRUE(info.cover.empty());
+    EXPECT_TRUE(info.coverExtension.IsEmpty());
+    const std::string warning = info.coverWarning.ToUtf8();
+    EXPECT_NE(warning.find("song.mp3 is not used: it is "), std::string::npos) << warning;
+    EXPECT_NE(warning.find(" scans of 50 x 30 pixels"), std::string::npos) << warning;
+}
+
+// What is read to find an MP3's first frame is bounded: a file of zeros (sparse,
+// so the test writes nothing) is refused without reading it through, and
+// megabytes of anything before the first frame make no MP3.
+TEST_F(MediaTest, AnMp3IsSearchedForItsFirstFrameOnlyNearItsStart) {
+    Encode(m_dir / "tone.mp3", 1.5, "-c:a libmp3lame -id3v2_version 3", {{"title", "Tone"}},
+           m_dir / "cover.jpg");
+    const std::vector<unsigned char> tone = ReadBytes(m_dir / "tone.mp3");
+    // The last frames of the tone, without its tag, stand after zeros.
+    const std::string frames(tone.end() - 4096, tone.end());
+    struct Case {
+        const char* what;
+        std::string start;     // the bytes written
+        long long sparseZeros; // then this many zeros, not written
+        bool accepted;
+    } const cases[] = {
+        {"the MP3 as encoded", std::string(tone.begin(), tone.end()), 0, true},
+        {"followed by 64 MiB of zeros", std::string(tone.begin(), tone.end()), 64ll << 20, true},
+        {"64 KiB of zeros before the first frame", std::string(64 << 10, '\0') + frames, 0, true},
+        {"8 MiB of zeros before the first frame", std::string(8 << 20, '\0') + frames, 0, false},
+        {"64 MiB of zeros only", "", 64ll << 20, false},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = m_dir / "case.mp3";
+        WriteBytes(file, c.start);
+        fs::resize_file(file, c.start.size() + size_t(c.sparseZeros));
+        LvxTrackFile info;
+        CString error;
+        EXPECT_EQ(LvxReadTrackFile(W(file), info, error), c.accepted) << c.what << ": " << error.ToUtf8();
+        if (!c.accepted) {
+            EXPECT_NE(error.ToUtf8().find(
+                          "it is damaged or not an MP3 file (no MPEG audio starts within the first MiB"),
+                      std::string::npos)
+                << c.what << ": " << error.ToUtf8();
+        }
+    }
+}
+
 TEST(MediaFieldText, KeepsTheRecordsSeparatorAndLineBreaksOut) {
     const struct {
         const char16_t* in;
