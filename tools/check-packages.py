@@ -34,7 +34,7 @@ DEMO_TARGETS = ["lumivox", "lumivox-host"]
 # configuration finds (tools/*.sh, tests/studio/*.sh, tests/e2e).
 TEST_PROGRAMS = ["git", "xvfb-run", "xdotool", "xauth", "identify", "convert", "sox", "ffmpeg", "ffprobe", "pdftoppm",
                  "lintian", "desktop-file-validate", "update-desktop-database", "update-mime-database", "gio", "zcat",
-                 "dpkg-deb", "dpkg-shlibdeps", "file", "cpack", "clang", "clang++", "llvm-symbolizer-14", "woff2_compress",
+                 "dpkg-deb", "dpkg-shlibdeps", "file", "cpack", "clang", "clang++", "clang-format", "llvm-symbolizer-14", "woff2_compress",
                  "chromium", "firefox-esr", "mmdebstrap", "unshare", "python3"]
 
 
