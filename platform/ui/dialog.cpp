@@ -148,13 +148,19 @@ HWND CDataExchange::PrepareEditCtrl(int id) {
     return PrepareCtrl(id);
 }
 
+namespace {
+// The control whose value was refused takes the focus, an edit with its text
+// selected so that what the user types next replaces it.
+void FocusRefused(wxWindow* w) {
+    w->SetFocus();
+    if (auto* t = dynamic_cast<wxTextCtrl*>(w))
+        t->SelectAll();
+}
+} // namespace
+
 void CDataExchange::Fail() {
-    if (m_hWndLastControl) {
-        wxWindow* w = Wx(m_hWndLastControl);
-        w->SetFocus();
-        if (auto* t = dynamic_cast<wxTextCtrl*>(w))
-            t->SelectAll();
-    }
+    if (m_hWndLastControl)
+        FocusRefused(Wx(m_hWndLastControl));
     throw CUserException{};
 }
 
@@ -536,8 +542,18 @@ INT_PTR CPropertySheet::DoModal() {
         if (e.GetEventObject() != m_book)
             return;
         CPropertyPage* page = GetActivePage();
-        if (page && !page->OnKillActive())
-            e.Veto();
+        if (!page || page->OnKillActive())
+            return;
+        e.Veto();
+        // The page has put the focus where the user must act (the refused
+        // edit), but a click on a tab gives the focus to the tabs once the
+        // vetoed change is over; take it back after that.
+        wxWeakRef<wxWindow> refused(wxWindow::FindFocus());
+        if (refused)
+            static_cast<wxNotebook*>(m_book)->CallAfter([refused] {
+                if (refused)
+                    FocusRefused(refused);
+            });
     });
     book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this, dlg](wxBookCtrlEvent& e) {
         if (e.GetEventObject() != m_book)
