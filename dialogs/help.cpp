@@ -11,7 +11,7 @@ CString LvxManualPathFor(const CString& modulePath) {
     return path;
 }
 
-void LvxOpenManual() {
+void LvxOpenManual(CWnd* owner) {
     char16_t buffer[260] = {};
     GetModuleFileNameW(LvxModuleHandle(), buffer, 260);
     const CString manual = LvxManualPathFor(CString(buffer));
@@ -21,18 +21,21 @@ void LvxOpenManual() {
         ShellExecuteW(nullptr, u"open", manual, nullptr, nullptr, SW_SHOWNORMAL));
     if (result > 32)
         return;
-    if (result == SE_ERR_FNF)
-        AfxMessageBox(CString(u"The manual was not found:\n") + manual, MB_ICONWARNING);
+    const CString text = result == SE_ERR_FNF
+                             ? CString(u"The manual was not found:\n") + manual
+                             : CString(u"The manual could not be opened because no viewer could be started "
+                                       u"(xdg-open is missing):\n") +
+                                   manual;
+    if (owner)
+        owner->MessageBox(text, nullptr, MB_ICONWARNING);
     else
-        AfxMessageBox(CString(u"The manual could not be opened because no viewer could be started "
-                              u"(xdg-open is missing):\n") +
-                          manual,
-                      MB_ICONWARNING);
+        AfxMessageBox(text, MB_ICONWARNING);
 }
 
 BOOL LvxHandleHelpNotify(LPARAM l) {
     const auto* nm = reinterpret_cast<const NMHDR*>(l);
+    // The notification comes from the sheet, which owns the message, if any.
     if (nm && nm->code == PSN_HELP)
-        LvxOpenManual();
+        LvxOpenManual(CWnd::FromHandle(nm->hwndFrom));
     return FALSE;
 }

@@ -79,7 +79,7 @@ bool CAddMediaDlg::FillFromAudioFile(const CString& path) {
     LvxTrackFile info;
     CString error;
     if (!LvxReadTrackFile(path, info, error)) {
-        AfxMessageBox(error, MB_ICONWARNING);
+        MessageBox(error, nullptr, MB_ICONWARNING);
         return false;
     }
     if (Unset(m_title))
@@ -98,13 +98,13 @@ bool CAddMediaDlg::FillFromAudioFile(const CString& path) {
         if (!saved) {
             // A folder that cannot take the cover (read-only music, a name
             // taken): the user chooses where it goes, or goes without it.
-            AfxMessageBox(error + u" Choose a folder for the cover, or Cancel to add the track without it.",
-                          MB_ICONWARNING);
+            MessageBox(error + u" Choose a folder for the cover, or Cancel to add the track without it.",
+                       nullptr, MB_ICONWARNING);
             CFolderPickerDialog picker(nullptr, 0, this);
             while (!saved && picker.DoModal() == IDOK) {
                 saved = LvxWriteCover(path, picker.GetFolderPath(), info, written, error);
                 if (!saved)
-                    AfxMessageBox(error, MB_ICONWARNING);
+                    MessageBox(error, nullptr, MB_ICONWARNING);
             }
         }
         if (saved) {
@@ -131,9 +131,9 @@ void CAddMediaDlg::OnOK() {
     for (int id : kEdits) {
         CWnd* edit = GetDlgItem(id);
         if (edit && edit->GetWindowText().Find(u'|') >= 0) {
-            AfxMessageBox(u"A track field cannot contain the character \"|\": it separates the fields of a "
-                          u"track. Please remove it.",
-                          MB_ICONWARNING);
+            MessageBox(u"A track field cannot contain the character \"|\": it separates the fields of a "
+                       u"track. Please remove it.",
+                       nullptr, MB_ICONWARNING);
             CDataExchange dx(this, TRUE);
             dx.PrepareEditCtrl(id);
             try {

@@ -1,5 +1,6 @@
 #include "host/studio/automation.h"
 #include "host/process.h"
+#include "host/studio/prompts.h"
 #include "host/studio/studio.h"
 #include <cstdio>
 #include <sstream>
@@ -248,10 +249,16 @@ class Runner : public wxTimer {
         if (m_next >= m_steps.size())
             return Finish(0);
         const ScriptStep step = m_steps[m_next++];
+        const int told = ScriptedMessagesTold();
         try {
             std::printf("studio script %d: %s\n", step.line, TerminalText(Join(step.words)).c_str());
             std::fflush(stdout);
-            if (Run(step))
+            const bool goOn = Run(step);
+            // A message the studio would have shown a person (written to
+            // stderr) is a failure of the step that caused it.
+            if (ScriptedMessagesTold() != told)
+                throw std::runtime_error("it gave the message above, which nobody can answer in a script");
+            if (goOn)
                 StartOnce(m_delay);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "studio script line %d failed: %s\n", step.line, e.what());

@@ -1,9 +1,9 @@
 #include "host/studio/canvas.h"
+#include "host/studio/prompts.h"
 #include "platform/gdi/surfaces.h"
 #include <wx/dcbuffer.h>
 #include <wx/dnd.h>
 #include <wx/graphics.h>
-#include <wx/msgdlg.h>
 
 namespace {
 const wxColour kDesk(0x24, 0x28, 0x30);
@@ -30,7 +30,7 @@ class TrackDropTarget : public wxFileDropTarget {
         try {
             return m_canvas->DropFilesAt(page, files);
         } catch (const std::exception& e) {
-            wxMessageBox(wxString::FromUTF8(e.what()), "Lumivox Studio", wxOK | wxICON_ERROR, m_canvas);
+            TellUser(m_canvas, e.what());
             return false;
         }
     }

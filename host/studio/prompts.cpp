@@ -1,11 +1,67 @@
 #include "host/studio/prompts.h"
 #include "host/cli.h"
+#include <cstdio>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/filepicker.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+namespace {
+bool g_scripted = false;
+int g_told = 0;
+
+// The element's own message boxes (a refused value in its sheet) come to
+// stderr as well: they are the toolkit's, in this process.
+class UnattendedMessages : public wxModalDialogHook {
+  protected:
+    int Enter(wxDialog* dialog) override {
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        std::string text = box->GetMessage().ToStdString(wxConvUTF8);
+        if (!box->GetExtendedMessage().empty())
+            text += " " + box->GetExtendedMessage().ToStdString(wxConvUTF8);
+        std::fprintf(stderr, "lumivox-studio: %s: %s\n", box->GetTitle().ToStdString(wxConvUTF8).c_str(),
+                     text.c_str());
+        std::fflush(stderr);
+        ++g_told;
+        return wxID_OK;
+    }
+};
+} // namespace
+
+void SetScriptedSession(bool scripted) {
+    static UnattendedMessages hook;
+    if (scripted && !g_scripted)
+        hook.Register();
+    else if (!scripted && g_scripted)
+        hook.Unregister();
+    g_scripted = scripted;
+}
+
+bool IsScriptedSession() {
+    return g_scripted;
+}
+
+int ScriptedMessagesTold() {
+    return g_told;
+}
+
+void TellUser(wxWindow* parent, const std::string& message, MessageKind kind) {
+    const bool warning = kind == MessageKind::Warning;
+    if (g_scripted) {
+        std::fprintf(stderr, "lumivox-studio: %s%s\n", warning ? "warning: " : "", message.c_str());
+        std::fflush(stderr);
+        ++g_told;
+        return;
+    }
+    wxMessageBox(wxString::FromUTF8(message), "Lumivox Studio",
+                 wxOK | (warning ? wxICON_WARNING : wxICON_ERROR), parent);
+}
 
 namespace {
 struct Choice {

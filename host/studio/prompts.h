@@ -7,6 +7,16 @@
 class ElementModule;
 class wxWindow;
 
+// A message for the person at the studio: a message box owned by parent.
+// In a scripted session nobody is there to answer one, so the message goes to
+// standard error instead and the run ends with a non-zero exit.
+enum class MessageKind { Error, Warning };
+void TellUser(wxWindow* parent, const std::string& message, MessageKind kind = MessageKind::Error);
+void SetScriptedSession(bool scripted);
+bool IsScriptedSession();
+// How many messages a scripted session has written so far.
+int ScriptedMessagesTold();
+
 enum class SaveAnswer { Save, DontSave, Cancel };
 // "Save the changes to NAME before DOING?" with Save, Don't Save and Cancel.
 SaveAnswer AskSaveChanges(wxWindow* parent, const std::string& name, const std::string& doing);

@@ -65,8 +65,7 @@ void OpenInBrowser(const std::string& path) {
     const auto r =
         reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", Wide(path), nullptr, nullptr, 1));
     if (r <= 32)
-        wxMessageBox("Could not start xdg-open to show " + wxString::FromUTF8(path), "Publish",
-                     wxICON_WARNING);
+        TellUser(nullptr, "Could not start xdg-open to show " + path, MessageKind::Warning);
 }
 } // namespace
 
@@ -196,7 +195,7 @@ void StudioFrame::BuildToolbar() {
 }
 
 void StudioFrame::ShowError(const std::string& message) {
-    wxMessageBox(wxString::FromUTF8(message), "Lumivox Studio", wxOK | wxICON_ERROR, this);
+    TellUser(this, message);
 }
 
 void StudioFrame::InsertPlayer(const std::string& id) {
@@ -470,11 +469,13 @@ void StudioFrame::OnPublish(wxCommandEvent&) {
     try {
         std::vector<std::string> warnings;
         const std::string page = PublishTo(m_publish.folder, m_publish.localFonts, &warnings);
-        if (!warnings.empty()) {
+        // PublishTo has written the warnings to stderr already, which is all
+        // a scripted session gets, as from its publish step.
+        if (!warnings.empty() && !IsScriptedSession()) {
             std::string message = "Published " + page + ", with warnings:";
             for (const std::string& w : warnings)
                 message += "\n  " + w;
-            wxMessageBox(wxString::FromUTF8(message), "Lumivox Studio", wxOK | wxICON_WARNING, this);
+            TellUser(this, message, MessageKind::Warning);
         }
     } catch (const std::exception& x) {
         ShowError(x.what());
@@ -543,22 +544,29 @@ class StudioApp : public wxApp {
             return false;
         wxString modulePath, script;
         cmd.Found("module", &modulePath);
+        // From here on no message of a scripted session waits for a person.
+        const bool scripted = cmd.Found("script", &script);
+        SetScriptedSession(scripted);
         try {
             m_module =
                 std::make_unique<ElementModule>(ElementModule::Locate(modulePath.ToStdString(wxConvUTF8)));
         } catch (const std::exception& e) {
-            wxMessageBox(wxString::FromUTF8(e.what()), "Lumivox Studio", wxOK | wxICON_ERROR);
+            if (!scripted)
+                wxMessageBox(wxString::FromUTF8(e.what()), "Lumivox Studio", wxOK | wxICON_ERROR);
             std::fprintf(stderr, "lumivox-studio: %s\n", e.what());
             return false;
         }
-        const bool scripted = cmd.Found("script", &script);
         auto* frame = new StudioFrame(*m_module, !scripted && !cmd.Found("no-browser"));
         frame->Show();
         if (cmd.GetParamCount() == 1) {
             try {
                 frame->OpenProject(cmd.GetParam(0).ToStdString(wxConvUTF8));
             } catch (const std::exception& e) {
-                wxMessageBox(wxString::FromUTF8(e.what()), "Lumivox Studio", wxOK | wxICON_ERROR, frame);
+                TellUser(frame, e.what());
+                // A script written for that project cannot run without it, as
+                // after a failed open step.
+                if (scripted)
+                    return false;
             }
         }
         if (scripted) {
@@ -581,7 +589,9 @@ class StudioApp : public wxApp {
     // OnRun returns, so a failed script step must come out here.
     int OnRun() override {
         const int code = wxApp::OnRun();
-        return m_exit != 0 ? m_exit : code;
+        if (m_exit != 0)
+            return m_exit;
+        return code != 0 ? code : ScriptedMessagesTold() > 0 ? 1 : 0;
     }
     int OnExit() override {
         // The module stays loaded: toolkit objects it made may outlive the frame.

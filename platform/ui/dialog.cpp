@@ -13,6 +13,19 @@ std::deque<std::function<void(CWnd*)>>& Scripts() {
     return q;
 }
 
+// The layer's dialogs and sheets that are running modally, innermost last.
+std::vector<wxWindow*>& ModalDialogs() {
+    static std::vector<wxWindow*> running;
+    return running;
+}
+
+struct RunningModal {
+    explicit RunningModal(wxWindow* w) { ModalDialogs().push_back(w); }
+    ~RunningModal() { ModalDialogs().pop_back(); }
+    RunningModal(const RunningModal&) = delete;
+    RunningModal& operator=(const RunningModal&) = delete;
+};
+
 // The pixel rectangle of a dialog-unit rectangle.
 // Dialog units: a quarter of the font's average width across, an eighth of its height down.
 int DluX(const wxSize& base, int x) {
@@ -148,13 +161,19 @@ HWND CDataExchange::PrepareEditCtrl(int id) {
     return PrepareCtrl(id);
 }
 
+namespace {
+// The control whose value was refused takes the focus, an edit with its text
+// selected so that what the user types next replaces it.
+void FocusRefused(wxWindow* w) {
+    w->SetFocus();
+    if (auto* t = dynamic_cast<wxTextCtrl*>(w))
+        t->SelectAll();
+}
+} // namespace
+
 void CDataExchange::Fail() {
-    if (m_hWndLastControl) {
-        wxWindow* w = Wx(m_hWndLastControl);
-        w->SetFocus();
-        if (auto* t = dynamic_cast<wxTextCtrl*>(w))
-            t->SelectAll();
-    }
+    if (m_hWndLastControl)
+        FocusRefused(Wx(m_hWndLastControl));
     throw CUserException{};
 }
 
@@ -378,7 +397,10 @@ INT_PTR CDialog::DoModal() {
     }
     dlg->Centre();
     ArmModalScript(dlg, this);
-    dlg->ShowModal();
+    {
+        RunningModal running(dlg);
+        dlg->ShowModal();
+    }
     delete dlg; // runs WM_NCDESTROY for the dialog and its attached controls
     m_hWnd = nullptr;
     return m_modalResult;
@@ -536,8 +558,18 @@ INT_PTR CPropertySheet::DoModal() {
         if (e.GetEventObject() != m_book)
             return;
         CPropertyPage* page = GetActivePage();
-        if (page && !page->OnKillActive())
-            e.Veto();
+        if (!page || page->OnKillActive())
+            return;
+        e.Veto();
+        // The page has put the focus where the user must act (the refused
+        // edit), but a click on a tab gives the focus to the tabs once the
+        // vetoed change is over; take it back after that.
+        wxWeakRef<wxWindow> refused(wxWindow::FindFocus());
+        if (refused)
+            static_cast<wxNotebook*>(m_book)->CallAfter([refused] {
+                if (refused)
+                    FocusRefused(refused);
+            });
     });
     book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this, dlg](wxBookCtrlEvent& e) {
         if (e.GetEventObject() != m_book)
@@ -563,7 +595,11 @@ INT_PTR CPropertySheet::DoModal() {
 
     dlg->Centre();
     ArmModalScript(dlg, this);
-    int result = dlg->ShowModal();
+    int result = IDCANCEL;
+    {
+        RunningModal running(dlg);
+        result = dlg->ShowModal();
+    }
     m_book = nullptr;
     delete dlg;
     m_hWnd = nullptr;
@@ -571,9 +607,10 @@ INT_PTR CPropertySheet::DoModal() {
     return result == IDOK ? IDOK : IDCANCEL;
 }
 
-int AfxMessageBox(const char16_t* text, UINT type) {
+namespace {
+int ShowMessage(wxWindow* owner, const CString& text, const CString& caption, UINT type) {
     if (g_messageHook)
-        return g_messageHook(CString(text), type);
+        return g_messageHook(text, type);
     if (!LvxUiStartup())
         return IDOK;
     long style = wxOK | wxCENTRE;
@@ -583,8 +620,23 @@ int AfxMessageBox(const char16_t* text, UINT type) {
         style |= wxICON_WARNING;
     else if ((type & 0xF0) == MB_ICONINFORMATION)
         style |= wxICON_INFORMATION;
-    wxWindow* owner = wxGetActiveWindow();
-    wxMessageDialog box(owner, ToWx(CString(text)), "Lumivox", style);
+    // Without an owner the toolkit takes the program's first window, which
+    // then rises above a modal dialog that is still running.
+    wxMessageDialog box(owner ? wxGetTopLevelParent(owner) : nullptr, ToWx(text), ToWx(caption), style);
     box.ShowModal();
     return IDOK;
+}
+} // namespace
+
+int AfxMessageBox(const char16_t* text, UINT type) {
+    // The platform's owner is the dialog that is modal now. The active window
+    // need not be that one: just after a system dialog (a file chooser) has
+    // closed it is nothing or the window below.
+    wxWindow* owner = ModalDialogs().empty() ? wxGetActiveWindow() : ModalDialogs().back();
+    return ShowMessage(owner, CString(text), u"Lumivox", type);
+}
+
+int CWnd::MessageBox(const char16_t* text, const char16_t* caption, UINT type) {
+    wxWindow* owner = m_hWnd ? Wx(m_hWnd) : nullptr;
+    return ShowMessage(owner, CString(text), CString(caption ? caption : u"Lumivox"), type);
 }

@@ -149,6 +149,7 @@ class CPropertySheet : public CWnd {
     void* m_book = nullptr; // the toolkit's notebook
 };
 
-enum : UINT { MB_OK = 0, MB_ICONERROR = 0x10, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40 };
-// A synchronous message box owned by the focused dialog.
+// A synchronous message box captioned "Lumivox", owned by the innermost
+// dialog or sheet of the layer that is running modally (else by the active
+// window). CWnd::MessageBox is owned by the window's own dialog.
 int AfxMessageBox(const char16_t* text, UINT type = MB_OK);

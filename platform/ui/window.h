@@ -79,6 +79,7 @@ struct MSG {
 };
 
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
+enum : UINT { MB_OK = 0, MB_ICONERROR = 0x10, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40 };
 
 class CWnd {
   public:
@@ -134,6 +135,10 @@ class CWnd {
     BOOL IsWindow() const;
 
     LRESULT SendMessage(UINT msg, WPARAM w = 0, LPARAM l = 0);
+    // A synchronous message box owned by this window's dialog, which stays
+    // above the dialogs below it when the box closes. A null caption is
+    // "Lumivox". Defined with AfxMessageBox (dialog.h).
+    int MessageBox(const char16_t* text, const char16_t* caption = nullptr, UINT type = MB_OK);
 
     // Message entry: every message sent to the window arrives here.
     virtual LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l);

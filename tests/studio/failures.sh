@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every failing step of a studio script fails the whole run with a non-zero
 # exit, so that the checks built on scripted sessions can fail; a script that
-# succeeds exits 0.
+# succeeds exits 0. No message of a scripted session waits for a person: it
+# goes to standard error and fails the run.
 set -uo pipefail
 studio=$1 module=$2
 if [ -z "${DISPLAY:-}" ]; then
@@ -13,12 +14,23 @@ mkdir -p "$work/site" "$work/elsewhere"
 ln -s "$work/elsewhere" "$work/site/js"
 
 failures=0
-# run NAME WANT SCRIPT: WANT is "ok" or "fails".
+# The recent list of these runs is their own.
+export XDG_CONFIG_HOME=$work/config
+# run NAME WANT SCRIPT [ARG...]: WANT is "ok" or "fails"; the ARGs follow the
+# script on the command line. A run that waits for a person (a message box
+# nobody answers) is stopped and counts as a failure.
 run() {
   local name=$1 want=$2
   printf '%b\n' "$3" >"$work/script.txt"
-  "$studio" --module "$module" --script "$work/script.txt" >"$work/log" 2>&1
+  shift 3
+  timeout 60 "$studio" --module "$module" --script "$work/script.txt" "$@" >"$work/log" 2>&1
   local code=$?
+  if [ "$code" -eq 124 ]; then
+    echo "FAIL: $name waited until it was stopped"
+    cat "$work/log"
+    failures=$((failures + 1))
+    return
+  fi
   if { [ "$want" = ok ] && [ "$code" -eq 0 ]; } || { [ "$want" = fails ] && [ "$code" -ne 0 ]; }; then
     echo "ok: $name (exit $code)"
   else
@@ -38,4 +50,28 @@ if [ -n "$(ls -A "$work/elsewhere")" ]; then
   echo "FAIL: the publish wrote through the link to $work/elsewhere"
   failures=$((failures + 1))
 fi
+# In a scripted session no message waits for a person: it goes to stderr
+# and the run fails.
+# expect_told TEXT: the last run wrote TEXT to its output.
+expect_told() {
+  if ! grep -qF "$1" "$work/log"; then
+    echo "FAIL: the run did not say '$1'"
+    cat "$work/log"
+    failures=$((failures + 1))
+  fi
+}
+run "a script that saves a project" ok "insert\nsave $work/good.lvxp\nquit"
+head -c 300 "$work/good.lvxp" >"$work/damaged.lvxp"
+run "a damaged project on the command line" fails 'expect-players 1\nquit' "$work/damaged.lvxp"
+expect_told "damaged.lvxp is truncated"
+run "the same project opened by a step" fails "open $work/damaged.lvxp\nquit"
+expect_told "damaged.lvxp is truncated"
+# good.lvxp is first in the recent list; once it is gone, opening it is refused.
+rm "$work/good.lvxp"
+run "a recent project that no longer exists" fails 'menu File > Open Recent > 1\nexpect-players 0\nquit'
+expect_told "good.lvxp no longer exists"
+# The element's own message: 5108 is the stack width (IDC_STACK_WIDTH), which
+# refuses text that is no integer.
+run "a value the element's sheet refuses" fails 'insert\nproperties lumivox1\nsheet page 1\nsheet set 5108 12x\nsheet ok\nquit'
+expect_told "Please enter an integer."
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
