@@ -21,7 +21,8 @@ if ! getent hosts deb.debian.org >/dev/null 2>&1; then echo "cleanroom: deb.debi
 
 dir=${CLEANROOM_DIR:-$(mktemp -d /tmp/lumivox-cleanroom.XXXXXX)}
 root="$dir/root"
-cleanup() { [ "${CLEANROOM_KEEP:-}" = 1 ] || rm -rf "$dir"; }
+# --one-file-system: a mount left behind (/dev bound into the root) is never followed.
+cleanup() { [ "${CLEANROOM_KEEP:-}" = 1 ] || rm -rf --one-file-system "$dir"; }
 trap cleanup EXIT
 start=$SECONDS
 phase() { echo "cleanroom: [$((SECONDS - start)) s] $*"; }
@@ -50,19 +51,22 @@ if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
 fi
 
 # The commands run in a mount namespace of their own, so that the mounts the
-# chroot needs go away with it whatever happens.
+# chroot needs go away with it whatever happens. Inside another chroot (this
+# script run by the test command in a bare root) the root is no mount point and
+# cannot be made private; the mounts are then taken down by hand.
+propagation=private
+unshare --mount --propagation private true 2>/dev/null || propagation=unchanged
 inside() {
-  unshare --mount --propagation private -- bash -c '
-    set -e
+  unshare --mount --propagation "$propagation" -- bash -c '
     root=$1; shift
-    mount -t proc proc "$root/proc"
-    mount --rbind /sys "$root/sys"
-    mount --rbind /dev "$root/dev"
-    mount -t tmpfs tmpfs "$root/dev/shm"
-    mount -t tmpfs tmpfs "$root/tmp"
-    exec chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    mount -t proc proc "$root/proc" && mount --rbind /sys "$root/sys" && mount --rbind /dev "$root/dev" &&
+      mount -t tmpfs tmpfs "$root/dev/shm" && mount -t tmpfs tmpfs "$root/tmp" || exit 1
+    rc=0
+    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
       LANG=C.UTF-8 TERM=dumb ${http_proxy:+http_proxy=$http_proxy} ${https_proxy:+https_proxy=$https_proxy} \
-      ${no_proxy:+no_proxy=$no_proxy} bash -c "$1"' _ "$root" "$@"
+      ${no_proxy:+no_proxy=$no_proxy} bash -c "$1" || rc=$?
+    umount -R -l "$root/tmp" "$root/dev/shm" "$root/dev" "$root/sys" "$root/proc" 2>/dev/null
+    exit $rc' _ "$root" "$@"
 }
 
 if [ "$what" = demo ]; then
