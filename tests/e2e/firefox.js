@@ -33,7 +33,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
  * media overrides that WebDriver BiDi does not offer; the pages are the tests' own.
  */
 async function launchFirefox(executablePath) {
-  const puppeteer = require('puppeteer-core');
+  // puppeteer-core is an ES module: require() takes it only from Node.js 20.19 on, import() everywhere.
+  const { default: puppeteer } = await import('puppeteer-core');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-firefox-'));
   const profile = path.join(dir, 'profile');
   const home = path.join(dir, 'home');
