@@ -30,6 +30,7 @@
   };
   // A cover that cannot load shows nothing (the disc or the card behind it) instead of the browser's
   // broken-image sign.
+  var MEDIA_ACTIONS = ['play', 'pause', 'previoustrack', 'nexttrack', 'seekto'];
   var FALLBACK_COVER = 'data:image/svg+xml,%3Csvg xmlns="' + SVG + '"/%3E';
 
   /** Minutes and zero-padded seconds, no hours: 3725 gives "62:05". */
@@ -54,14 +55,20 @@
     return d > 0 && isFinite(d);
   }
 
-  function on(el, type, fn) {
-    if (el) el.addEventListener(type, fn);
+  function toggleClass(el, name, on) {
+    if (el) el.classList.toggle(name, on);
   }
 
   function setPressed(el, pressed) {
-    if (!el) return;
-    el.classList.toggle('active', pressed);
-    el.setAttribute('aria-pressed', pressed ? 'true' : 'false');
+    toggleClass(el, 'active', pressed);
+    setAttr(el, 'aria-pressed', pressed ? 'true' : 'false');
+  }
+
+  /** Where a key sends the playback time on the progress slider; null for a key it leaves alone. */
+  function seekKeyTarget(key, time, duration) {
+    // The slider's own steps are a tenth of a percent: far too small to move through a song.
+    var steps = { ArrowRight: 5, ArrowUp: 5, ArrowLeft: -5, ArrowDown: -5, PageUp: duration / 10, PageDown: -duration / 10 };
+    return key in steps ? time + steps[key] : key === 'Home' ? 0 : key === 'End' ? duration : null;
   }
 
   /** Puts the icon into the button: in place of its glyph, or before the label of a pill. */
@@ -234,6 +241,21 @@
   /** Builds the player inside the first element that matches the selector. */
   function Lumivox(selector) {
     if (!(this instanceof Lumivox)) return new Lumivox(selector);
+    // What the player means to be, kept here and written to the page by show(), never read back
+    // from its classes. wantPlay: playback was asked for (by the visitor, the system's media
+    // controls or a script), so the end of a track goes on to the next one.
+    this.wantPlay = false;
+    this.playing = false;
+    this.drawerOpen = false;
+    this.mini = false;
+    // A phone's folded dock with all its controls shown ("More controls").
+    this.expanded = false;
+    this.shuffle = false;
+    this.repeat = false;
+    this.currentIndex = 0;
+    // What destroy() takes back: [element, type, handler, options] and the observers.
+    this.listeners = [];
+    this.observers = [];
     this.tracks = [];
     // One card per track index, built when first shown and kept for every later render.
     this.cards = [];
@@ -283,7 +305,7 @@
     this.tracks = root.querySelectorAll('.lvx-track');
     // Edits of the data buttons reach the filters (filterData), taken when they are next used.
     if (window.MutationObserver && this.tracks.length) {
-      this.watcher = new window.MutationObserver(function () {});
+      this.watcher = this.observe(new window.MutationObserver(function () {}));
       for (var t = 0, parent = null; t < this.tracks.length; t++) {
         if (this.tracks[t].parentNode === parent) continue;
         parent = this.tracks[t].parentNode;
@@ -291,9 +313,6 @@
       }
     }
     this.emptyLabel = root.getAttribute('data-label-empty') || 'No matching tracks found.';
-    this.currentIndex = 0;
-    this.shuffle = false;
-    this.repeat = false;
     this.lastVolume = this.volume ? Number(this.volume.value) : 0.78;
 
     // Two players with the same label would be two landmarks of one name.
@@ -331,12 +350,61 @@
     setRangeFill(this.volume);
     this.showVolume();
     this.setDrawer(false);
-    if (window.ResizeObserver && this.shell) new window.ResizeObserver(layoutDocks).observe(this.shell);
-    if (players.length === 1) on(window, 'resize', layoutDocks);
+    if (window.ResizeObserver && this.shell) this.observe(new window.ResizeObserver(layoutDocks)).observe(this.shell);
+    if (players.length === 1) window.addEventListener('resize', layoutDocks);
     layoutDocks();
     // Only changes after the first track are news.
     this.announce = true;
   }
+
+  /** Adds a listener that destroy() removes again. */
+  Lumivox.prototype.listen = function (el, type, fn, options) {
+    if (!el) return;
+    el.addEventListener(type, fn, options);
+    this.listeners.push([el, type, fn, options]);
+  };
+
+  /** Keeps an observer for destroy() to disconnect. */
+  Lumivox.prototype.observe = function (observer) {
+    this.observers.push(observer);
+    return observer;
+  };
+
+  /**
+   * Ends the player for a page that takes it away: its audio stops, and its listeners, observers,
+   * timers, system media controls and place among the page's docks go.
+   */
+  Lumivox.prototype.destroy = function () {
+    var at = players.indexOf(this);
+    if (at < 0) return;
+    players.splice(at, 1);
+    this.wantPlay = false;
+    if (this.audio) this.audio.pause();
+    var l;
+    while ((l = this.listeners.pop())) l[0].removeEventListener(l[1], l[2], l[3]);
+    while (this.observers.length) this.observers.pop().disconnect();
+    clearTimeout(this.noticeTimer);
+    clearTimeout(this.stillTimer);
+    clearTimeout(this.retryTimer);
+    if (sessionOwner === this) {
+      sessionOwner = null;
+      var session = navigator.mediaSession;
+      session.metadata = null;
+      session.playbackState = 'none';
+      for (var k = 0; k < MEDIA_ACTIONS.length; k++) {
+        try { session.setActionHandler(MEDIA_ACTIONS[k], null); } catch (e) { /* unsupported */ }
+      }
+    }
+    var made = [this.notice, this.moreBtn];
+    for (var i = 0; i < made.length; i++) if (made[i] && made[i].parentNode) made[i].parentNode.removeChild(made[i]);
+    if (this.shell) {
+      this.shell.style.marginBottom = '';
+      this.shell.style.removeProperty('--lvx-above');
+    }
+    if (players.length) return layoutDocks();
+    window.removeEventListener('resize', layoutDocks);
+    if (room && room.parentNode) room.parentNode.removeChild(room);
+  };
 
   /** The track of a data button, with defaults for missing attributes; null past the list. */
   Lumivox.prototype.getTrack = function (index) {
@@ -516,23 +584,22 @@
     var self = this;
     var grid = this.trackGrid;
     this.gridEvents = true;
-    grid.addEventListener('click', function (e) {
+    this.listen(grid, 'click', function (e) {
       for (var el = e.target; el && el !== grid; el = el.parentNode) {
         if (el.lvxIndex != null && el.parentNode === grid) return self.loadTrack(el.lvxIndex, true);
       }
     });
     // The glass behind the drawer is blurred anew for every frame in which the list moves;
     // while it scrolls, the drawer shows its fill without the blur, and takes it back at rest.
-    var still;
-    grid.addEventListener('scroll', function () {
+    this.listen(grid, 'scroll', function () {
       if (self.windowed) self.drawCards();
-      if (self.shell) self.shell.classList.add('is-scrolling');
-      clearTimeout(still);
-      still = setTimeout(function () { if (self.shell) self.shell.classList.remove('is-scrolling'); }, 250);
+      toggleClass(self.shell, 'is-scrolling', true);
+      clearTimeout(self.stillTimer);
+      self.stillTimer = setTimeout(function () { toggleClass(self.shell, 'is-scrolling', false); }, 250);
     }, { passive: true });
     // Tab from the last card of a long list's rows goes on to the next track's card, which is
     // brought in first; Shift+Tab from the first likewise.
-    grid.addEventListener('keydown', function (e) {
+    this.listen(grid, 'keydown', function (e) {
       if (e.key !== 'Tab' || !self.windowed || e.target.parentNode !== grid) return;
       var beside = e.shiftKey ? e.target.previousSibling : e.target.nextSibling;
       if (e.target.lvxIndex == null || (beside && beside.lvxIndex != null)) return;
@@ -542,9 +609,9 @@
       grid.scrollTop = Math.floor(to / self.columns) * self.pitch - (e.shiftKey ? 0 : grid.clientHeight - self.pitch);
       self.drawCards();
     });
-    if (window.ResizeObserver) new window.ResizeObserver(function () {
+    if (window.ResizeObserver) this.observe(new window.ResizeObserver(function () {
       if (self.windowed && self.measure()) self.drawCards();
-    }).observe(grid);
+    })).observe(grid);
   };
 
   /** Tints the ambient glow with the track's two colours, or lets the theme's gradient show. */
@@ -644,13 +711,9 @@
 
   /** Shows the playing or paused state. */
   Lumivox.prototype.syncPlay = function (isPlaying) {
-    if (this.root) this.root.classList.toggle('is-playing', isPlaying);
-    if (this.shell) this.shell.classList.toggle('is-playing', isPlaying);
-    if (this.playBtn) {
-      setIcon(this.playBtn, isPlaying ? 'pause' : 'play');
-      this.playBtn.setAttribute('aria-label', isPlaying ? 'Pause' : 'Play');
-      if (!isPlaying) this.playBtn.classList.remove('is-loading');
-    }
+    this.playing = isPlaying;
+    if (!isPlaying) toggleClass(this.playBtn, 'is-loading', false);
+    this.show();
     this.updateMediaSession(isPlaying);
   };
 
@@ -686,36 +749,85 @@
     else this.loadTrack(this.currentIndex - 1, true);
   };
 
+  /**
+   * Writes the player's state to the page: the state classes, the pressed and expanded states of
+   * the buttons, and which parts take the focus. Nothing here reads the page back.
+   */
+  Lumivox.prototype.show = function () {
+    var shell = this.shell;
+    var root = this.root;
+    var stage = this.artStage;
+    var mini = this.mini;
+    var open = this.drawerOpen;
+    toggleClass(root, 'is-playing', this.playing);
+    toggleClass(shell, 'is-playing', this.playing);
+    toggleClass(shell, 'drawer-open', open);
+    toggleClass(shell, 'mini', mini);
+    toggleClass(root, 'is-mini', mini);
+    toggleClass(shell, 'is-expanded', this.expanded);
+    // Without the audio element no button is bound, and none tells a state it cannot change.
+    if (this.audio) {
+      setPressed(this.repeatBtn, this.repeat);
+      setPressed(this.shuffleBtn, this.shuffle);
+      setPressed(this.miniBtn, mini);
+      this.audio.loop = this.repeat;
+    }
+    toggleClass(this.playlistBtn, 'active', open);
+    setAttr(this.playlistBtn, 'aria-expanded', open ? 'true' : 'false');
+    setAttr(this.moreBtn, 'aria-expanded', this.expanded ? 'true' : 'false');
+    // A closed drawer takes no focus and is hidden from assistive technology.
+    setAttr(this.drawer, 'inert', open ? null : '');
+    // The disc is all that mini mode shows, so it is the control that leaves it.
+    setAttr(stage, 'role', mini ? 'button' : null);
+    setAttr(stage, 'tabindex', mini ? '0' : null);
+    setAttr(stage, 'aria-label', mini ? 'Expand player' : null);
+    var icon = this.playing ? 'pause' : 'play';
+    if (this.playBtn && this.playIcon !== icon) {
+      setIcon(this.playBtn, this.playIcon = icon);
+      this.playBtn.setAttribute('aria-label', this.playing ? 'Pause' : 'Play');
+    }
+  };
+
   Lumivox.prototype.setMini = function (isMini) {
     var stage = this.artStage;
     var focused = document.activeElement;
     // Without the artwork mini mode would show nothing at all, and nothing would lead back.
     if (isMini && !stage) return;
-    if (this.shell) this.shell.classList.toggle('mini', isMini);
-    if (this.root) this.root.classList.toggle('is-mini', isMini);
-    setPressed(this.miniBtn, isMini);
-    // The disc is all that mini mode shows, so it is the control that leaves it.
-    setAttr(stage, 'role', isMini ? 'button' : null);
-    setAttr(stage, 'tabindex', isMini ? '0' : null);
-    setAttr(stage, 'aria-label', isMini ? 'Expand player' : null);
-    if (isMini && stage && focused && this.shell && this.shell.contains(focused)) stage.focus();
+    this.mini = isMini;
+    this.show();
+    if (isMini && focused && this.shell && this.shell.contains(focused)) stage.focus();
     if (!isMini && focused && focused === stage && this.miniBtn) this.miniBtn.focus();
   };
 
-  /** Opens or closes the drawer; a closed drawer takes no focus and is hidden from assistive technology. */
+  /**
+   * Opens or closes the drawer. Opening takes the focus into it; closing gives the focus that was
+   * inside it back to the toggle, or to "More controls" where a phone's folded dock hides the toggle.
+   */
   Lumivox.prototype.setDrawer = function (open) {
     if (!this.drawer) return;
-    if (this.shell) this.shell.classList.toggle('drawer-open', open);
-    if (this.playlistBtn) {
-      this.playlistBtn.classList.toggle('active', open);
-      this.playlistBtn.setAttribute('aria-expanded', open ? 'true' : 'false');
+    var focused = document.activeElement;
+    var inside = focused && focused !== document.body && this.drawer.contains(focused);
+    this.drawerOpen = open;
+    if (open) {
+      // A phone's unfolded dock would leave the drawer no room above it.
+      this.expanded = false;
+      this.setMini(false);
     }
-    setAttr(this.drawer, 'inert', open ? null : '');
-    if (!open) return;
-    this.setMini(false);
-    // A phone's unfolded dock would leave the drawer no room above it.
-    if (this.shell) this.shell.classList.remove('is-expanded');
-    this.moreBtn.setAttribute('aria-expanded', 'false');
+    this.show();
+    if (open) {
+      var into = this.search || (this.trackGrid && this.trackGrid.querySelector('button'));
+      if (into) into.focus();
+    } else if (inside) {
+      // A hidden button takes no focus: the button that shows the toggle gets it instead.
+      if (this.playlistBtn) this.playlistBtn.focus();
+      if (document.activeElement !== this.playlistBtn && this.moreBtn) this.moreBtn.focus();
+    }
+  };
+
+  /** Unfolds or folds a phone's dock; unfolding from the button goes on to the first control it shows. */
+  Lumivox.prototype.setExpanded = function (expanded) {
+    this.expanded = expanded;
+    this.show();
   };
 
   /** Shows the elapsed and total time, also as the progress slider's spoken value. */
@@ -762,21 +874,39 @@
     session.playbackState = isPlaying ? 'playing' : 'paused';
     if (sessionOwner === this) return;
     sessionOwner = this;
-    var actions = {
-      play: function () { self.playAudio(); },
-      pause: function () { self.pauseAudio(); },
-      previoustrack: function () { self.previousTrack(); },
-      nexttrack: function () { self.nextTrack(); },
-      seekto: function (details) {
+    var actions = [
+      function () { self.playAudio(); },
+      function () { self.pauseAudio(); },
+      function () { self.previousTrack(); },
+      function () { self.nextTrack(); },
+      function (details) {
         if (hasDuration(audio) && isFinite(details.seekTime)) {
           audio.currentTime = Math.min(Math.max(details.seekTime, 0), audio.duration);
         }
       }
-    };
-    for (var name in actions) {
+    ];
+    for (var k = 0; k < MEDIA_ACTIONS.length; k++) {
       // Browsers throw for actions they do not know instead of ignoring them.
-      try { session.setActionHandler(name, actions[name]); } catch (e) { /* unsupported */ }
+      try { session.setActionHandler(MEDIA_ACTIONS[k], actions[k]); } catch (e) { /* unsupported */ }
     }
+  };
+
+  /**
+   * Moves the progress slider to the playing time. Each move of the slider's value costs the
+   * browser a style and a layout of the slider, four times a second; a move of less than a pixel
+   * shows nothing (a three-minute track moves a slider of 300 pixels about twice a second), so
+   * only a move of a pixel or more is written, unless always is set.
+   */
+  Lumivox.prototype.showProgress = function (always) {
+    var audio = this.audio;
+    var bar = this.progress;
+    var d = audio.duration;
+    var percent = d > 0 && isFinite(d) ? audio.currentTime / d * 100 : 0;
+    if (bar && (always || Math.abs(percent - Number(bar.value)) * (bar.clientWidth || 1000) >= 100)) {
+      bar.value = percent;
+      setRangeFill(bar);
+    }
+    this.showTime();
   };
 
   /** Attaches every handler; a player without an audio element stays still. */
@@ -784,65 +914,45 @@
     var self = this;
     var audio = this.audio;
     if (!audio) return;
-
-    function showMute() {
-      self.showVolume();
-    }
-
-    setPressed(this.repeatBtn, false);
-    setPressed(this.shuffleBtn, false);
-    setPressed(this.miniBtn, false);
+    var on = function (el, type, fn, options) { self.listen(el, type, fn, options); };
 
     on(this.playBtn, 'click', function () { self.togglePlay(); });
     on(this.nextBtn, 'click', function () { self.nextTrack(); });
     on(this.prevBtn, 'click', function () { self.previousTrack(); });
     on(this.repeatBtn, 'click', function () {
       self.repeat = !self.repeat;
-      audio.loop = self.repeat;
-      setPressed(self.repeatBtn, self.repeat);
+      self.show();
     });
     on(this.shuffleBtn, 'click', function () {
       self.shuffle = !self.shuffle;
-      setPressed(self.shuffleBtn, self.shuffle);
+      self.show();
     });
-    on(this.playlistBtn, 'click', function () {
-      var open = !(self.shell && self.shell.classList.contains('drawer-open'));
-      self.setDrawer(open);
-      var into = open && (self.search || (self.trackGrid && self.trackGrid.querySelector('button')));
-      if (into) into.focus();
-    });
+    on(this.playlistBtn, 'click', function () { self.setDrawer(!self.drawerOpen); });
     on(this.miniBtn, 'click', function () {
       self.setDrawer(false);
-      self.setMini(!self.root.classList.contains('is-mini'));
+      self.setMini(!self.mini);
     });
-    on(this.moreBtn, 'click', function () {
-      var open = self.shell.classList.toggle('is-expanded');
-      self.moreBtn.setAttribute('aria-expanded', open ? 'true' : 'false');
-    });
+    on(this.moreBtn, 'click', function () { self.setExpanded(!self.expanded); });
     on(this.artStage, 'click', function () {
-      if (self.shell && self.shell.classList.contains('mini')) self.setMini(false);
+      if (self.mini) self.setMini(false);
     });
     on(this.artStage, 'keydown', function (e) {
-      if ((e.key === 'Enter' || e.key === ' ') && self.shell.classList.contains('mini')) {
+      if ((e.key === 'Enter' || e.key === ' ') && self.mini) {
         e.preventDefault();
         self.setMini(false);
       }
     });
     on(this.shell, 'keydown', function (e) {
-      if (e.key === 'Escape' && self.shell.classList.contains('drawer-open')) {
-        self.setDrawer(false);
-        if (self.playlistBtn) self.playlistBtn.focus();
-        // A phone's folded dock keeps the toggle behind "More controls", and a hidden button takes no
-        // focus: it goes to the button that shows the toggle instead of dropping to the page.
-        if (document.activeElement !== self.playlistBtn && self.moreBtn) self.moreBtn.focus();
-      }
+      if (e.key === 'Escape' && self.drawerOpen) self.setDrawer(false);
     });
-    // The audio element is the truth: a pause from the browser, a headset or another script shows too.
+    // The audio element is the truth: a pause or a play from the browser, a headset or another
+    // script shows too, and a play from outside asks for the list to go on as one from the button.
     on(audio, 'play', function () {
       for (var i = 0; i < players.length; i++) {
         var other = players[i];
         if (other !== self && other.audio && !other.audio.paused) other.pauseAudio();
       }
+      self.wantPlay = true;
       self.syncPlay(true);
     });
     on(audio, 'pause', function () {
@@ -852,10 +962,10 @@
     });
     on(audio, 'playing', function () {
       self.failures = 0;
-      if (self.playBtn) self.playBtn.classList.remove('is-loading');
+      toggleClass(self.playBtn, 'is-loading', false);
     });
     on(audio, 'waiting', function () {
-      if (self.playBtn && self.wantPlay) self.playBtn.classList.add('is-loading');
+      if (self.wantPlay) toggleClass(self.playBtn, 'is-loading', true);
     });
     on(audio, 'error', function () { self.failTrack(); });
     on(audio, 'volumechange', function () {
@@ -864,35 +974,19 @@
     });
     on(audio, 'loadedmetadata', function () { self.showTime(); });
     on(audio, 'durationchange', function () { self.showTime(); });
-    on(audio, 'timeupdate', function () {
-      var d = audio.duration;
-      var percent = d > 0 ? audio.currentTime / d * 100 : 0;
-      var bar = self.progress;
-      // Each move of the slider's value costs the browser a style and a layout of the slider, four
-      // times a second; a move of less than a pixel shows nothing (a three-minute track moves a
-      // slider of 300 pixels about twice a second).
-      if (bar && Math.abs(percent - Number(bar.value)) * (bar.clientWidth || 1000) >= 100) {
-        bar.value = percent;
-        setRangeFill(bar);
-      }
-      self.showTime();
-    });
+    on(audio, 'timeupdate', function () { self.showProgress(false); });
     on(audio, 'ended', function () {
       // Firefox also ends a paused track that the visitor moved to its end: that asks for no playback.
       if (!self.repeat && self.wantPlay) self.nextTrack();
     });
     on(this.progress, 'keydown', function (e) {
       var d = audio.duration;
-      var steps = { ArrowRight: 5, ArrowUp: 5, ArrowLeft: -5, ArrowDown: -5, PageUp: d / 10, PageDown: -d / 10 };
-      var to = e.key in steps ? audio.currentTime + steps[e.key] : e.key === 'Home' ? 0 : e.key === 'End' ? d : null;
+      var to = seekKeyTarget(e.key, audio.currentTime, d);
       if (to === null) return;
-      // The slider's own steps are a tenth of a percent: far too small to move through a song.
       e.preventDefault();
       if (!hasDuration(audio)) return;
       audio.currentTime = Math.min(Math.max(to, 0), d);
-      self.progress.value = audio.currentTime / d * 100;
-      setRangeFill(self.progress);
-      self.showTime();
+      self.showProgress(true);
     });
     // A cover that fails to load, on the disc or on a card, shows the fallback picture.
     function coverFailed(e) {
@@ -900,7 +994,7 @@
       if (img.tagName === 'IMG' && img.src !== FALLBACK_COVER) img.src = FALLBACK_COVER;
     }
     on(this.cover, 'error', coverFailed);
-    if (this.trackGrid) this.trackGrid.addEventListener('error', coverFailed, true);
+    on(this.trackGrid, 'error', coverFailed, true);
     on(this.progress, 'input', function () {
       // A stream reports an infinite duration, and seeking to Infinity throws.
       if (!hasDuration(audio)) return;
@@ -912,7 +1006,7 @@
       audio.volume = v;
       audio.muted = v === 0;
       if (v > 0) self.lastVolume = v;
-      showMute();
+      self.showVolume();
       setRangeFill(self.volume);
     });
     on(this.muteBtn, 'click', function () {
@@ -922,7 +1016,7 @@
         audio.volume = Number(self.volume.value);
         setRangeFill(self.volume);
       }
-      showMute();
+      self.showVolume();
     });
     on(this.search, 'input', function () { self.renderPlaylist(); });
     on(this.category, 'change', function () { self.renderPlaylist(); });

@@ -248,6 +248,21 @@ for (const { name, launch } of browsers()) {
       await close(page);
     });
 
+    test('after a pause and a play from another script, the end of the track starts the next one', async () => {
+      const page = await open('aurora');
+      await page.click(P + ' .lvx-play');
+      await page.waitForFunction((sel) => document.querySelector(sel + ' audio').currentTime > 0.2, P);
+      await page.evaluate((sel) => document.querySelector(sel + ' audio').pause(), P);
+      await page.waitForFunction((sel) => document.querySelector(sel + ' .lvx-play').getAttribute('aria-label') === 'Play', P);
+      await page.evaluate((sel) => document.querySelector(sel + ' audio').play(), P);
+      // The first track is 3 s long; the second starts at its end.
+      await page.waitForFunction((sel) => {
+        const a = document.querySelector(sel + ' audio');
+        return document.querySelector(sel + ' .lvx-title').textContent === 'Blue Pulse' && !a.paused && a.currentTime > 0;
+      }, P, { timeout: 10000 });
+      await close(page);
+    });
+
     test('a missing file in the middle is marked and skipped; a full round of them stops the player', async () => {
       const page = await open('broken');
       await page.click(P + ' .lvx-play');
