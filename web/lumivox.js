@@ -261,7 +261,15 @@
     this.cards = [];
     // Track indexes whose file failed to load; failures counts those in a row since the last start.
     this.broken = {};
+    // Marked tracks that one round passed over (nextTrack); the next round tries them again.
+    this.passed = {};
     this.failures = 0;
+    // The messages of the failures in a row, said before the track that now plays.
+    this.skipped = [];
+    // A track that lost the network: whether it was playing and where ({ resume, time }).
+    this.stall = null;
+    this.retries = 0;
+    this.retryTimer = null;
     this.renders = 0;
     // A long list's rows (drawCards): measured from its first card once it shows.
     this.columns = 1;
@@ -586,7 +594,7 @@
     this.gridEvents = true;
     this.listen(grid, 'click', function (e) {
       for (var el = e.target; el && el !== grid; el = el.parentNode) {
-        if (el.lvxIndex != null && el.parentNode === grid) return self.loadTrack(el.lvxIndex, true);
+        if (el.lvxIndex != null && el.parentNode === grid) return self.pick(el.lvxIndex);
       }
     });
     // The glass behind the drawer is blurred anew for every frame in which the list moves;
@@ -633,6 +641,12 @@
     if (!n) return;
     var before = this.currentIndex;
     this.currentIndex = ((index % n) + n) % n;
+    // A new track ends the wait for the old one, and a round that comes back to a marked track
+    // tries it again.
+    this.stall = null;
+    this.retries = 0;
+    clearTimeout(this.retryTimer);
+    delete this.passed[this.currentIndex];
     var track = this.getTrack(this.currentIndex);
     if (this.audio) this.audio.src = track.src;
     if (this.cover) {
@@ -659,33 +673,92 @@
     if (autoplay) this.playAudio();
   };
 
-  /** Says a text through the live region; a warning also shows for a few seconds. */
+  /**
+   * Says a text through the live region; a warning also shows for a few seconds. After files that
+   * failed in a row, their messages stay in front, so that the region ends on what happens now.
+   */
   Lumivox.prototype.say = function (text, warn) {
     var notice = this.notice;
     if (!notice) return;
-    notice.textContent = text;
-    notice.classList.toggle('is-shown', !!warn);
+    var skipped = this.failures ? this.skipped : [];
+    notice.textContent = skipped.concat(text).join(' ');
+    warn = warn || skipped.length > 0;
+    notice.classList.toggle('is-shown', warn);
     clearTimeout(this.noticeTimer);
     if (warn) this.noticeTimer = setTimeout(function () { notice.classList.remove('is-shown'); }, 5000);
   };
 
   /**
-   * The loaded track's file failed: its card says so, and a player that was meant to play moves on
-   * to the next playable track, until every track of one round has failed.
+   * The loaded track's file failed. Without the network that says nothing about the file: the
+   * track waits for it (waitForNetwork). Otherwise its card says so, and a player that was meant
+   * to play moves on to the next playable track, until every track of one round has failed. The
+   * mark only passes the track over once: it is tried again when picked or when a round comes back.
    */
   Lumivox.prototype.failTrack = function () {
-    var track = this.getTrack(this.currentIndex);
+    var self = this;
+    var index = this.currentIndex;
+    var track = this.getTrack(index);
     if (!track) return;
-    this.broken[this.currentIndex] = true;
-    this.refreshCard(this.currentIndex);
-    this.failures++;
-    if (this.wantPlay && this.failures < this.tracks.length) {
+    // The error pauses the audio next, which would clear the intent to play.
+    var resume = this.wantPlay || (this.stall && this.stall.resume);
+    if (navigator.onLine === false) return this.waitForNetwork(resume, track);
+    // Both engines report a dropped connection as a bad file (MEDIA_ERR_SRC_NOT_SUPPORTED): a request
+    // of the file's head tells them apart. No answer: the server is out of reach. A file of the
+    // site's own that is there: the connection broke on the way, which one more try may mend.
+    if (window.fetch && this.retries < 3) {
+      var stall = this.stall = { resume: resume };
+      return window.fetch(this.audio.src, { method: 'HEAD', mode: 'no-cors', cache: 'no-store' }).then(function (res) {
+        if (self.stall !== stall) return;
+        if (res && res.ok && !self.retries) self.waitForNetwork(stall.resume, track);
+        else self.markFailed(index, track, stall.resume);
+      }, function () {
+        if (self.stall === stall) self.waitForNetwork(stall.resume, track);
+      });
+    }
+    this.markFailed(index, track, resume);
+  };
+
+  /** Marks the failed track and moves on to the next one, or stops after a round of failures. */
+  Lumivox.prototype.markFailed = function (index, track, resume) {
+    this.stall = null;
+    this.broken[index] = true;
+    this.refreshCard(index);
+    if (++this.failures === 1) this.skipped = [];
+    if (resume && this.failures < this.tracks.length) {
+      this.skipped.push(track.title + ' is unavailable. Skipping to the next track.');
+      this.wantPlay = true;
       this.nextTrack();
-      this.say(track.title + ' is unavailable. Skipping to the next track.', true);
     } else {
-      this.say(this.wantPlay ? 'No track could be played.' : track.title + ' is unavailable.', true);
+      if (resume) this.skipped = [];
+      this.say(resume ? 'No track could be played.' : track.title + ' is unavailable.', true);
       this.pauseAudio();
     }
+  };
+
+  /**
+   * Keeps the track that lost the network and loads it again once the browser is back online,
+   * or, online, after 1, 2 and 4 seconds; Next moves on meanwhile.
+   */
+  Lumivox.prototype.waitForNetwork = function (resume, track) {
+    var self = this;
+    var offline = navigator.onLine === false;
+    this.stall = { resume: resume, time: this.stall && this.stall.time || this.audio.currentTime || 0 };
+    this.say('The connection is lost. ' + track.title + ' goes on when it is back.', true);
+    clearTimeout(this.retryTimer);
+    if (!offline) this.retryTimer = setTimeout(function () { self.retry(); }, 1000 << this.retries++);
+  };
+
+  /** Loads the waiting track again where it stopped, and plays it when playback was asked for. */
+  Lumivox.prototype.retry = function () {
+    var stall = this.stall;
+    var audio = this.audio;
+    if (!stall) return;
+    this.stall = null;
+    clearTimeout(this.retryTimer);
+    audio.src = this.getTrack(this.currentIndex).src;
+    // Before the file's metadata the time is where playback will start.
+    if (stall.time) audio.currentTime = stall.time;
+    if (stall.resume) this.playAudio();
   };
 
   /** Starts playback; a refused start shows the paused state. */
@@ -699,6 +772,14 @@
       return this.nextTrack();
     }
     this.wantPlay = true;
+    // A track that waits for the network is loaded again, if there is one by now.
+    if (this.stall) {
+      this.stall.resume = true;
+      toggleClass(this.playBtn, 'is-loading', true);
+      this.show();
+      if (navigator.onLine !== false) this.retry();
+      return;
+    }
     if (this.playBtn && audio.readyState < 3) this.playBtn.classList.add('is-loading');
     var started = audio.play();
     if (started && typeof started.then === 'function') {
@@ -719,28 +800,45 @@
 
   Lumivox.prototype.pauseAudio = function () {
     this.wantPlay = false;
+    if (this.stall) this.stall.resume = false;
     if (this.audio) this.audio.pause();
     this.syncPlay(false);
   };
 
   Lumivox.prototype.togglePlay = function () {
-    if (this.audio && this.audio.paused) this.playAudio();
+    // A track that waits for the network is paused for the browser, but not for the visitor.
+    if (this.stall ? !this.stall.resume : this.audio && this.audio.paused) this.playAudio();
     else this.pauseAudio();
   };
 
   /** Next track, or a random other one with shuffle on; tracks that failed are passed over. */
   Lumivox.prototype.nextTrack = function () {
     var n = this.tracks.length;
-    var next = this.currentIndex + 1;
+    var current = this.currentIndex;
+    var next = current + 1;
     var tries = 0;
+    // A marked track is passed over once; Next never stays on the track that plays.
     if (this.shuffle && n > 1) {
       do {
         next = Math.floor(Math.random() * n);
-      } while (next === this.currentIndex || (this.broken[next] && ++tries < 8 * n));
+      } while (next === current || (this.skips(next) && ++tries < 8 * n));
     } else {
-      while (this.broken[next % n] && ++tries < n) next++;
+      for (var k = current + 1; k < current + n && this.skips(k % n); k++) continue;
+      if (k < current + n) next = k;
     }
     this.loadTrack(next, true);
+  };
+
+  /** Plays the track that the visitor chose, also one that failed before. */
+  Lumivox.prototype.pick = function (index) {
+    delete this.broken[index];
+    this.loadTrack(index, true);
+  };
+
+  /** Whether the next-track search passes over a track: marked and not yet passed in this round. */
+  Lumivox.prototype.skips = function (index) {
+    if (!this.broken[index] || this.passed[index]) return false;
+    return (this.passed[index] = true);
   };
 
   /** Restarts the track after its first 4 seconds, else goes to the previous one. */
@@ -759,8 +857,10 @@
     var stage = this.artStage;
     var mini = this.mini;
     var open = this.drawerOpen;
-    toggleClass(root, 'is-playing', this.playing);
-    toggleClass(shell, 'is-playing', this.playing);
+    // A track that waits for the network to go on shows as playing: Pause is what the visitor can do.
+    var playing = this.playing || !!(this.stall && this.stall.resume);
+    toggleClass(root, 'is-playing', playing);
+    toggleClass(shell, 'is-playing', playing);
     toggleClass(shell, 'drawer-open', open);
     toggleClass(shell, 'mini', mini);
     toggleClass(root, 'is-mini', mini);
@@ -781,10 +881,10 @@
     setAttr(stage, 'role', mini ? 'button' : null);
     setAttr(stage, 'tabindex', mini ? '0' : null);
     setAttr(stage, 'aria-label', mini ? 'Expand player' : null);
-    var icon = this.playing ? 'pause' : 'play';
+    var icon = playing ? 'pause' : 'play';
     if (this.playBtn && this.playIcon !== icon) {
       setIcon(this.playBtn, this.playIcon = icon);
-      this.playBtn.setAttribute('aria-label', this.playing ? 'Pause' : 'Play');
+      this.playBtn.setAttribute('aria-label', playing ? 'Pause' : 'Play');
     }
   };
 
@@ -961,7 +1061,13 @@
       self.syncPlay(false);
     });
     on(audio, 'playing', function () {
+      var index = self.currentIndex;
       self.failures = 0;
+      self.retries = 0;
+      if (self.broken[index]) {
+        delete self.broken[index];
+        self.refreshCard(index);
+      }
       toggleClass(self.playBtn, 'is-loading', false);
     });
     on(audio, 'waiting', function () {
@@ -1018,6 +1124,7 @@
       }
       self.showVolume();
     });
+    on(window, 'online', function () { self.retry(); });
     on(this.search, 'input', function () { self.renderPlaylist(); });
     on(this.category, 'change', function () { self.renderPlaylist(); });
   };

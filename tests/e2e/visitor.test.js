@@ -285,7 +285,7 @@ for (const { name, launch } of browsers()) {
         };
       }, P);
       assert.deepEqual(seen.unavailable, [false, true, false]);
-      assert.equal(seen.notice, 'Gone Track is unavailable. Skipping to the next track.');
+      assert.equal(seen.notice, 'Gone Track is unavailable. Skipping to the next track. Cedar Hum by Cleo Marsh');
       assert.equal(seen.metadata, 'Cedar Hum');
       assert.ok(seen.cover, 'the missing cover shows the fallback picture');
       assert.ok(seen.cards, 'no card shows a broken image');

@@ -130,7 +130,7 @@ test('a failing track is marked, said on screen, and playback moves on to the ne
   assert.ok(first.classList.contains('is-unavailable'));
   assert.equal(first.querySelector('.lvx-track-tag').textContent, 'Unavailable');
   const notice = p.$('.lvx-notice');
-  assert.equal(notice.textContent, 'Follow Me is unavailable. Skipping to the next track.');
+  assert.equal(notice.textContent, 'Follow Me is unavailable. Skipping to the next track. Cryptic Psyche by Author Tincidunt');
   assert.ok(notice.classList.contains('is-shown'));
   // From the last track, next passes over the failed first one.
   p.lvx.loadTrack(4, true);
