@@ -1126,6 +1126,16 @@
     });
     on(window, 'online', function () { self.retry(); });
     on(this.search, 'input', function () { self.renderPlaylist(); });
+    // Chromium's own clearing of a search box (Escape, its clear button) sends no input event.
+    on(this.search, 'search', function () { self.renderPlaylist(); });
+    // Escape empties a box with text first, in every engine, and closes the drawer only after that.
+    on(this.search, 'keydown', function (e) {
+      if (e.key !== 'Escape' || !self.search.value) return;
+      e.preventDefault();
+      e.stopPropagation();
+      self.search.value = '';
+      self.renderPlaylist();
+    });
     on(this.category, 'change', function () { self.renderPlaylist(); });
   };
 

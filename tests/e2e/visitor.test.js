@@ -94,6 +94,9 @@ for (const { name, launch } of browsers()) {
       return page;
     }
 
+    const waitCards = (page, count) => page.waitForFunction(([sel, n]) =>
+      document.querySelectorAll(sel + ' .lvx-track-card').length === n, [P, count]);
+
     async function close(page) {
       const errors = page.errors;
       await page.close();
@@ -260,6 +263,20 @@ for (const { name, launch } of browsers()) {
         const a = document.querySelector(sel + ' audio');
         return document.querySelector(sel + ' .lvx-title').textContent === 'Blue Pulse' && !a.paused && a.currentTime > 0;
       }, P, { timeout: 10000 });
+      await close(page);
+    });
+
+    test('Escape in the search box empties it and the list follows; the next Escape closes the drawer', async () => {
+      const page = await open('aurora');
+      await page.click(P + ' .lvx-playlist-toggle');
+      await page.keyboard.type('cedar');
+      await waitCards(page, 1);
+      await page.keyboard.press('Escape');
+      assert.equal(await page.$eval(P + ' .lvx-search', (s) => s.value), '');
+      await waitCards(page, TRACKS.length);
+      assert.equal(await page.$eval(P + ' .lvx-drawer', (d) => d.inert), false, 'the drawer stays open');
+      await page.keyboard.press('Escape');
+      assert.equal(await page.$eval(P + ' .lvx-drawer', (d) => d.inert), true);
       await close(page);
     });
 
