@@ -540,7 +540,14 @@
     this.windowed = win;
     var kept = win ? [] : this.cards;
     var to = Math.min(shown.length, last * this.columns);
-    for (var i = first * this.columns; i < to; i++) nodes.push(kept[shown[i]] = trackCard(this, shown[i]));
+    for (var i = first * this.columns; i < to; i++) {
+      var card = kept[shown[i]] = trackCard(this, shown[i]);
+      // A screen reader meets only the rows in the page: each card of a long list says where it stands.
+      var entry = card.lvxCard;
+      setAttr(card, 'aria-label', win ? entry.titleText + ', ' + entry.artistText + ', ' + entry.tagText + ', ' +
+        (i + 1) + ' of ' + shown.length : null);
+      nodes.push(card);
+    }
     // A long list keeps only the cards it shows: one visitor who scrolls it through once must not
     // leave ten thousand cards behind.
     this.cards = kept;
@@ -582,6 +589,33 @@
     return true;
   };
 
+  /**
+   * Scrolls the grid so that the card at this place of the shown tracks is in its view, drawing a
+   * long list's rows there; returns the card. Nothing for a place outside the list.
+   */
+  Lumivox.prototype.showCard = function (at) {
+    var grid = this.trackGrid;
+    if (!grid || !this.shown || at < 0 || at >= this.shown.length) return null;
+    var index = this.shown[at];
+    var card = this.cards[index];
+    var top;
+    var height;
+    if (this.windowed && this.pitch) {
+      top = Math.floor(at / this.columns) * this.pitch;
+      height = this.pitch - this.gap;
+    } else if (card && card.parentNode === grid) {
+      top = card.getBoundingClientRect().top - grid.getBoundingClientRect().top + grid.scrollTop;
+      height = card.offsetHeight;
+    } else {
+      return card;
+    }
+    if (top < grid.scrollTop || top + height > grid.scrollTop + grid.clientHeight) {
+      grid.scrollTop = Math.max(0, top - (grid.clientHeight - height) / 2);
+    }
+    if (this.windowed) this.drawCards();
+    return this.cards[index];
+  };
+
   /** Brings the card of a track up to date, where it is in the grid: its track was loaded or failed. */
   Lumivox.prototype.refreshCard = function (index) {
     if (this.cards[index]) trackCard(this, index);
@@ -607,7 +641,19 @@
     }, { passive: true });
     // Tab from the last card of a long list's rows goes on to the next track's card, which is
     // brought in first; Shift+Tab from the first likewise.
+    // The page keys move the focus a view's worth of cards, Home and End to the ends, as a list
+    // does; the browser's own scrolling would take a long list's focused card out of the page.
+    var PAGE_KEYS = { PageDown: 1, PageUp: -1, End: 1e9, Home: -1e9 };
     this.listen(grid, 'keydown', function (e) {
+      if (e.key in PAGE_KEYS && e.target.lvxIndex != null && e.target.parentNode === grid) {
+        var from = self.shown.indexOf(e.target.lvxIndex);
+        var height = self.pitch || e.target.offsetHeight || 1;
+        var step = Math.max(1, Math.floor(grid.clientHeight / height)) * self.columns;
+        var card = self.showCard(Math.min(Math.max(from + PAGE_KEYS[e.key] * step, 0), self.shown.length - 1));
+        e.preventDefault();
+        if (card) card.focus();
+        return;
+      }
       if (e.key !== 'Tab' || !self.windowed || e.target.parentNode !== grid) return;
       var beside = e.shiftKey ? e.target.previousSibling : e.target.nextSibling;
       if (e.target.lvxIndex == null || (beside && beside.lvxIndex != null)) return;
@@ -915,6 +961,7 @@
     }
     this.show();
     if (open) {
+      this.showCard(this.shown ? this.shown.indexOf(this.currentIndex) : -1);
       var into = this.search || (this.trackGrid && this.trackGrid.querySelector('button'));
       if (into) into.focus();
     } else if (inside) {
