@@ -321,6 +321,7 @@
       }
     }
     this.emptyLabel = root.getAttribute('data-label-empty') || 'No matching tracks found.';
+    this.stageTitle = this.artStage && this.artStage.getAttribute('title');
     this.lastVolume = this.volume ? Number(this.volume.value) : 0.78;
 
     // Two players with the same label would be two landmarks of one name.
@@ -699,7 +700,11 @@
       this.cover.src = track.cover || FALLBACK_COVER;
       this.cover.alt = track.title + ' by ' + track.artist;
     }
-    if (this.title) this.title.textContent = track.title;
+    if (this.title) {
+      this.title.textContent = track.title;
+      // The dock cuts a long title short; the whole one shows on hover.
+      this.title.title = track.title;
+    }
     if (this.artist) this.artist.textContent = track.artist + ' \u00B7 ' + track.category;
     this.applyGlow(track);
     if (this.progress) this.progress.value = 0;
@@ -927,6 +932,8 @@
     setAttr(stage, 'role', mini ? 'button' : null);
     setAttr(stage, 'tabindex', mini ? '0' : null);
     setAttr(stage, 'aria-label', mini ? 'Expand player' : null);
+    // The markup's hint on the disc ("Click in mini mode to expand") is true only in mini mode.
+    setAttr(stage, 'title', mini ? this.stageTitle : null);
     var icon = playing ? 'pause' : 'play';
     if (this.playBtn && this.playIcon !== icon) {
       setIcon(this.playBtn, this.playIcon = icon);
@@ -973,8 +980,12 @@
 
   /** Unfolds or folds a phone's dock; unfolding from the button goes on to the first control it shows. */
   Lumivox.prototype.setExpanded = function (expanded) {
+    var row = this.moreBtn.parentNode;
+    var first = row && row.firstElementChild;
     this.expanded = expanded;
     this.show();
+    // The controls that unfold stand before the button in the row, where Tab would never go back.
+    if (expanded && document.activeElement === this.moreBtn && first && first !== this.playBtn && first !== this.nextBtn) first.focus();
   };
 
   /** Shows the elapsed and total time, also as the progress slider's spoken value. */
@@ -1149,8 +1160,9 @@
     on(this.cover, 'error', coverFailed);
     on(this.trackGrid, 'error', coverFailed, true);
     on(this.progress, 'input', function () {
-      // A stream reports an infinite duration, and seeking to Infinity throws.
-      if (!hasDuration(audio)) return;
+      // A stream reports an infinite duration, and seeking to Infinity throws. The thumb goes back
+      // to where playback is, which is all it may show.
+      if (!hasDuration(audio)) return self.showProgress(true);
       audio.currentTime = self.progress.value / 100 * audio.duration;
       setRangeFill(self.progress);
     });

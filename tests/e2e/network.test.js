@@ -104,6 +104,23 @@ for (const { name, launch } of browsers()) {
       await close(page);
     });
 
+    test('a failure in mini mode shows its whole notice', async () => {
+      const page = await open();
+      await page.click(P + ' .lvx-mini-toggle');
+      await page.evaluate((sel) => {
+        const t = document.querySelectorAll(sel + ' .lvx-track')[1];
+        t.setAttribute('data-src', 'missing.wav');
+      }, P);
+      await page.click(P + ' .lvx-art-stage');
+      await page.click(P + ' .lvx-next');
+      await page.click(P + ' .lvx-mini-toggle');
+      await waitFor(page, (sel) => document.querySelector(sel + ' .lvx-notice.is-shown'), P);
+      const notice = await page.$eval(P + ' .lvx-notice', (n) => ({ text: n.textContent, cut: n.scrollWidth > n.clientWidth + 1, width: n.clientWidth }));
+      assert.match(notice.text, /Blue Pulse is unavailable/);
+      assert.equal(notice.cut, false, 'the notice is cut short at ' + notice.width + ' px');
+      await close(page);
+    });
+
     test('a file cut off halfway is loaded again and plays; it is not marked', async () => {
       const page = await open();
       await page.click(P + ' .lvx-play');
