@@ -275,6 +275,22 @@
     this.columns = 1;
     this.pitch = 0;
     this.gap = 0;
+    // What the grid shows: the filters' texts (filterData), the shown track indexes and their key,
+    // whether only some rows are drawn, and the two spaces that stand for the others.
+    this.texts = null;
+    this.genres = null;
+    this.shown = null;
+    this.filterKey = null;
+    this.windowed = false;
+    this.spaces = null;
+    this.cardTemplate = null;
+    this.gridEvents = false;
+    this.watcher = null;
+    // The icon the play button shows, and the live region's and the scrolling drawer's timers.
+    this.playIcon = null;
+    this.noticeTimer = null;
+    this.stillTimer = null;
+    this.announce = false;
     this.root = findRoot(selector);
     if (!this.root) return;
 
@@ -610,9 +626,9 @@
     } else {
       return card;
     }
-    if (top < grid.scrollTop || top + height > grid.scrollTop + grid.clientHeight) {
-      grid.scrollTop = Math.max(0, top - (grid.clientHeight - height) / 2);
-    }
+    // The nearest end of the view: a card taller than the view (a drawer still opening) shows its top.
+    if (top < grid.scrollTop || height > grid.clientHeight) grid.scrollTop = top;
+    else if (top + height > grid.scrollTop + grid.clientHeight) grid.scrollTop = top + height - grid.clientHeight;
     if (this.windowed) this.drawCards();
     return this.cards[index];
   };
