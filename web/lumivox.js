@@ -716,11 +716,7 @@
       this.cover.src = track.cover || FALLBACK_COVER;
       this.cover.alt = track.title + ' by ' + track.artist;
     }
-    if (this.title) {
-      this.title.textContent = track.title;
-      // The dock cuts a long title short; the whole one shows on hover.
-      this.title.title = track.title;
-    }
+    if (this.title) this.title.textContent = track.title;
     if (this.artist) this.artist.textContent = track.artist + ' \u00B7 ' + track.category;
     this.applyGlow(track);
     if (this.progress) this.progress.value = 0;
@@ -1200,6 +1196,9 @@
       self.showVolume();
     });
     on(window, 'online', function () { self.retry(); });
+    // The dock cuts a long title short; the whole one shows on hover, written only then so that a
+    // track change costs nothing more.
+    on(this.title, 'pointerenter', function () { setAttr(self.title, 'title', self.title.textContent); });
     on(this.search, 'input', function () { self.renderPlaylist(); });
     // Chromium's own clearing of a search box (Escape, its clear button) sends no input event.
     on(this.search, 'search', function () { self.renderPlaylist(); });

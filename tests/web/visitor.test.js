@@ -240,6 +240,7 @@ test('small faults: the disc hint only in mini mode, a seek before load puts the
   assert.equal(Number(progress.value), 0, 'no duration yet: the thumb stays where playback is');
   assert.equal(progress.style.getPropertyValue('--range-progress'), '0%');
 
+  fire(p.$('.lvx-title'), 'pointerenter');
   assert.equal(p.$('.lvx-title').getAttribute('title'), 'A title far too long for the dock of a phone');
 
   const more = p.$('.lvx-more');
