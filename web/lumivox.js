@@ -30,6 +30,7 @@
   };
   // A cover that cannot load shows nothing (the disc or the card behind it) instead of the browser's
   // broken-image sign.
+  var MEDIA_ACTIONS = ['play', 'pause', 'previoustrack', 'nexttrack', 'seekto'];
   var FALLBACK_COVER = 'data:image/svg+xml,%3Csvg xmlns="' + SVG + '"/%3E';
 
   /** Minutes and zero-padded seconds, no hours: 3725 gives "62:05". */
@@ -54,14 +55,20 @@
     return d > 0 && isFinite(d);
   }
 
-  function on(el, type, fn) {
-    if (el) el.addEventListener(type, fn);
+  function toggleClass(el, name, on) {
+    if (el) el.classList.toggle(name, on);
   }
 
   function setPressed(el, pressed) {
-    if (!el) return;
-    el.classList.toggle('active', pressed);
-    el.setAttribute('aria-pressed', pressed ? 'true' : 'false');
+    toggleClass(el, 'active', pressed);
+    setAttr(el, 'aria-pressed', pressed ? 'true' : 'false');
+  }
+
+  /** Where a key sends the playback time on the progress slider; null for a key it leaves alone. */
+  function seekKeyTarget(key, time, duration) {
+    // The slider's own steps are a tenth of a percent: far too small to move through a song.
+    var steps = { ArrowRight: 5, ArrowUp: 5, ArrowLeft: -5, ArrowDown: -5, PageUp: duration / 10, PageDown: -duration / 10 };
+    return key in steps ? time + steps[key] : key === 'Home' ? 0 : key === 'End' ? duration : null;
   }
 
   /** Puts the icon into the button: in place of its glyph, or before the label of a pill. */
@@ -234,17 +241,56 @@
   /** Builds the player inside the first element that matches the selector. */
   function Lumivox(selector) {
     if (!(this instanceof Lumivox)) return new Lumivox(selector);
+    // What the player means to be, kept here and written to the page by show(), never read back
+    // from its classes. wantPlay: playback was asked for (by the visitor, the system's media
+    // controls or a script), so the end of a track goes on to the next one.
+    this.wantPlay = false;
+    this.playing = false;
+    this.drawerOpen = false;
+    this.mini = false;
+    // A phone's folded dock with all its controls shown ("More controls").
+    this.expanded = false;
+    this.shuffle = false;
+    this.repeat = false;
+    this.currentIndex = 0;
+    // What destroy() takes back: [element, type, handler, options] and the observers.
+    this.listeners = [];
+    this.observers = [];
     this.tracks = [];
     // One card per track index, built when first shown and kept for every later render.
     this.cards = [];
     // Track indexes whose file failed to load; failures counts those in a row since the last start.
     this.broken = {};
+    // Marked tracks that one round passed over (nextTrack); the next round tries them again.
+    this.passed = {};
     this.failures = 0;
+    // The messages of the failures in a row, said before the track that now plays.
+    this.skipped = [];
+    // A track that lost the network: whether it was playing and where ({ resume, time }).
+    this.stall = null;
+    this.retries = 0;
+    this.retryTimer = null;
     this.renders = 0;
     // A long list's rows (drawCards): measured from its first card once it shows.
     this.columns = 1;
     this.pitch = 0;
     this.gap = 0;
+    // What the grid shows: the filters' texts (filterData), the shown track indexes and their key,
+    // whether only some rows are drawn, and the two spaces that stand for the others.
+    this.texts = null;
+    this.genres = null;
+    this.shown = null;
+    this.filterKey = null;
+    this.windowed = false;
+    this.spaces = null;
+    this.cardTemplate = null;
+    this.gridEvents = false;
+    this.watcher = null;
+    // The icon the play button shows, and the live region's and the scrolling drawer's timers.
+    this.playIcon = null;
+    this.noticeTimer = null;
+    this.stillTimer = null;
+    this.announce = false;
     this.root = findRoot(selector);
     if (!this.root) return;
 
@@ -283,7 +329,7 @@
     this.tracks = root.querySelectorAll('.lvx-track');
     // Edits of the data buttons reach the filters (filterData), taken when they are next used.
     if (window.MutationObserver && this.tracks.length) {
-      this.watcher = new window.MutationObserver(function () {});
+      this.watcher = this.observe(new window.MutationObserver(function () {}));
       for (var t = 0, parent = null; t < this.tracks.length; t++) {
         if (this.tracks[t].parentNode === parent) continue;
         parent = this.tracks[t].parentNode;
@@ -291,9 +337,7 @@
       }
     }
     this.emptyLabel = root.getAttribute('data-label-empty') || 'No matching tracks found.';
-    this.currentIndex = 0;
-    this.shuffle = false;
-    this.repeat = false;
+    this.stageTitle = this.artStage && this.artStage.getAttribute('title');
     this.lastVolume = this.volume ? Number(this.volume.value) : 0.78;
 
     // Two players with the same label would be two landmarks of one name.
@@ -331,12 +375,61 @@
     setRangeFill(this.volume);
     this.showVolume();
     this.setDrawer(false);
-    if (window.ResizeObserver && this.shell) new window.ResizeObserver(layoutDocks).observe(this.shell);
-    if (players.length === 1) on(window, 'resize', layoutDocks);
+    if (window.ResizeObserver && this.shell) this.observe(new window.ResizeObserver(layoutDocks)).observe(this.shell);
+    if (players.length === 1) window.addEventListener('resize', layoutDocks);
     layoutDocks();
     // Only changes after the first track are news.
     this.announce = true;
   }
+
+  /** Adds a listener that destroy() removes again. */
+  Lumivox.prototype.listen = function (el, type, fn, options) {
+    if (!el) return;
+    el.addEventListener(type, fn, options);
+    this.listeners.push([el, type, fn, options]);
+  };
+
+  /** Keeps an observer for destroy() to disconnect. */
+  Lumivox.prototype.observe = function (observer) {
+    this.observers.push(observer);
+    return observer;
+  };
+
+  /**
+   * Ends the player for a page that takes it away: its audio stops, and its listeners, observers,
+   * timers, system media controls and place among the page's docks go.
+   */
+  Lumivox.prototype.destroy = function () {
+    var at = players.indexOf(this);
+    if (at < 0) return;
+    players.splice(at, 1);
+    this.wantPlay = false;
+    if (this.audio) this.audio.pause();
+    var l;
+    while ((l = this.listeners.pop())) l[0].removeEventListener(l[1], l[2], l[3]);
+    while (this.observers.length) this.observers.pop().disconnect();
+    clearTimeout(this.noticeTimer);
+    clearTimeout(this.stillTimer);
+    clearTimeout(this.retryTimer);
+    if (sessionOwner === this) {
+      sessionOwner = null;
+      var session = navigator.mediaSession;
+      session.metadata = null;
+      session.playbackState = 'none';
+      for (var k = 0; k < MEDIA_ACTIONS.length; k++) {
+        try { session.setActionHandler(MEDIA_ACTIONS[k], null); } catch (e) { /* unsupported */ }
+      }
+    }
+    var made = [this.notice, this.moreBtn];
+    for (var i = 0; i < made.length; i++) if (made[i] && made[i].parentNode) made[i].parentNode.removeChild(made[i]);
+    if (this.shell) {
+      this.shell.style.marginBottom = '';
+      this.shell.style.removeProperty('--lvx-above');
+    }
+    if (players.length) return layoutDocks();
+    window.removeEventListener('resize', layoutDocks);
+    if (room && room.parentNode) room.parentNode.removeChild(room);
+  };
 
   /** The track of a data button, with defaults for missing attributes; null past the list. */
   Lumivox.prototype.getTrack = function (index) {
@@ -464,7 +557,14 @@
     this.windowed = win;
     var kept = win ? [] : this.cards;
     var to = Math.min(shown.length, last * this.columns);
-    for (var i = first * this.columns; i < to; i++) nodes.push(kept[shown[i]] = trackCard(this, shown[i]));
+    for (var i = first * this.columns; i < to; i++) {
+      var card = kept[shown[i]] = trackCard(this, shown[i]);
+      // A screen reader meets only the rows in the page: each card of a long list says where it stands.
+      var entry = card.lvxCard;
+      setAttr(card, 'aria-label', win ? entry.titleText + ', ' + entry.artistText + ', ' + entry.tagText + ', ' +
+        (i + 1) + ' of ' + shown.length : null);
+      nodes.push(card);
+    }
     // A long list keeps only the cards it shows: one visitor who scrolls it through once must not
     // leave ten thousand cards behind.
     this.cards = kept;
@@ -506,6 +606,33 @@
     return true;
   };
 
+  /**
+   * Scrolls the grid so that the card at this place of the shown tracks is in its view, drawing a
+   * long list's rows there; returns the card. Nothing for a place outside the list.
+   */
+  Lumivox.prototype.showCard = function (at) {
+    var grid = this.trackGrid;
+    if (!grid || !this.shown || at < 0 || at >= this.shown.length) return null;
+    var index = this.shown[at];
+    var card = this.cards[index];
+    var top;
+    var height;
+    if (this.windowed && this.pitch) {
+      top = Math.floor(at / this.columns) * this.pitch;
+      height = this.pitch - this.gap;
+    } else if (card && card.parentNode === grid) {
+      top = card.getBoundingClientRect().top - grid.getBoundingClientRect().top + grid.scrollTop;
+      height = card.offsetHeight;
+    } else {
+      return card;
+    }
+    // The nearest end of the view: a card taller than the view (a drawer still opening) shows its top.
+    if (top < grid.scrollTop || height > grid.clientHeight) grid.scrollTop = top;
+    else if (top + height > grid.scrollTop + grid.clientHeight) grid.scrollTop = top + height - grid.clientHeight;
+    if (this.windowed) this.drawCards();
+    return this.cards[index];
+  };
+
   /** Brings the card of a track up to date, where it is in the grid: its track was loaded or failed. */
   Lumivox.prototype.refreshCard = function (index) {
     if (this.cards[index]) trackCard(this, index);
@@ -516,23 +643,34 @@
     var self = this;
     var grid = this.trackGrid;
     this.gridEvents = true;
-    grid.addEventListener('click', function (e) {
+    this.listen(grid, 'click', function (e) {
       for (var el = e.target; el && el !== grid; el = el.parentNode) {
-        if (el.lvxIndex != null && el.parentNode === grid) return self.loadTrack(el.lvxIndex, true);
+        if (el.lvxIndex != null && el.parentNode === grid) return self.pick(el.lvxIndex);
       }
     });
     // The glass behind the drawer is blurred anew for every frame in which the list moves;
     // while it scrolls, the drawer shows its fill without the blur, and takes it back at rest.
-    var still;
-    grid.addEventListener('scroll', function () {
+    this.listen(grid, 'scroll', function () {
       if (self.windowed) self.drawCards();
-      if (self.shell) self.shell.classList.add('is-scrolling');
-      clearTimeout(still);
-      still = setTimeout(function () { if (self.shell) self.shell.classList.remove('is-scrolling'); }, 250);
+      toggleClass(self.shell, 'is-scrolling', true);
+      clearTimeout(self.stillTimer);
+      self.stillTimer = setTimeout(function () { toggleClass(self.shell, 'is-scrolling', false); }, 250);
     }, { passive: true });
     // Tab from the last card of a long list's rows goes on to the next track's card, which is
     // brought in first; Shift+Tab from the first likewise.
-    grid.addEventListener('keydown', function (e) {
+    // The page keys move the focus a view's worth of cards, Home and End to the ends, as a list
+    // does; the browser's own scrolling would take a long list's focused card out of the page.
+    var PAGE_KEYS = { PageDown: 1, PageUp: -1, End: 1e9, Home: -1e9 };
+    this.listen(grid, 'keydown', function (e) {
+      if (e.key in PAGE_KEYS && e.target.lvxIndex != null && e.target.parentNode === grid) {
+        var from = self.shown.indexOf(e.target.lvxIndex);
+        var height = self.pitch || e.target.offsetHeight || 1;
+        var step = Math.max(1, Math.floor(grid.clientHeight / height)) * self.columns;
+        var card = self.showCard(Math.min(Math.max(from + PAGE_KEYS[e.key] * step, 0), self.shown.length - 1));
+        e.preventDefault();
+        if (card) card.focus();
+        return;
+      }
       if (e.key !== 'Tab' || !self.windowed || e.target.parentNode !== grid) return;
       var beside = e.shiftKey ? e.target.previousSibling : e.target.nextSibling;
       if (e.target.lvxIndex == null || (beside && beside.lvxIndex != null)) return;
@@ -542,9 +680,9 @@
       grid.scrollTop = Math.floor(to / self.columns) * self.pitch - (e.shiftKey ? 0 : grid.clientHeight - self.pitch);
       self.drawCards();
     });
-    if (window.ResizeObserver) new window.ResizeObserver(function () {
+    if (window.ResizeObserver) this.observe(new window.ResizeObserver(function () {
       if (self.windowed && self.measure()) self.drawCards();
-    }).observe(grid);
+    })).observe(grid);
   };
 
   /** Tints the ambient glow with the track's two colours, or lets the theme's gradient show. */
@@ -566,6 +704,12 @@
     if (!n) return;
     var before = this.currentIndex;
     this.currentIndex = ((index % n) + n) % n;
+    // A new track ends the wait for the old one, and a round that comes back to a marked track
+    // tries it again.
+    this.stall = null;
+    this.retries = 0;
+    clearTimeout(this.retryTimer);
+    delete this.passed[this.currentIndex];
     var track = this.getTrack(this.currentIndex);
     if (this.audio) this.audio.src = track.src;
     if (this.cover) {
@@ -592,33 +736,92 @@
     if (autoplay) this.playAudio();
   };
 
-  /** Says a text through the live region; a warning also shows for a few seconds. */
+  /**
+   * Says a text through the live region; a warning also shows for a few seconds. After files that
+   * failed in a row, their messages stay in front, so that the region ends on what happens now.
+   */
   Lumivox.prototype.say = function (text, warn) {
     var notice = this.notice;
     if (!notice) return;
-    notice.textContent = text;
-    notice.classList.toggle('is-shown', !!warn);
+    var skipped = this.failures ? this.skipped : [];
+    notice.textContent = skipped.concat(text).join(' ');
+    warn = warn || skipped.length > 0;
+    notice.classList.toggle('is-shown', warn);
     clearTimeout(this.noticeTimer);
     if (warn) this.noticeTimer = setTimeout(function () { notice.classList.remove('is-shown'); }, 5000);
   };
 
   /**
-   * The loaded track's file failed: its card says so, and a player that was meant to play moves on
-   * to the next playable track, until every track of one round has failed.
+   * The loaded track's file failed. Without the network that says nothing about the file: the
+   * track waits for it (waitForNetwork). Otherwise its card says so, and a player that was meant
+   * to play moves on to the next playable track, until every track of one round has failed. The
+   * mark only passes the track over once: it is tried again when picked or when a round comes back.
    */
   Lumivox.prototype.failTrack = function () {
-    var track = this.getTrack(this.currentIndex);
+    var self = this;
+    var index = this.currentIndex;
+    var track = this.getTrack(index);
     if (!track) return;
-    this.broken[this.currentIndex] = true;
-    this.refreshCard(this.currentIndex);
-    this.failures++;
-    if (this.wantPlay && this.failures < this.tracks.length) {
+    // The error pauses the audio next, which would clear the intent to play.
+    var resume = this.wantPlay || (this.stall && this.stall.resume);
+    if (navigator.onLine === false) return this.waitForNetwork(resume, track);
+    // Both engines report a dropped connection as a bad file (MEDIA_ERR_SRC_NOT_SUPPORTED): a request
+    // of the file's head tells them apart. No answer: the server is out of reach. A file of the
+    // site's own that is there: the connection broke on the way, which one more try may mend.
+    if (window.fetch && this.retries < 3) {
+      var stall = this.stall = { resume: resume };
+      return window.fetch(this.audio.src, { method: 'HEAD', mode: 'no-cors', cache: 'no-store' }).then(function (res) {
+        if (self.stall !== stall) return;
+        if (res && res.ok && !self.retries) self.waitForNetwork(stall.resume, track);
+        else self.markFailed(index, track, stall.resume);
+      }, function () {
+        if (self.stall === stall) self.waitForNetwork(stall.resume, track);
+      });
+    }
+    this.markFailed(index, track, resume);
+  };
+
+  /** Marks the failed track and moves on to the next one, or stops after a round of failures. */
+  Lumivox.prototype.markFailed = function (index, track, resume) {
+    this.stall = null;
+    this.broken[index] = true;
+    this.refreshCard(index);
+    if (++this.failures === 1) this.skipped = [];
+    if (resume && this.failures < this.tracks.length) {
+      this.skipped.push(track.title + ' is unavailable. Skipping to the next track.');
+      this.wantPlay = true;
       this.nextTrack();
-      this.say(track.title + ' is unavailable. Skipping to the next track.', true);
     } else {
-      this.say(this.wantPlay ? 'No track could be played.' : track.title + ' is unavailable.', true);
+      if (resume) this.skipped = [];
+      this.say(resume ? 'No track could be played.' : track.title + ' is unavailable.', true);
       this.pauseAudio();
     }
+  };
+
+  /**
+   * Keeps the track that lost the network and loads it again once the browser is back online,
+   * or, online, after 1, 2 and 4 seconds; Next moves on meanwhile.
+   */
+  Lumivox.prototype.waitForNetwork = function (resume, track) {
+    var self = this;
+    var offline = navigator.onLine === false;
+    this.stall = { resume: resume, time: this.stall && this.stall.time || this.audio.currentTime || 0 };
+    this.say('The connection is lost. ' + track.title + ' goes on when it is back.', true);
+    clearTimeout(this.retryTimer);
+    if (!offline) this.retryTimer = setTimeout(function () { self.retry(); }, 1000 << this.retries++);
+  };
+
+  /** Loads the waiting track again where it stopped, and plays it when playback was asked for. */
+  Lumivox.prototype.retry = function () {
+    var stall = this.stall;
+    var audio = this.audio;
+    if (!stall) return;
+    this.stall = null;
+    clearTimeout(this.retryTimer);
+    audio.src = this.getTrack(this.currentIndex).src;
+    // Before the file's metadata the time is where playback will start.
+    if (stall.time) audio.currentTime = stall.time;
+    if (stall.resume) this.playAudio();
   };
 
   /** Starts playback; a refused start shows the paused state. */
@@ -632,6 +835,14 @@
       return this.nextTrack();
     }
     this.wantPlay = true;
+    // A track that waits for the network is loaded again, if there is one by now.
+    if (this.stall) {
+      this.stall.resume = true;
+      toggleClass(this.playBtn, 'is-loading', true);
+      this.show();
+      if (navigator.onLine !== false) this.retry();
+      return;
+    }
     if (this.playBtn && audio.readyState < 3) this.playBtn.classList.add('is-loading');
     var started = audio.play();
     if (started && typeof started.then === 'function') {
@@ -644,40 +855,53 @@
 
   /** Shows the playing or paused state. */
   Lumivox.prototype.syncPlay = function (isPlaying) {
-    if (this.root) this.root.classList.toggle('is-playing', isPlaying);
-    if (this.shell) this.shell.classList.toggle('is-playing', isPlaying);
-    if (this.playBtn) {
-      setIcon(this.playBtn, isPlaying ? 'pause' : 'play');
-      this.playBtn.setAttribute('aria-label', isPlaying ? 'Pause' : 'Play');
-      if (!isPlaying) this.playBtn.classList.remove('is-loading');
-    }
+    this.playing = isPlaying;
+    if (!isPlaying) toggleClass(this.playBtn, 'is-loading', false);
+    this.show();
     this.updateMediaSession(isPlaying);
   };
 
   Lumivox.prototype.pauseAudio = function () {
     this.wantPlay = false;
+    if (this.stall) this.stall.resume = false;
     if (this.audio) this.audio.pause();
     this.syncPlay(false);
   };
 
   Lumivox.prototype.togglePlay = function () {
-    if (this.audio && this.audio.paused) this.playAudio();
+    // A track that waits for the network is paused for the browser, but not for the visitor.
+    if (this.stall ? !this.stall.resume : this.audio && this.audio.paused) this.playAudio();
     else this.pauseAudio();
   };
 
   /** Next track, or a random other one with shuffle on; tracks that failed are passed over. */
   Lumivox.prototype.nextTrack = function () {
     var n = this.tracks.length;
-    var next = this.currentIndex + 1;
+    var current = this.currentIndex;
+    var next = current + 1;
     var tries = 0;
+    // A marked track is passed over once; Next never stays on the track that plays.
     if (this.shuffle && n > 1) {
       do {
         next = Math.floor(Math.random() * n);
-      } while (next === this.currentIndex || (this.broken[next] && ++tries < 8 * n));
+      } while (next === current || (this.skips(next) && ++tries < 8 * n));
     } else {
-      while (this.broken[next % n] && ++tries < n) next++;
+      for (var k = current + 1; k < current + n && this.skips(k % n); k++) continue;
+      if (k < current + n) next = k;
     }
     this.loadTrack(next, true);
+  };
+
+  /** Plays the track that the visitor chose, also one that failed before. */
+  Lumivox.prototype.pick = function (index) {
+    delete this.broken[index];
+    this.loadTrack(index, true);
+  };
+
+  /** Whether the next-track search passes over a track: marked and not yet passed in this round. */
+  Lumivox.prototype.skips = function (index) {
+    if (!this.broken[index] || this.passed[index]) return false;
+    return (this.passed[index] = true);
   };
 
   /** Restarts the track after its first 4 seconds, else goes to the previous one. */
@@ -686,36 +910,94 @@
     else this.loadTrack(this.currentIndex - 1, true);
   };
 
+  /**
+   * Writes the player's state to the page: the state classes, the pressed and expanded states of
+   * the buttons, and which parts take the focus. Nothing here reads the page back.
+   */
+  Lumivox.prototype.show = function () {
+    var shell = this.shell;
+    var root = this.root;
+    var stage = this.artStage;
+    var mini = this.mini;
+    var open = this.drawerOpen;
+    // A track that waits for the network to go on shows as playing: Pause is what the visitor can do.
+    var playing = this.playing || !!(this.stall && this.stall.resume);
+    toggleClass(root, 'is-playing', playing);
+    toggleClass(shell, 'is-playing', playing);
+    toggleClass(shell, 'drawer-open', open);
+    toggleClass(shell, 'mini', mini);
+    toggleClass(root, 'is-mini', mini);
+    toggleClass(shell, 'is-expanded', this.expanded);
+    // Without the audio element no button is bound, and none tells a state it cannot change.
+    if (this.audio) {
+      setPressed(this.repeatBtn, this.repeat);
+      setPressed(this.shuffleBtn, this.shuffle);
+      setPressed(this.miniBtn, mini);
+      this.audio.loop = this.repeat;
+    }
+    toggleClass(this.playlistBtn, 'active', open);
+    setAttr(this.playlistBtn, 'aria-expanded', open ? 'true' : 'false');
+    setAttr(this.moreBtn, 'aria-expanded', this.expanded ? 'true' : 'false');
+    // A closed drawer takes no focus and is hidden from assistive technology.
+    setAttr(this.drawer, 'inert', open ? null : '');
+    // The disc is all that mini mode shows, so it is the control that leaves it.
+    setAttr(stage, 'role', mini ? 'button' : null);
+    setAttr(stage, 'tabindex', mini ? '0' : null);
+    setAttr(stage, 'aria-label', mini ? 'Expand player' : null);
+    // The markup's hint on the disc ("Click in mini mode to expand") is true only in mini mode.
+    setAttr(stage, 'title', mini ? this.stageTitle : null);
+    var icon = playing ? 'pause' : 'play';
+    if (this.playBtn && this.playIcon !== icon) {
+      setIcon(this.playBtn, this.playIcon = icon);
+      this.playBtn.setAttribute('aria-label', playing ? 'Pause' : 'Play');
+    }
+  };
+
   Lumivox.prototype.setMini = function (isMini) {
     var stage = this.artStage;
     var focused = document.activeElement;
     // Without the artwork mini mode would show nothing at all, and nothing would lead back.
     if (isMini && !stage) return;
-    if (this.shell) this.shell.classList.toggle('mini', isMini);
-    if (this.root) this.root.classList.toggle('is-mini', isMini);
-    setPressed(this.miniBtn, isMini);
-    // The disc is all that mini mode shows, so it is the control that leaves it.
-    setAttr(stage, 'role', isMini ? 'button' : null);
-    setAttr(stage, 'tabindex', isMini ? '0' : null);
-    setAttr(stage, 'aria-label', isMini ? 'Expand player' : null);
-    if (isMini && stage && focused && this.shell && this.shell.contains(focused)) stage.focus();
+    this.mini = isMini;
+    this.show();
+    if (isMini && focused && this.shell && this.shell.contains(focused)) stage.focus();
     if (!isMini && focused && focused === stage && this.miniBtn) this.miniBtn.focus();
   };
 
-  /** Opens or closes the drawer; a closed drawer takes no focus and is hidden from assistive technology. */
+  /**
+   * Opens or closes the drawer. Opening takes the focus into it; closing gives the focus that was
+   * inside it back to the toggle, or to "More controls" where a phone's folded dock hides the toggle.
+   */
   Lumivox.prototype.setDrawer = function (open) {
     if (!this.drawer) return;
-    if (this.shell) this.shell.classList.toggle('drawer-open', open);
-    if (this.playlistBtn) {
-      this.playlistBtn.classList.toggle('active', open);
-      this.playlistBtn.setAttribute('aria-expanded', open ? 'true' : 'false');
+    var focused = document.activeElement;
+    var inside = focused && focused !== document.body && this.drawer.contains(focused);
+    this.drawerOpen = open;
+    if (open) {
+      // A phone's unfolded dock would leave the drawer no room above it.
+      this.expanded = false;
+      this.setMini(false);
     }
-    setAttr(this.drawer, 'inert', open ? null : '');
-    if (!open) return;
-    this.setMini(false);
-    // A phone's unfolded dock would leave the drawer no room above it.
-    if (this.shell) this.shell.classList.remove('is-expanded');
-    this.moreBtn.setAttribute('aria-expanded', 'false');
+    this.show();
+    if (open) {
+      this.showCard(this.shown ? this.shown.indexOf(this.currentIndex) : -1);
+      var into = this.search || (this.trackGrid && this.trackGrid.querySelector('button'));
+      if (into) into.focus();
+    } else if (inside) {
+      // A hidden button takes no focus: the button that shows the toggle gets it instead.
+      if (this.playlistBtn) this.playlistBtn.focus();
+      if (document.activeElement !== this.playlistBtn && this.moreBtn) this.moreBtn.focus();
+    }
+  };
+
+  /** Unfolds or folds a phone's dock; unfolding from the button goes on to the first control it shows. */
+  Lumivox.prototype.setExpanded = function (expanded) {
+    var row = this.moreBtn.parentNode;
+    var first = row && row.firstElementChild;
+    this.expanded = expanded;
+    this.show();
+    // The controls that unfold stand before the button in the row, where Tab would never go back.
+    if (expanded && document.activeElement === this.moreBtn && first && first !== this.playBtn && first !== this.nextBtn) first.focus();
   };
 
   /** Shows the elapsed and total time, also as the progress slider's spoken value. */
@@ -762,21 +1044,39 @@
     session.playbackState = isPlaying ? 'playing' : 'paused';
     if (sessionOwner === this) return;
     sessionOwner = this;
-    var actions = {
-      play: function () { self.playAudio(); },
-      pause: function () { self.pauseAudio(); },
-      previoustrack: function () { self.previousTrack(); },
-      nexttrack: function () { self.nextTrack(); },
-      seekto: function (details) {
+    var actions = [
+      function () { self.playAudio(); },
+      function () { self.pauseAudio(); },
+      function () { self.previousTrack(); },
+      function () { self.nextTrack(); },
+      function (details) {
         if (hasDuration(audio) && isFinite(details.seekTime)) {
           audio.currentTime = Math.min(Math.max(details.seekTime, 0), audio.duration);
         }
       }
-    };
-    for (var name in actions) {
+    ];
+    for (var k = 0; k < MEDIA_ACTIONS.length; k++) {
       // Browsers throw for actions they do not know instead of ignoring them.
-      try { session.setActionHandler(name, actions[name]); } catch (e) { /* unsupported */ }
+      try { session.setActionHandler(MEDIA_ACTIONS[k], actions[k]); } catch (e) { /* unsupported */ }
     }
+  };
+
+  /**
+   * Moves the progress slider to the playing time. Each move of the slider's value costs the
+   * browser a style and a layout of the slider, four times a second; a move of less than a pixel
+   * shows nothing (a three-minute track moves a slider of 300 pixels about twice a second), so
+   * only a move of a pixel or more is written, unless always is set.
+   */
+  Lumivox.prototype.showProgress = function (always) {
+    var audio = this.audio;
+    var bar = this.progress;
+    var d = audio.duration;
+    var percent = d > 0 && isFinite(d) ? audio.currentTime / d * 100 : 0;
+    if (bar && (always || Math.abs(percent - Number(bar.value)) * (bar.clientWidth || 1000) >= 100)) {
+      bar.value = percent;
+      setRangeFill(bar);
+    }
+    this.showTime();
   };
 
   /** Attaches every handler; a player without an audio element stays still. */
@@ -784,65 +1084,45 @@
     var self = this;
     var audio = this.audio;
     if (!audio) return;
-
-    function showMute() {
-      self.showVolume();
-    }
-
-    setPressed(this.repeatBtn, false);
-    setPressed(this.shuffleBtn, false);
-    setPressed(this.miniBtn, false);
+    var on = function (el, type, fn, options) { self.listen(el, type, fn, options); };
 
     on(this.playBtn, 'click', function () { self.togglePlay(); });
     on(this.nextBtn, 'click', function () { self.nextTrack(); });
     on(this.prevBtn, 'click', function () { self.previousTrack(); });
     on(this.repeatBtn, 'click', function () {
       self.repeat = !self.repeat;
-      audio.loop = self.repeat;
-      setPressed(self.repeatBtn, self.repeat);
+      self.show();
     });
     on(this.shuffleBtn, 'click', function () {
       self.shuffle = !self.shuffle;
-      setPressed(self.shuffleBtn, self.shuffle);
+      self.show();
     });
-    on(this.playlistBtn, 'click', function () {
-      var open = !(self.shell && self.shell.classList.contains('drawer-open'));
-      self.setDrawer(open);
-      var into = open && (self.search || (self.trackGrid && self.trackGrid.querySelector('button')));
-      if (into) into.focus();
-    });
+    on(this.playlistBtn, 'click', function () { self.setDrawer(!self.drawerOpen); });
     on(this.miniBtn, 'click', function () {
       self.setDrawer(false);
-      self.setMini(!self.root.classList.contains('is-mini'));
+      self.setMini(!self.mini);
     });
-    on(this.moreBtn, 'click', function () {
-      var open = self.shell.classList.toggle('is-expanded');
-      self.moreBtn.setAttribute('aria-expanded', open ? 'true' : 'false');
-    });
+    on(this.moreBtn, 'click', function () { self.setExpanded(!self.expanded); });
     on(this.artStage, 'click', function () {
-      if (self.shell && self.shell.classList.contains('mini')) self.setMini(false);
+      if (self.mini) self.setMini(false);
     });
     on(this.artStage, 'keydown', function (e) {
-      if ((e.key === 'Enter' || e.key === ' ') && self.shell.classList.contains('mini')) {
+      if ((e.key === 'Enter' || e.key === ' ') && self.mini) {
         e.preventDefault();
         self.setMini(false);
       }
     });
     on(this.shell, 'keydown', function (e) {
-      if (e.key === 'Escape' && self.shell.classList.contains('drawer-open')) {
-        self.setDrawer(false);
-        if (self.playlistBtn) self.playlistBtn.focus();
-        // A phone's folded dock keeps the toggle behind "More controls", and a hidden button takes no
-        // focus: it goes to the button that shows the toggle instead of dropping to the page.
-        if (document.activeElement !== self.playlistBtn && self.moreBtn) self.moreBtn.focus();
-      }
+      if (e.key === 'Escape' && self.drawerOpen) self.setDrawer(false);
     });
-    // The audio element is the truth: a pause from the browser, a headset or another script shows too.
+    // The audio element is the truth: a pause or a play from the browser, a headset or another
+    // script shows too, and a play from outside asks for the list to go on as one from the button.
     on(audio, 'play', function () {
       for (var i = 0; i < players.length; i++) {
         var other = players[i];
         if (other !== self && other.audio && !other.audio.paused) other.pauseAudio();
       }
+      self.wantPlay = true;
       self.syncPlay(true);
     });
     on(audio, 'pause', function () {
@@ -851,11 +1131,17 @@
       self.syncPlay(false);
     });
     on(audio, 'playing', function () {
+      var index = self.currentIndex;
       self.failures = 0;
-      if (self.playBtn) self.playBtn.classList.remove('is-loading');
+      self.retries = 0;
+      if (self.broken[index]) {
+        delete self.broken[index];
+        self.refreshCard(index);
+      }
+      toggleClass(self.playBtn, 'is-loading', false);
     });
     on(audio, 'waiting', function () {
-      if (self.playBtn && self.wantPlay) self.playBtn.classList.add('is-loading');
+      if (self.wantPlay) toggleClass(self.playBtn, 'is-loading', true);
     });
     on(audio, 'error', function () { self.failTrack(); });
     on(audio, 'volumechange', function () {
@@ -864,35 +1150,19 @@
     });
     on(audio, 'loadedmetadata', function () { self.showTime(); });
     on(audio, 'durationchange', function () { self.showTime(); });
-    on(audio, 'timeupdate', function () {
-      var d = audio.duration;
-      var percent = d > 0 ? audio.currentTime / d * 100 : 0;
-      var bar = self.progress;
-      // Each move of the slider's value costs the browser a style and a layout of the slider, four
-      // times a second; a move of less than a pixel shows nothing (a three-minute track moves a
-      // slider of 300 pixels about twice a second).
-      if (bar && Math.abs(percent - Number(bar.value)) * (bar.clientWidth || 1000) >= 100) {
-        bar.value = percent;
-        setRangeFill(bar);
-      }
-      self.showTime();
-    });
+    on(audio, 'timeupdate', function () { self.showProgress(false); });
     on(audio, 'ended', function () {
       // Firefox also ends a paused track that the visitor moved to its end: that asks for no playback.
       if (!self.repeat && self.wantPlay) self.nextTrack();
     });
     on(this.progress, 'keydown', function (e) {
       var d = audio.duration;
-      var steps = { ArrowRight: 5, ArrowUp: 5, ArrowLeft: -5, ArrowDown: -5, PageUp: d / 10, PageDown: -d / 10 };
-      var to = e.key in steps ? audio.currentTime + steps[e.key] : e.key === 'Home' ? 0 : e.key === 'End' ? d : null;
+      var to = seekKeyTarget(e.key, audio.currentTime, d);
       if (to === null) return;
-      // The slider's own steps are a tenth of a percent: far too small to move through a song.
       e.preventDefault();
       if (!hasDuration(audio)) return;
       audio.currentTime = Math.min(Math.max(to, 0), d);
-      self.progress.value = audio.currentTime / d * 100;
-      setRangeFill(self.progress);
-      self.showTime();
+      self.showProgress(true);
     });
     // A cover that fails to load, on the disc or on a card, shows the fallback picture.
     function coverFailed(e) {
@@ -900,10 +1170,11 @@
       if (img.tagName === 'IMG' && img.src !== FALLBACK_COVER) img.src = FALLBACK_COVER;
     }
     on(this.cover, 'error', coverFailed);
-    if (this.trackGrid) this.trackGrid.addEventListener('error', coverFailed, true);
+    on(this.trackGrid, 'error', coverFailed, true);
     on(this.progress, 'input', function () {
-      // A stream reports an infinite duration, and seeking to Infinity throws.
-      if (!hasDuration(audio)) return;
+      // A stream reports an infinite duration, and seeking to Infinity throws. The thumb goes back
+      // to where playback is, which is all it may show.
+      if (!hasDuration(audio)) return self.showProgress(true);
       audio.currentTime = self.progress.value / 100 * audio.duration;
       setRangeFill(self.progress);
     });
@@ -912,7 +1183,7 @@
       audio.volume = v;
       audio.muted = v === 0;
       if (v > 0) self.lastVolume = v;
-      showMute();
+      self.showVolume();
       setRangeFill(self.volume);
     });
     on(this.muteBtn, 'click', function () {
@@ -922,9 +1193,23 @@
         audio.volume = Number(self.volume.value);
         setRangeFill(self.volume);
       }
-      showMute();
+      self.showVolume();
     });
+    on(window, 'online', function () { self.retry(); });
+    // The dock cuts a long title short; the whole one shows on hover, written only then so that a
+    // track change costs nothing more.
+    on(this.title, 'pointerenter', function () { setAttr(self.title, 'title', self.title.textContent); });
     on(this.search, 'input', function () { self.renderPlaylist(); });
+    // Chromium's own clearing of a search box (Escape, its clear button) sends no input event.
+    on(this.search, 'search', function () { self.renderPlaylist(); });
+    // Escape empties a box with text first, in every engine, and closes the drawer only after that.
+    on(this.search, 'keydown', function (e) {
+      if (e.key !== 'Escape' || !self.search.value) return;
+      e.preventDefault();
+      e.stopPropagation();
+      self.search.value = '';
+      self.renderPlaylist();
+    });
     on(this.category, 'change', function () { self.renderPlaylist(); });
   };
 

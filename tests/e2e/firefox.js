@@ -535,6 +535,12 @@ class FirefoxPage {
     if (viewport) await this.#page.setViewport({ ...this.#viewport, ...this.#deviceOptions });
   }
 
+  /** Playwright's page.context(), for its network switch: setOffline() of this page's tab. */
+  context() {
+    const page = this.#page;
+    return { setOffline: (offline) => page.setOfflineMode(offline) };
+  }
+
   setViewportSize({ width, height }) {
     return this._setViewport({ width, height }, this.#deviceOptions);
   }

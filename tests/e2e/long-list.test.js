@@ -147,6 +147,59 @@ for (const engine of browsers()) {
         await page.close();
         assert.deepEqual(faults, []);
       });
+
+      // The focused card's title, or what else has the focus.
+      const focused = (page) => page.evaluate(() => {
+        const el = document.activeElement;
+        return el && el.classList.contains('lvx-track-card') ? el.querySelector('.lvx-track-title').textContent : 'not a card: ' + (el && el.tagName);
+      });
+
+      test('each card says where it stands in the whole list', async () => {
+        const { page, faults } = await open();
+        const labels = () => page.$$eval(P + '.lvx-track-card', (cards) => cards.map((c) => c.getAttribute('aria-label')));
+        const first = await labels();
+        assert.equal(first[0], 'Track 1, Artist 0, Even / 0:03, 1 of ' + COUNT);
+        assert.ok(first.every((l, k) => l.endsWith(', ' + (k + 1) + ' of ' + COUNT)), first.join(' | '));
+        await page.selectOption(P + '.lvx-category', 'Odd');
+        await waitFor(page, (sel) => document.querySelector(sel).textContent === 'Track 2', P + '.lvx-track-card .lvx-track-title');
+        assert.ok((await labels())[0].endsWith(', 1 of ' + COUNT / 2), 'the count is the filtered list');
+        await page.close();
+        assert.deepEqual(faults, []);
+      });
+
+      test('PageDown, PageUp, End and Home on a card keep the focus on a card', async () => {
+        const { page, faults } = await open();
+        await page.focus(P + '.lvx-track-card');
+        for (let k = 0; k < 3; k++) await page.keyboard.press('PageDown');
+        const down = await focused(page);
+        assert.match(down, /^Track \d+$/);
+        assert.ok(Number(down.split(' ')[1]) > 6, 'three pages on: ' + down);
+        await page.keyboard.press('PageUp');
+        assert.ok(Number((await focused(page)).split(' ')[1]) < Number(down.split(' ')[1]));
+        await page.keyboard.press('End');
+        assert.equal(await focused(page), 'Track ' + COUNT);
+        await page.keyboard.press('Home');
+        assert.equal(await focused(page), 'Track 1');
+        await page.close();
+        assert.deepEqual(faults, []);
+      });
+
+      test('reopening the drawer brings the playing card into view', async () => {
+        const { page, faults } = await open();
+        await page.$eval(P + '.lvx-track-grid', (g) => { g.scrollTop = g.scrollHeight / 2; });
+        await waitFor(page, (sel) => document.querySelector(sel).textContent !== 'Track 1', P + '.lvx-track-card .lvx-track-title');
+        const chosen = (await grid(page)).seen[2];
+        await page.click(P + '.lvx-track-card:nth-child(' + ((await grid(page)).titles.indexOf(chosen) + 2) + ')');
+        await waitFor(page, ([sel, title]) => document.querySelector(sel).textContent === title, [P + '.lvx-title', chosen]);
+        await page.$eval(P + '.lvx-track-grid', (g) => { g.scrollTop = 0; });
+        await waitFor(page, (sel) => document.querySelector(sel).textContent === 'Track 1', P + '.lvx-track-card .lvx-track-title');
+        await page.click(P + '.lvx-playlist-toggle');
+        await page.click(P + '.lvx-playlist-toggle');
+        await waitFor(page, (sel) => document.querySelector(sel).getBoundingClientRect().height > 200, P + '.lvx-track-grid');
+        assert.ok((await grid(page)).seen.includes(chosen), chosen + ' is in view: ' + (await grid(page)).seen.join());
+        await page.close();
+        assert.deepEqual(faults, []);
+      });
     });
   }
 }

@@ -94,6 +94,9 @@ for (const { name, launch } of browsers()) {
       return page;
     }
 
+    const waitCards = (page, count) => page.waitForFunction(([sel, n]) =>
+      document.querySelectorAll(sel + ' .lvx-track-card').length === n, [P, count]);
+
     async function close(page) {
       const errors = page.errors;
       await page.close();
@@ -248,6 +251,35 @@ for (const { name, launch } of browsers()) {
       await close(page);
     });
 
+    test('after a pause and a play from another script, the end of the track starts the next one', async () => {
+      const page = await open('aurora');
+      await page.click(P + ' .lvx-play');
+      await page.waitForFunction((sel) => document.querySelector(sel + ' audio').currentTime > 0.2, P);
+      await page.evaluate((sel) => document.querySelector(sel + ' audio').pause(), P);
+      await page.waitForFunction((sel) => document.querySelector(sel + ' .lvx-play').getAttribute('aria-label') === 'Play', P);
+      await page.evaluate((sel) => document.querySelector(sel + ' audio').play(), P);
+      // The first track is 3 s long; the second starts at its end.
+      await page.waitForFunction((sel) => {
+        const a = document.querySelector(sel + ' audio');
+        return document.querySelector(sel + ' .lvx-title').textContent === 'Blue Pulse' && !a.paused && a.currentTime > 0;
+      }, P, { timeout: 10000 });
+      await close(page);
+    });
+
+    test('Escape in the search box empties it and the list follows; the next Escape closes the drawer', async () => {
+      const page = await open('aurora');
+      await page.click(P + ' .lvx-playlist-toggle');
+      await page.keyboard.type('cedar');
+      await waitCards(page, 1);
+      await page.keyboard.press('Escape');
+      assert.equal(await page.$eval(P + ' .lvx-search', (s) => s.value), '');
+      await waitCards(page, TRACKS.length);
+      assert.equal(await page.$eval(P + ' .lvx-drawer', (d) => d.inert), false, 'the drawer stays open');
+      await page.keyboard.press('Escape');
+      assert.equal(await page.$eval(P + ' .lvx-drawer', (d) => d.inert), true);
+      await close(page);
+    });
+
     test('a missing file in the middle is marked and skipped; a full round of them stops the player', async () => {
       const page = await open('broken');
       await page.click(P + ' .lvx-play');
@@ -270,7 +302,7 @@ for (const { name, launch } of browsers()) {
         };
       }, P);
       assert.deepEqual(seen.unavailable, [false, true, false]);
-      assert.equal(seen.notice, 'Gone Track is unavailable. Skipping to the next track.');
+      assert.equal(seen.notice, 'Gone Track is unavailable. Skipping to the next track. Cedar Hum by Cleo Marsh');
       assert.equal(seen.metadata, 'Cedar Hum');
       assert.ok(seen.cover, 'the missing cover shows the fallback picture');
       assert.ok(seen.cards, 'no card shows a broken image');

@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { STYLESHEET, player, track, fire } = require('./helper');
+const { STYLESHEET, SAMPLE_TRACKS, player, track, fire, click } = require('./helper');
 
 const optionValues = (p) => Array.from(p.$('.lvx-category').options).map((o) => [o.value, o.textContent]);
 const cardTitles = (p) => p.$$('.lvx-track-card .lvx-track-title').map((e) => e.textContent);
@@ -183,4 +183,27 @@ test('the active card follows the loaded track through filtering', () => {
   assert.ok(cards[0].classList.contains('active'));
   choose(p, 'Rock');
   assert.ok(!p.$('.lvx-track-card').classList.contains('active'));
+});
+
+test('Escape in a search box with text empties it and the list follows; the next Escape closes the drawer', () => {
+  const p = player();
+  click(p.$('.lvx-playlist-toggle'));
+  const box = p.$('.lvx-search');
+  box.value = 'cryptic';
+  fire(box, 'input');
+  assert.equal(p.$$('.lvx-track-card').length, 1);
+  const escape = () => box.dispatchEvent(new p.window.KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+  escape();
+  assert.equal(box.value, '');
+  assert.equal(p.$$('.lvx-track-card').length, SAMPLE_TRACKS.length, 'the list shows what the empty box asks for');
+  assert.equal(p.lvx.drawerOpen, true);
+  escape();
+  assert.equal(p.lvx.drawerOpen, false);
+  // Chromium clears the box by itself and sends only a search event.
+  click(p.$('.lvx-playlist-toggle'));
+  box.value = 'cryptic';
+  fire(box, 'input');
+  box.value = '';
+  fire(box, 'search');
+  assert.equal(p.$$('.lvx-track-card').length, SAMPLE_TRACKS.length);
 });

@@ -130,7 +130,7 @@ test('a failing track is marked, said on screen, and playback moves on to the ne
   assert.ok(first.classList.contains('is-unavailable'));
   assert.equal(first.querySelector('.lvx-track-tag').textContent, 'Unavailable');
   const notice = p.$('.lvx-notice');
-  assert.equal(notice.textContent, 'Follow Me is unavailable. Skipping to the next track.');
+  assert.equal(notice.textContent, 'Follow Me is unavailable. Skipping to the next track. Cryptic Psyche by Author Tincidunt');
   assert.ok(notice.classList.contains('is-shown'));
   // From the last track, next passes over the failed first one.
   p.lvx.loadTrack(4, true);
@@ -223,4 +223,28 @@ test('media session metadata names the track that is loaded, also while paused',
   p.lvx.loadTrack(1, false);
   assert.equal(session.metadata.title, 'Two');
   assert.equal(session.playbackState, 'paused');
+});
+
+test('small faults: the disc hint only in mini mode, a seek before load puts the thumb back, the whole title on hover, More goes on to what it unfolds', () => {
+  const p = player({ tracks: [track('A title far too long for the dock of a phone', 'Pop'), track('Two', 'Pop')] });
+  const stage = p.$('.lvx-art-stage');
+  assert.equal(stage.hasAttribute('title'), false, 'outside mini mode the disc expands nothing');
+  click(p.$('.lvx-mini-toggle'));
+  assert.equal(stage.getAttribute('title'), 'Click in mini mode to expand');
+  click(stage);
+  assert.equal(stage.hasAttribute('title'), false);
+
+  const progress = p.$('.lvx-progress');
+  progress.value = 60;
+  fire(progress, 'input');
+  assert.equal(Number(progress.value), 0, 'no duration yet: the thumb stays where playback is');
+  assert.equal(progress.style.getPropertyValue('--range-progress'), '0%');
+
+  fire(p.$('.lvx-title'), 'pointerenter');
+  assert.equal(p.$('.lvx-title').getAttribute('title'), 'A title far too long for the dock of a phone');
+
+  const more = p.$('.lvx-more');
+  more.focus();
+  click(more);
+  assert.equal(p.document.activeElement, p.$('.lvx-shuffle'), 'Tab order goes on from the first control it showed');
 });
