@@ -124,6 +124,15 @@ TEST_F(AddTracksTest, FileNamesAndTagsArePrintedWithTheirControlsEscaped) {
         EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
 }
 
+TEST_F(AddTracksTest, ANameThatIsNotUtf8IsRefusedByNameNotAsMissing) {
+    const std::string latin1 = "caf\xe9.mp3";
+    Encode(m_dir / latin1, 1.0, "-c:a libmp3lame", {});
+    const HostRun r = Host("add-tracks " + F(latin1.c_str()) + " --record " + ShellQuote(m_record.string()));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("caf\\xe9.mp3 has a name that is not valid UTF-8"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("No such file"), std::string::npos) << r.out;
+}
+
 TEST(TerminalText, EscapesControlsBidiAndBrokenUtf8) {
     struct Case {
         const char* in;
