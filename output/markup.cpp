@@ -2,6 +2,7 @@
 // drawer and dock, the audio element and one hidden data button per track.
 // Every setting value and track field is HTML-escaped on its way in.
 #include "extension/BrixelExtension.h"
+#include "platform/media/loudness.h"
 #include "output/escape.h"
 #include "output/format.h"
 #include "output/paths.h"
@@ -98,6 +99,15 @@ void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record, 
     AppendHtmlEscaped(out, glow);
     out += u"\" data-duration=\"";
     AppendHtmlEscaped(out, duration);
+    // The gain in dB as measured when the track was added; the runtime plays
+    // the track at it. Without a measurement the track plays as it is.
+    LvxLoudness loudness;
+    if (LvxParseLoudnessField(LvxTrackFieldView(record, kTrackLoudness), loudness)) {
+        CString gain;
+        gain.Format(u"%0.2f", loudness.gain);
+        out += u"\" data-gain=\"";
+        AppendHtmlEscaped(out, gain);
+    }
     out += u"\"></button>\r\n";
 }
 } // namespace
