@@ -48,8 +48,8 @@ BOOL CLumivoxDlg::OnInitDialog() {
         const char16_t* heading;
         int width;
     };
-    const Column columns[kColumns] = {{u"Filename", w}, {u"Title", w},    {u"Artist", w},
-                                      {u"Image", 0},    {u"Mood", 70},    {u"Genre", 70},
+    const Column columns[kColumns] = {{u"Filename", w}, {u"Title", w},     {u"Artist", w},
+                                      {u"Image", 0},    {u"Mood", 70},     {u"Genre", 70},
                                       {u"BPM", 44},     {u"Duration", 60}, {u"Loudness", 190}};
     for (int c = 0; c < kColumns; ++c)
         m_list.InsertColumn(c, columns[c].heading, LVCFMT_LEFT, columns[c].width);

@@ -1,7 +1,7 @@
 // html, css, bpcss, head and publish: the texts the module writes for a page,
 // and a complete published page with its files.
-#include "host/project.h"
 #include "host/page.h"
+#include "host/project.h"
 #include "host/session.h"
 #include <cctype>
 #include <cstdio>

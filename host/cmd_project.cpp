@@ -80,14 +80,14 @@ int RunEvenLoudness(HostContext& ctx) {
     return 0;
 }
 
-CommandRegistration cmdEvenLoudness(
-    {"even-loudness", "even-loudness on|off --project P --player ID",
-     "play a player's tracks at their measured gains, or each at its own level",
-     "A setting of the page, kept in the project beside the player: on (the default), the\n"
-     "published player plays every track at the gain measured when it was added, so that\n"
-     "tracks from different sources sound equally loud; off, each plays at its own level.\n\n"
-     "Example:\n  lumivox-host even-loudness off --project site.lvxp --player lumivox1",
-     RunEvenLoudness});
+CommandRegistration
+    cmdEvenLoudness({"even-loudness", "even-loudness on|off --project P --player ID",
+                     "play a player's tracks at their measured gains, or each at its own level",
+                     "A setting of the page, kept in the project beside the player: on (the default), the\n"
+                     "published player plays every track at the gain measured when it was added, so that\n"
+                     "tracks from different sources sound equally loud; off, each plays at its own level.\n\n"
+                     "Example:\n  lumivox-host even-loudness off --project site.lvxp --player lumivox1",
+                     RunEvenLoudness});
 CommandRegistration
     cmdNew({"project-new", "project-new FILE", "create a project file with default players",
             "Writes a new .lvxp project with --players N default players (lumivox1, lumivox2, ...)\n"

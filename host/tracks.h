@@ -26,7 +26,8 @@ struct TrackReading {
     std::vector<std::string>* warnings = nullptr;
     std::function<void(size_t, size_t)> progress;
 };
-std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files, const TrackReading& how = {});
+std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files,
+                                           const TrackReading& how = {});
 
 // The element record with the tracks appended to its track list; the rest
 // of the record stays byte for byte.

@@ -2,10 +2,10 @@
 // drawer and dock, the audio element and one hidden data button per track.
 // Every setting value and track field is HTML-escaped on its way in.
 #include "extension/BrixelExtension.h"
-#include "platform/media/loudness.h"
 #include "output/escape.h"
 #include "output/format.h"
 #include "output/paths.h"
+#include "platform/media/loudness.h"
 
 namespace {
 struct TransportButton {

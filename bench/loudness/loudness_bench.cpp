@@ -53,9 +53,11 @@ std::string Quote(const std::string& s) {
 // FFmpeg's integrated loudness of a file, from the filter's metadata (three
 // decimals); NAN when ffmpeg failed.
 double FfmpegIntegrated(const fs::path& file, const fs::path& meta) {
-    const std::string cmd = "ffmpeg -nostdin -v error -nostats -i " + Quote(file.string()) +
-                            " -filter_complex 'ebur128=peak=true:metadata=1,ametadata=mode=print:key=lavfi.r128.I:"
-                            "file=" + meta.string() + "' -f null - 2>/dev/null";
+    const std::string cmd =
+        "ffmpeg -nostdin -v error -nostats -i " + Quote(file.string()) +
+        " -filter_complex 'ebur128=peak=true:metadata=1,ametadata=mode=print:key=lavfi.r128.I:"
+        "file=" +
+        meta.string() + "' -f null - 2>/dev/null";
     if (std::system(cmd.c_str()) != 0)
         return NAN;
     std::ifstream in(meta);
@@ -106,8 +108,8 @@ int main(int argc, char** argv) {
                       "sine=f=%d:r=44100:d=%.1f,volume=%.3f*(1+0.5*sin(t/7)):eval=frame[s];"
                       "[n][s]amix=inputs=2:normalize=0,aformat=channel_layouts=stereo",
                       colours[i % 5], noise, seconds, i + 1, 110 + int(i) * 7, seconds, tone);
-        const std::string cmd = "ffmpeg -nostdin -v error -y -filter_complex '" + std::string(src) + "' " + codec +
-                                " " + Quote(paths[i].string());
+        const std::string cmd = "ffmpeg -nostdin -v error -y -filter_complex '" + std::string(src) + "' " +
+                                codec + " " + Quote(paths[i].string());
         if (std::system(cmd.c_str()) != 0)
             madeAll = false;
     });
@@ -116,23 +118,27 @@ int main(int argc, char** argv) {
         fs::remove_all(dir);
         return 1;
     }
-    std::printf("made %zu tracks of %.0f s (%s) in %.1f s, %u cores\n", files, seconds, ext.c_str(), Since(made),
-                std::max(1u, std::thread::hardware_concurrency()));
+    std::printf("made %zu tracks of %.0f s (%s) in %.1f s, %u cores\n", files, seconds, ext.c_str(),
+                Since(made), std::max(1u, std::thread::hardware_concurrency()));
 
     std::vector<CString> wide;
     for (const fs::path& p : paths)
         wide.push_back(CString::FromUtf8(p.string()));
     const bool terminal = ::isatty(STDERR_FILENO);
     const Clock::time_point ours = Clock::now();
-    const std::vector<LvxLoudnessResult> results = LvxMeasureLoudnessAll(wide, [&](size_t done, size_t total) {
-        if (terminal)
-            std::fprintf(stderr, "\rMeasuring loudness: %zu of %zu%s", done, total, done == total ? "\r\033[K" : "");
-    });
+    const std::vector<LvxLoudnessResult> results =
+        LvxMeasureLoudnessAll(wide, [&](size_t done, size_t total) {
+            if (terminal)
+                std::fprintf(stderr, "\rMeasuring loudness: %zu of %zu%s", done, total,
+                             done == total ? "\r\033[K" : "");
+        });
     const double oursSeconds = Since(ours);
 
     std::vector<double> reference(files);
     const Clock::time_point theirs = Clock::now();
-    OnAllCores(files, [&](size_t i) { reference[i] = FfmpegIntegrated(paths[i], dir / ("meta-" + std::to_string(i))); });
+    OnAllCores(files, [&](size_t i) {
+        reference[i] = FfmpegIntegrated(paths[i], dir / ("meta-" + std::to_string(i)));
+    });
     const double theirsSeconds = Since(theirs);
 
     double worst = 0;
@@ -145,7 +151,8 @@ int main(int argc, char** argv) {
         worst = std::max(worst, std::fabs(results[i].loudness.integrated - reference[i]));
     }
     const double audio = double(files) * seconds;
-    std::printf("%-34s %8.2f s  %7.0fx real time\n", "lumivox analysis (all cores)", oursSeconds, audio / oursSeconds);
+    std::printf("%-34s %8.2f s  %7.0fx real time\n", "lumivox analysis (all cores)", oursSeconds,
+                audio / oursSeconds);
     std::printf("%-34s %8.2f s  %7.0fx real time\n", "ffmpeg ebur128=peak=true (all cores)", theirsSeconds,
                 audio / theirsSeconds);
     std::printf("%-34s %8.2f    (goal: at least 1.00)\n", "speed beside ffmpeg", theirsSeconds / oursSeconds);

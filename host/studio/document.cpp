@@ -224,7 +224,8 @@ std::vector<std::string> StudioDocument::AddTracks(StudioPlayer& p, const std::v
     std::vector<std::string> warnings;
     TrackReading how;
     how.warnings = &warnings;
-    const std::vector<BYTE> record = AppendTracks(StoreRecordBytes(*p.element), TrackRecordsFromFiles(files, how));
+    const std::vector<BYTE> record =
+        AppendTracks(StoreRecordBytes(*p.element), TrackRecordsFromFiles(files, how));
     // A fresh element takes the record, so a failure leaves the player as it was.
     auto e = m_module.Create();
     LoadRecordBytes(*e, record, "player " + p.id);

@@ -169,7 +169,8 @@ class Measurement {
         if (!m_meter)
             return Fail(u" cannot be measured: it holds no sound that can be decoded.");
         double integrated = 0;
-        if (ebur128_loudness_global(m_meter.get(), &integrated) != EBUR128_SUCCESS || !std::isfinite(integrated))
+        if (ebur128_loudness_global(m_meter.get(), &integrated) != EBUR128_SUCCESS ||
+            !std::isfinite(integrated))
             return Fail(u" cannot be measured: it is silent or shorter than half a second.");
         double peak = 0;
         for (int c = 0; c < m_channels; ++c) {
@@ -223,8 +224,7 @@ class Measurement {
             if (int(i) != m_stream)
                 f->streams[i]->discard = AVDISCARD_ALL;
         m_codec.reset(avcodec_alloc_context3(decoder));
-        if (!m_codec ||
-            avcodec_parameters_to_context(m_codec.get(), f->streams[m_stream]->codecpar) < 0)
+        if (!m_codec || avcodec_parameters_to_context(m_codec.get(), f->streams[m_stream]->codecpar) < 0)
             return Fail(u" cannot be measured: out of memory.");
         // Files are measured side by side, one thread each.
         m_codec->thread_count = 1;
@@ -240,10 +240,12 @@ class Measurement {
         m_rate = f.sample_rate;
         m_sampleFormat = f.format;
         if (m_channels < 1 || m_channels > kMaxChannels || m_rate < 1 || m_rate > kMaxSampleRate)
-            return Fail(u" cannot be measured: it has more channels or a higher sample rate than a track can.");
+            return Fail(
+                u" cannot be measured: it has more channels or a higher sample rate than a track can.");
         if (av_channel_layout_copy(&m_layout, &f.ch_layout) < 0)
             return Fail(u" cannot be measured: out of memory.");
-        m_meter.reset(ebur128_init(unsigned(m_channels), unsigned(m_rate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK));
+        m_meter.reset(
+            ebur128_init(unsigned(m_channels), unsigned(m_rate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK));
         if (!m_meter)
             return Fail(u" cannot be measured: out of memory.");
         if (m_layout.order == AV_CHANNEL_ORDER_NATIVE && m_channels > 1)
@@ -337,7 +339,8 @@ double LvxLoudnessGain(double integrated, double truePeak) {
     return std::min(kLvxReferenceLoudness - integrated, kLvxPeakCeiling - truePeak);
 }
 
-bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error, const LvxDecodeLimits& limits) {
+bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error,
+                        const LvxDecodeLimits& limits) {
     QuietFfmpeg();
     const std::string narrow = path.ToUtf8();
     const int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -416,8 +419,8 @@ CString LvxLoudnessFieldText(const LvxLoudness& l) {
         std::snprintf(text, sizeof text, "%.2f", std::round(v * 100) / 100 + 0.0);
         return std::string(text);
     };
-    return CString::FromUtf8(number(l.integrated) + " LUFS " + number(l.truePeak) + " dBTP " + number(l.gain) +
-                             " dB");
+    return CString::FromUtf8(number(l.integrated) + " LUFS " + number(l.truePeak) + " dBTP " +
+                             number(l.gain) + " dB");
 }
 
 bool LvxParseLoudnessField(std::u16string_view text, LvxLoudness& out) {
@@ -438,8 +441,8 @@ bool LvxParseLoudnessField(std::u16string_view text, LvxLoudness& out) {
         double whole = 0;
         while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && i - start < 4)
             whole = whole * 10 + (text[i++] - u'0');
-        if (i == start || i + 3 > text.size() || text[i] != u'.' || text[i + 1] < u'0' || text[i + 1] > u'9' ||
-            text[i + 2] < u'0' || text[i + 2] > u'9')
+        if (i == start || i + 3 > text.size() || text[i] != u'.' || text[i + 1] < u'0' ||
+            text[i + 1] > u'9' || text[i + 2] < u'0' || text[i + 2] > u'9')
             return false;
         whole += (text[i + 1] - u'0') / 10.0 + (text[i + 2] - u'0') / 100.0;
         i += 3;

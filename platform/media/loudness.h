@@ -35,7 +35,8 @@ double LvxLoudnessGain(double integrated, double truePeak);
 // and measures it. False, with a message for the user in error, when it
 // cannot be opened, is no audio of those kinds, is damaged before any sound,
 // goes beyond the limits, or holds too little sound to measure.
-bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error, const LvxDecodeLimits& limits = {});
+bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error,
+                        const LvxDecodeLimits& limits = {});
 // The same over bytes in memory (what a file would hold); name goes into error.
 bool LvxMeasureLoudnessBytes(const void* data, size_t size, const CString& name, LvxLoudness& out,
                              CString& error, const LvxDecodeLimits& limits = {});
@@ -51,7 +52,8 @@ struct LvxLoudnessResult {
 // far and the total, one call at a time, from whichever thread finished.
 std::vector<LvxLoudnessResult> LvxMeasureLoudnessAll(const std::vector<CString>& paths,
                                                      const std::function<void(size_t, size_t)>& progress = {},
-                                                     unsigned threads = 0, const LvxDecodeLimits& limits = {});
+                                                     unsigned threads = 0,
+                                                     const LvxDecodeLimits& limits = {});
 
 // The track field that carries a measurement: "-9.30 LUFS -0.52 dBTP -8.70 dB"
 // (two decimals, loudness, peak, gain). The text is what the Tracks page shows

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap(); // a refusal always says why
         return 0;
     }
-    if (!std::isfinite(l.integrated) || !std::isfinite(l.truePeak) || l.gain != LvxLoudnessGain(l.integrated, l.truePeak))
+    if (!std::isfinite(l.integrated) || !std::isfinite(l.truePeak) ||
+        l.gain != LvxLoudnessGain(l.integrated, l.truePeak))
         __builtin_trap();
     // What is measured can be stored and read back.
     LvxLoudness back;

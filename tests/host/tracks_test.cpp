@@ -59,10 +59,10 @@ TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
     const std::string d = m_dir.path.string();
     // The eight fields of old, then the loudness each file was measured at
     // (FFmpeg's sine source peaks at -18 dBFS: a 330 Hz tone about -22 LUFS).
-    const std::string expected[] = {
-        d + "/three.ogg|Third|||||140|0:10",
-        d + "/one.flac|First Light|Ode|" + d + "/one.png|rgba(224,64,32,.42), rgba(16,64,192,.18)|Folk||0:03",
-        d + "/two untitled.mp3|two untitled||||||1:04"};
+    const std::string expected[] = {d + "/three.ogg|Third|||||140|0:10",
+                                    d + "/one.flac|First Light|Ode|" + d +
+                                        "/one.png|rgba(224,64,32,.42), rgba(16,64,192,.18)|Folk||0:03",
+                                    d + "/two untitled.mp3|two untitled||||||1:04"};
     for (size_t i = 0; i < 3; ++i) {
         const std::string& t = after[before.size() + i];
         const size_t bar = t.rfind('|');
@@ -125,10 +125,12 @@ TEST_F(AddTracksTest, AFileThatCannotBeMeasuredIsAddedWithAWarning) {
     const std::vector<std::string> after = Tracks(ReadBytes(m_record));
     EXPECT_EQ(after[after.size() - 2], m_dir.path.string() + "/quiet.wav|quiet||||||0:02");
     EXPECT_NE(after.back().find(" LUFS "), std::string::npos) << after.back();
-    EXPECT_NE(r.out.find("warning: " + m_dir.path.string() + "/quiet.wav cannot be measured"), std::string::npos)
+    EXPECT_NE(r.out.find("warning: " + m_dir.path.string() + "/quiet.wav cannot be measured"),
+              std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("not measured"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("Measuring loudness"), std::string::npos) << "no progress line into a pipe\n" << r.out;
+    EXPECT_EQ(r.out.find("Measuring loudness"), std::string::npos) << "no progress line into a pipe\n"
+                                                                   << r.out;
 }
 
 // Its name taken by another file, and the next free one too long for the

@@ -26,8 +26,8 @@ class HostileAudio : public ::testing::Test {
     }
     fs::path Make(const std::string& name, const std::string& codec) {
         const fs::path out = m_dir / name;
-        Shell("ffmpeg -v error -y -f lavfi -i 'anoisesrc=a=0.3:c=pink:d=4:r=44100:seed=5' -ac 2 " + codec + " " +
-              ShellQuote(out.string()));
+        Shell("ffmpeg -v error -y -f lavfi -i 'anoisesrc=a=0.3:c=pink:d=4:r=44100:seed=5' -ac 2 " + codec +
+              " " + ShellQuote(out.string()));
         return out;
     }
     const TempFolder m_dir{"lvx-hostile-audio"};
@@ -36,9 +36,13 @@ class HostileAudio : public ::testing::Test {
 // A file cut anywhere is either still measured (enough sound before the cut)
 // or refused with the file's name; the bytes beyond the cut are never read.
 TEST_F(HostileAudio, EveryCutOfEveryFormatIsMeasuredOrRefused) {
-    for (const auto& [name, codec] : std::vector<std::pair<std::string, std::string>>{
-             {"n.mp3", "-c:a libmp3lame"}, {"n.flac", "-c:a flac"},     {"n.m4a", "-c:a aac"},
-             {"n.ogg", "-c:a libvorbis"},  {"n.opus", "-c:a libopus"}, {"n.wav", "-c:a pcm_s16le"}}) {
+    for (const auto& [name, codec] :
+         std::vector<std::pair<std::string, std::string>>{{"n.mp3", "-c:a libmp3lame"},
+                                                          {"n.flac", "-c:a flac"},
+                                                          {"n.m4a", "-c:a aac"},
+                                                          {"n.ogg", "-c:a libvorbis"},
+                                                          {"n.opus", "-c:a libopus"},
+                                                          {"n.wav", "-c:a pcm_s16le"}}) {
         SCOPED_TRACE(name);
         const std::vector<unsigned char> whole = ReadBytes(Make(name, codec));
         for (size_t cut : {size_t(0), size_t(1), size_t(4), size_t(12), size_t(44), size_t(100), size_t(1000),
@@ -64,7 +68,7 @@ TEST_F(HostileAudio, DamagedPacketsAreSkippedOrTheFileRefused) {
         std::vector<unsigned char> bytes =
             ReadBytes(Make(name, std::string(name).ends_with(".mp3")    ? "-c:a libmp3lame"
                                  : std::string(name).ends_with(".flac") ? "-c:a flac"
-                                                                         : "-c:a libvorbis"));
+                                                                        : "-c:a libvorbis"));
         for (size_t i = bytes.size() / 5; i < bytes.size(); i += 97)
             bytes[i] ^= 0x5A;
         LvxLoudness l;
@@ -126,8 +130,9 @@ TEST_F(HostileAudio, PipesDevicesAndReferencesAreNotFollowed) {
     WriteBytes(m_dir / "list.m3u8",
                "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\n" + target.string() + "\n#EXT-X-ENDLIST\n");
     const auto start = std::chrono::steady_clock::now();
-    for (const fs::path& p : {fifo, fs::path("/dev/zero"), fs::path("/dev/urandom"), m_dir / "concat.ffconcat",
-                              m_dir / "list.m3u8", fs::path("/proc/self/status")}) {
+    for (const fs::path& p :
+         {fifo, fs::path("/dev/zero"), fs::path("/dev/urandom"), m_dir / "concat.ffconcat",
+          m_dir / "list.m3u8", fs::path("/proc/self/status")}) {
         LvxLoudness l;
         CString error;
         EXPECT_FALSE(LvxMeasureLoudness(W(p), l, error)) << p;

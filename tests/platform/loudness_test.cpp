@@ -31,10 +31,11 @@ struct Reference {
 };
 Reference FfmpegReading(const fs::path& file, const fs::path& work) {
     const fs::path meta = work / "meta.txt", log = work / "log.txt";
-    const std::string cmd = "ffmpeg -nostats -hide_banner -i " + ShellQuote(file.string()) +
-                            " -filter_complex 'ebur128=peak=true:metadata=1,ametadata=mode=print:key=lavfi.r128.I:"
-                            "file=" +
-                            meta.string() + "' -f null - 2>" + ShellQuote(log.string());
+    const std::string cmd =
+        "ffmpeg -nostats -hide_banner -i " + ShellQuote(file.string()) +
+        " -filter_complex 'ebur128=peak=true:metadata=1,ametadata=mode=print:key=lavfi.r128.I:"
+        "file=" +
+        meta.string() + "' -f null - 2>" + ShellQuote(log.string());
     Reference r;
     if (std::system(cmd.c_str()) != 0)
         return r;
@@ -63,8 +64,9 @@ class LoudnessTest : public ::testing::Test {
         char amp[32];
         std::snprintf(amp, sizeof amp, "%.6f", a);
         const std::string src =
-            kind == "tone" ? std::string("aevalsrc=") + amp + "*sin(2*PI*997*t)|" + amp + "*sin(2*PI*997*t):s=48000:d=8"
-                           : std::string("anoisesrc=a=") + amp + ":c=pink:d=8:r=44100:seed=7";
+            kind == "tone"
+                ? std::string("aevalsrc=") + amp + "*sin(2*PI*997*t)|" + amp + "*sin(2*PI*997*t):s=48000:d=8"
+                : std::string("anoisesrc=a=") + amp + ":c=pink:d=8:r=44100:seed=7";
         const fs::path out = m_dir / (kind + std::to_string(-dbfs) + ext);
         Shell("ffmpeg -v error -y -f lavfi -i '" + src + "' -ac 2 " + codec + " " + ShellQuote(out.string()));
         return out;
@@ -95,8 +97,12 @@ TEST_F(LoudnessTest, EveryFormatDecodesToFfmpegsReading) {
         const char* ext;
         const char* codec;
     } cases[] = {
-        {".mp3", "-c:a libmp3lame -b:a 192k"}, {".m4a", "-c:a aac -b:a 192k"}, {".flac", "-c:a flac"},
-        {".ogg", "-c:a libvorbis"},            {".opus", "-c:a libopus"},      {".aiff", "-c:a pcm_s24be"},
+        {".mp3", "-c:a libmp3lame -b:a 192k"},
+        {".m4a", "-c:a aac -b:a 192k"},
+        {".flac", "-c:a flac"},
+        {".ogg", "-c:a libvorbis"},
+        {".opus", "-c:a libopus"},
+        {".aiff", "-c:a pcm_s24be"},
         {".wav", "-c:a pcm_f32le"},
     };
     for (const Case& c : cases) {
@@ -122,7 +128,8 @@ TEST_F(LoudnessTest, MonoAndSurroundWeighChannelsAsFfmpegDoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path f = m_dir / c.name;
-        Shell("ffmpeg -v error -y -f lavfi -i 'anoisesrc=a=0.3:c=pink:d=6:r=48000:seed=2' -ac 2 -f wav - | ffmpeg -v "
+        Shell("ffmpeg -v error -y -f lavfi -i 'anoisesrc=a=0.3:c=pink:d=6:r=48000:seed=2' -ac 2 -f wav - | "
+              "ffmpeg -v "
               "error -y -i - " +
               std::string(c.args) + " -c:a pcm_s16le " + ShellQuote(f.string()));
         const Reference ref = FfmpegReading(f, m_dir);
@@ -137,14 +144,15 @@ TEST(LoudnessGain, ReachesTheReferenceUnlessThePeakWouldPassTheCeiling) {
     struct Case {
         double integrated, truePeak, gain;
     } cases[] = {
-        {-9.0, -0.5, -9.0},   // loud master: lowered to the reference
-        {-18.0, -3.0, 0.0},   // already there
-        {-24.0, -10.0, 6.0},  // quiet, room above the peak
-        {-24.0, -4.0, 3.0},   // quiet, but raising 6 dB would pass -1 dBTP
-        {-30.0, 0.5, -1.5},   // clipping: lowered below the ceiling even though quiet
+        {-9.0, -0.5, -9.0},  // loud master: lowered to the reference
+        {-18.0, -3.0, 0.0},  // already there
+        {-24.0, -10.0, 6.0}, // quiet, room above the peak
+        {-24.0, -4.0, 3.0},  // quiet, but raising 6 dB would pass -1 dBTP
+        {-30.0, 0.5, -1.5},  // clipping: lowered below the ceiling even though quiet
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(LvxLoudnessGain(c.integrated, c.truePeak), c.gain) << c.integrated << " " << c.truePeak;
+        EXPECT_DOUBLE_EQ(LvxLoudnessGain(c.integrated, c.truePeak), c.gain)
+            << c.integrated << " " << c.truePeak;
 }
 
 TEST(LoudnessField, WritesTwoDecimalsAndReadsOnlyItsOwnForm) {
@@ -173,14 +181,14 @@ TEST_F(LoudnessTest, FilesThatAreNotAudioAreRefusedWithAMessage) {
           ShellQuote((m_dir / "image.m4a").string()));
     // A playlist would make FFmpeg open the file it names, which may be anywhere.
     const fs::path inner = Make("tone", -12, ".wav", "-c:a pcm_s16le");
-    WriteBytes(m_dir / "list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:8,\n" + inner.string() +
-                                        "\n#EXT-X-ENDLIST\n");
+    WriteBytes(m_dir / "list.m3u8",
+               "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:8,\n" + inner.string() + "\n#EXT-X-ENDLIST\n");
     WriteBytes(m_dir / "concat.wav", "ffconcat version 1.0\nfile '" + inner.string() + "'\n");
     // Silence is audio, but there is nothing to bring to a level.
     Shell("ffmpeg -v error -y -f lavfi -i 'anullsrc=r=44100:cl=stereo' -t 3 " +
           ShellQuote((m_dir / "silence.wav").string()));
-    for (const char* name : {"notes.mp3", "empty.flac", "image.m4a", "list.m3u8", "concat.wav", "silence.wav",
-                             "missing.ogg"}) {
+    for (const char* name :
+         {"notes.mp3", "empty.flac", "image.m4a", "list.m3u8", "concat.wav", "silence.wav", "missing.ogg"}) {
         LvxLoudness l;
         CString error;
         EXPECT_FALSE(LvxMeasureLoudness(W(m_dir / name), l, error)) << name;
@@ -214,7 +222,8 @@ TEST_F(LoudnessTest, TheBoundsRefuseAFileBeyondThem) {
     LvxLoudness fromFile, fromMemory;
     CString error;
     ASSERT_TRUE(LvxMeasureLoudness(W(f), fromFile, error)) << error.ToUtf8();
-    ASSERT_TRUE(LvxMeasureLoudnessBytes(bytes.data(), bytes.size(), u"memory", fromMemory, error)) << error.ToUtf8();
+    ASSERT_TRUE(LvxMeasureLoudnessBytes(bytes.data(), bytes.size(), u"memory", fromMemory, error))
+        << error.ToUtf8();
     EXPECT_DOUBLE_EQ(fromFile.integrated, fromMemory.integrated);
     EXPECT_FALSE(LvxMeasureLoudnessBytes(bytes.data(), bytes.size() / 40, u"cut", fromMemory, error));
 }
