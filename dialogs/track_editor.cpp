@@ -4,6 +4,7 @@
 // it replaced before they reach a field.
 #include "dialogs/track_editor.h"
 #include "dialogs/control_ids.h"
+#include "platform/media/loudness.h"
 #include "platform/media/media.h"
 
 const char16_t* const CAddMediaDlg::kAudioFilter =
@@ -27,6 +28,7 @@ void CAddMediaDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CAddMediaDlg::OnInitDialog() {
+    m_loudnessOf = m_source;
     CDialog::OnInitDialog();
     return TRUE;
 }
@@ -92,6 +94,16 @@ bool CAddMediaDlg::FillFromAudioFile(const CString& path) {
         m_bpm = info.bpm;
     if (Unset(m_duration, u"--:--"))
         m_duration = info.duration;
+    // Measured whatever the other fields hold: the loudness is the file's.
+    LvxLoudness loudness;
+    CString why;
+    m_loudnessOf = path;
+    if (LvxMeasureLoudness(path, loudness, why)) {
+        m_loudness = LvxLoudnessFieldText(loudness);
+    } else {
+        m_loudness.Empty();
+        AfxMessageBox(why + u" The track plays at its own level.", MB_ICONWARNING);
+    }
     if (Unset(m_cover) && !info.cover.empty()) {
         CString written;
         bool saved = LvxWriteCover(path, CString(), info, written, error);
@@ -144,4 +156,6 @@ void CAddMediaDlg::OnOK() {
         }
     }
     CDialog::OnOK();
+    if (m_source != m_loudnessOf)
+        m_loudness.Empty();
 }

@@ -1,5 +1,6 @@
 // The track editor: the eight fields of one track record, with file pickers
-// for the audio file and the cover image.
+// for the audio file and the cover image, and the loudness measured when an
+// audio file is chosen.
 #pragma once
 #include "dialogs/control_ids.h"
 #include "platform/ui/afxwin.h"
@@ -19,6 +20,10 @@ class CAddMediaDlg : public CDialog {
     CString m_genre = u"Audio";
     CString m_bpm = u"120";
     CString m_duration = u"--:--";
+    // The track's loudness field (no control of its own): measured when
+    // Browse picks the audio, emptied on OK when the source was changed
+    // by hand, since it then belongs to another file.
+    CString m_loudness;
 
     static const char16_t* const kAudioFilter;
     static const char16_t* const kImageFilter;
@@ -37,4 +42,6 @@ class CAddMediaDlg : public CDialog {
     // the file is refused: then nothing changes.
     bool FillFromAudioFile(const CString& path);
     void FillGlowFromCover(const std::vector<BYTE>* embedded);
+
+    CString m_loudnessOf; // the source m_loudness was measured from
 };

@@ -6,6 +6,9 @@
 #include "extension/BrixelExtension.h"
 
 namespace {
+// The eight fields of a track, then the loudness it was measured at.
+constexpr int kColumns = kTrackFieldCount + 1;
+
 // What the list shows for an empty glow, genre, bpm or duration field; once
 // the sheet is accepted these become the stored values.
 const char16_t* Substitute(int field) {
@@ -45,10 +48,10 @@ BOOL CLumivoxDlg::OnInitDialog() {
         const char16_t* heading;
         int width;
     };
-    const Column columns[kTrackFieldCount] = {{u"Filename", w}, {u"Title", w},    {u"Artist", w},
-                                              {u"Image", 0},    {u"Mood", 70},    {u"Genre", 70},
-                                              {u"BPM", 44},     {u"Duration", 60}};
-    for (int c = 0; c < kTrackFieldCount; ++c)
+    const Column columns[kColumns] = {{u"Filename", w}, {u"Title", w},     {u"Artist", w},
+                                      {u"Image", 0},    {u"Mood", 70},     {u"Genre", 70},
+                                      {u"BPM", 44},     {u"Duration", 60}, {u"Loudness", 190}};
+    for (int c = 0; c < kColumns; ++c)
         m_list.InsertColumn(c, columns[c].heading, LVCFMT_LEFT, columns[c].width);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
 
@@ -61,6 +64,7 @@ BOOL CLumivoxDlg::OnInitDialog() {
                 value = Substitute(f);
             m_list.SetItemText(i, f, value);
         }
+        m_list.SetItemText(i, kTrackLoudness, LvxTrackLoudness(record));
     }
     return TRUE;
 }
@@ -114,9 +118,9 @@ void CLumivoxDlg::OnAdd() {
         return;
     const int row = m_list.GetItemCount();
     m_list.InsertItem(row, dlg.m_source);
-    const CString* values[] = {&dlg.m_title, &dlg.m_artist, &dlg.m_cover,   &dlg.m_glow,
-                               &dlg.m_genre, &dlg.m_bpm,    &dlg.m_duration};
-    for (int c = 1; c < kTrackFieldCount; ++c)
+    const CString* values[] = {&dlg.m_title, &dlg.m_artist, &dlg.m_cover,    &dlg.m_glow,
+                               &dlg.m_genre, &dlg.m_bpm,    &dlg.m_duration, &dlg.m_loudness};
+    for (int c = 1; c < kColumns; ++c)
         m_list.SetItemText(row, c, *values[c - 1]);
 }
 
@@ -125,13 +129,13 @@ void CLumivoxDlg::OnEdit() {
     if (row < 0)
         return;
     CAddMediaDlg dlg;
-    CString* fields[kTrackFieldCount] = {&dlg.m_source, &dlg.m_title, &dlg.m_artist, &dlg.m_cover,
-                                         &dlg.m_glow,   &dlg.m_genre, &dlg.m_bpm,    &dlg.m_duration};
-    for (int c = 0; c < kTrackFieldCount; ++c)
+    CString* fields[kColumns] = {&dlg.m_source, &dlg.m_title, &dlg.m_artist,   &dlg.m_cover,   &dlg.m_glow,
+                                 &dlg.m_genre,  &dlg.m_bpm,   &dlg.m_duration, &dlg.m_loudness};
+    for (int c = 0; c < kColumns; ++c)
         *fields[c] = m_list.GetItemText(row, c);
     if (dlg.DoModal() != IDOK)
         return;
-    for (int c = 0; c < kTrackFieldCount; ++c)
+    for (int c = 0; c < kColumns; ++c)
         m_list.SetItemText(row, c, *fields[c]);
 }
 
@@ -145,12 +149,12 @@ void CLumivoxDlg::OnRemoveAll() {
 }
 
 void CLumivoxDlg::MoveRow(int from, int to) {
-    CString texts[kTrackFieldCount];
-    for (int c = 0; c < kTrackFieldCount; ++c)
+    CString texts[kColumns];
+    for (int c = 0; c < kColumns; ++c)
         texts[c] = m_list.GetItemText(from, c);
     m_list.DeleteItem(from);
     m_list.InsertItem(to, texts[0]);
-    for (int c = 1; c < kTrackFieldCount; ++c)
+    for (int c = 1; c < kColumns; ++c)
         m_list.SetItemText(to, c, texts[c]);
     m_list.SetItemState(to, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
@@ -175,7 +179,7 @@ void CLumivoxDlg::OnOK() {
         CString fields[kTrackFieldCount];
         for (int c = 0; c < kTrackFieldCount; ++c)
             fields[c] = m_list.GetItemText(row, c);
-        m_tracks.Add(LvxJoinTrack(fields));
+        m_tracks.Add(LvxJoinTrack(fields, m_list.GetItemText(row, kTrackLoudness)));
     }
     CPropertyPage::OnOK();
 }

@@ -158,7 +158,8 @@ class LVX_EXPORT CBrixelExtension {
     CMapStringToString m_iconMapCache;
 };
 
-// Track record fields (eight texts joined by "|", no escape).
+// Track record fields (eight texts joined by "|", no escape), and after them
+// the one field that came later, which readers of the eight never see.
 enum TrackField {
     kTrackSource = 0,
     kTrackTitle,
@@ -168,7 +169,10 @@ enum TrackField {
     kTrackGenre,
     kTrackBpm,
     kTrackDuration,
-    kTrackFieldCount
+    kTrackFieldCount,
+    // The measured loudness and the gain that evens it out
+    // (LvxLoudnessFieldText); a record without it plays at its own level.
+    kTrackLoudness = kTrackFieldCount
 };
 CString LvxTrackField(const CString& record, int field);
 // The same as a view into the record, for callers that only look at a field:
@@ -180,6 +184,11 @@ std::u16string_view LvxTrackFieldView(const CString& record, int field);
 // the same array allocates only for the longest.
 void LvxSplitTrack(const CString& record, CString (&fields)[kTrackFieldCount]);
 CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount]);
+// The eight joined, then "|" and the loudness field when there is one.
+CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount], const CString& loudness);
+// The record's loudness field, or empty when field 8 is missing or anything
+// else: text that once stood after the eight fields is no measurement.
+CString LvxTrackLoudness(const CString& record);
 
 // Rules derived from the settings that the markup, the stylesheets and the
 // preview share: whether the playlist drawer is part of the player, and the

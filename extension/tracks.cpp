@@ -1,6 +1,7 @@
 // Track records and the asset list the host sees: 2N assets for N tracks,
 // all sources first, then all covers.
 #include "extension/BrixelExtension.h"
+#include "platform/media/loudness.h"
 
 std::u16string_view LvxTrackFieldView(const CString& record, int field) {
     // As AfxExtractSubString reads the record: a NUL ends it. Assets and
@@ -50,6 +51,21 @@ CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount]) {
     return out;
 }
 
+CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount], const CString& loudness) {
+    CString out = LvxJoinTrack(fields);
+    if (!loudness.IsEmpty()) {
+        out += u'|';
+        out += loudness;
+    }
+    return out;
+}
+
+CString LvxTrackLoudness(const CString& record) {
+    const std::u16string_view field = LvxTrackFieldView(record, kTrackLoudness);
+    LvxLoudness parsed;
+    return LvxParseLoudnessField(field, parsed) ? CString(field) : CString();
+}
+
 int CBrixelExtension::GetAssetCount() {
     return 2 * m_tracks.GetSize();
 }
@@ -71,5 +87,6 @@ void CBrixelExtension::SetAssetFileName(int index, const char16_t* name) {
     for (int i = 0; i < kTrackFieldCount; ++i)
         fields[i] = LvxTrackField(m_tracks[d], i);
     fields[index < n ? kTrackSource : kTrackCover] = name;
-    m_tracks[d] = LvxJoinTrack(fields);
+    // A host that moves a file keeps its sound: the measurement stays.
+    m_tracks[d] = LvxJoinTrack(fields, LvxTrackLoudness(m_tracks[d]));
 }

@@ -1,12 +1,15 @@
 // html, css, bpcss, head and publish: the texts the module writes for a page,
 // and a complete published page with its files.
 #include "host/page.h"
+#include "host/project.h"
 #include "host/session.h"
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+OptionRegistration optEvenLoudness({"--no-even-loudness", nullptr,
+                                    "publish: every track plays at its own level (no measured gains)"});
 OptionRegistration optRaw({"--raw", nullptr, "html, css, bpcss, head: keep the $ID$ placeholder"});
 OptionRegistration optPlayers({"--players", "N",
                                "publish: put N players on the page (identifiers counted on)"});
@@ -78,12 +81,19 @@ int RunPublish(HostContext& ctx) {
     if (n < 1 || n > 100)
         throw UsageError("--players needs a number from 1 to 100");
 
+    // Even loudness is the page's setting for the player: the project's
+    // player brings it, and the command line can turn it off.
+    bool evenLoudness = !o.Has("--no-even-loudness");
+    if (o.Has("--project")) {
+        Project project = LoadProject(o.Get("--project"));
+        evenLoudness = evenLoudness && ProjectPlayerFor(project, o).evenLoudness;
+    }
     std::vector<ElementModule::Element> elements;
     std::vector<PagePlayer> players;
     for (const std::string& id : PlayerIds(ElementId(o), n)) {
         elements.push_back(PrepareElement(ctx));
         elements.back()->SetID(ElementNumber(id));
-        players.push_back({elements.back().get(), id});
+        players.push_back({elements.back().get(), id, evenLoudness});
     }
     std::vector<std::string> table = PublishFolderEntries(o);
     if (table.empty())
@@ -125,7 +135,9 @@ CommandRegistration
              "--local-fonts finds the player's font on this system, writes it as WOFF2 into fonts/\n"
              "and names it in the page, so that the page asks nothing of a web-font service.\n"
              "Every file the page links is checked afterwards: when one did not land, the list is\n"
-             "printed and the exit status is 1.\n\n"
+             "printed and the exit status is 1. Tracks play at the gains measured when they were\n"
+             "added, unless --no-even-loudness is given or the --project's player has even\n"
+             "loudness off (see even-loudness).\n\n"
              "Example:\n  lumivox-host publish site --record player.lvxr --players 2",
              RunPublish});
 } // namespace

@@ -38,8 +38,9 @@ int RunList(HostContext& ctx) {
     Project p = LoadProject(ctx.options.args[0], &ctx.module);
     std::printf("breakpoint: %d\n", p.breakpoint);
     for (const ProjectPlayer& pl : p.players)
-        std::printf("%-12s %d,%d,%d,%d  record %zu bytes\n", pl.id.c_str(), int(pl.bounds.left),
-                    int(pl.bounds.top), int(pl.bounds.right), int(pl.bounds.bottom), pl.record.size());
+        std::printf("%-12s %d,%d,%d,%d  record %zu bytes%s\n", pl.id.c_str(), int(pl.bounds.left),
+                    int(pl.bounds.top), int(pl.bounds.right), int(pl.bounds.bottom), pl.record.size(),
+                    pl.evenLoudness ? "" : "  even loudness off");
     return 0;
 }
 
@@ -64,6 +65,29 @@ int RunAdd(HostContext& ctx) {
     return 0;
 }
 
+int RunEvenLoudness(HostContext& ctx) {
+    const Options& o = ctx.options;
+    if (o.args.size() != 1 || (o.args[0] != "on" && o.args[0] != "off"))
+        throw UsageError("even-loudness needs on or off");
+    if (!o.Has("--project"))
+        throw UsageError("even-loudness needs --project FILE (with --player ID)");
+    const std::string path = o.Get("--project");
+    Project p = LoadProject(path, &ctx.module);
+    ProjectPlayer& pl = ProjectPlayerFor(p, o);
+    pl.evenLoudness = o.args[0] == "on";
+    SaveProject(path, p);
+    std::printf("%s: even loudness %s for %s\n", path.c_str(), o.args[0].c_str(), pl.id.c_str());
+    return 0;
+}
+
+CommandRegistration
+    cmdEvenLoudness({"even-loudness", "even-loudness on|off --project P --player ID",
+                     "play a player's tracks at their measured gains, or each at its own level",
+                     "A setting of the page, kept in the project beside the player: on (the default), the\n"
+                     "published player plays every track at the gain measured when it was added, so that\n"
+                     "tracks from different sources sound equally loud; off, each plays at its own level.\n\n"
+                     "Example:\n  lumivox-host even-loudness off --project site.lvxp --player lumivox1",
+                     RunEvenLoudness});
 CommandRegistration
     cmdNew({"project-new", "project-new FILE", "create a project file with default players",
             "Writes a new .lvxp project with --players N default players (lumivox1, lumivox2, ...)\n"

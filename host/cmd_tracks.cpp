@@ -3,6 +3,7 @@
 #include "host/project.h"
 #include "host/tracks.h"
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 OptionRegistration optCovers(
@@ -33,8 +34,21 @@ int RunAddTracks(HostContext& ctx) {
     }
     std::vector<CString> tracks;
     std::vector<std::string> warnings;
+    TrackReading how;
+    how.coverFolder = o.Get("--covers");
+    how.warnings = &warnings;
+    // The progress line only where someone watches it: a log gets no
+    // carriage returns.
+    const bool terminal = ::isatty(STDERR_FILENO);
+    if (terminal)
+        how.progress = [](size_t done, size_t total) {
+            std::fprintf(stderr, "\rMeasuring loudness: %zu of %zu", done, total);
+            if (done == total)
+                std::fprintf(stderr, "\r\033[K");
+            std::fflush(stderr);
+        };
     try {
-        tracks = TrackRecordsFromFiles(o.args, o.Get("--covers"), &warnings);
+        tracks = TrackRecordsFromFiles(o.args, how);
     } catch (const CoverWriteError& e) {
         throw HostError(std::string(e.what()) + " Give --covers DIR for a folder that takes the covers.");
     }
@@ -49,11 +63,13 @@ int RunAddTracks(HostContext& ctx) {
         WriteFileAtomically(o.Get("--record"), record);
     }
     for (const CString& t : tracks) {
-        CString title, duration;
+        CString title, duration, loudness;
         AfxExtractSubString(title, t, 1, u'|');
         AfxExtractSubString(duration, t, 7, u'|');
-        std::printf("  %6s  %s\n", TerminalText(Narrow(duration)).c_str(),
-                    TerminalText(Narrow(title)).c_str());
+        AfxExtractSubString(loudness, t, 8, u'|');
+        std::printf("  %6s  %-30s  %s\n", TerminalText(Narrow(duration)).c_str(),
+                    TerminalText(Narrow(title)).c_str(),
+                    loudness.IsEmpty() ? "not measured" : TerminalText(Narrow(loudness)).c_str());
     }
     std::printf("%s: added %zu track(s)\n", TerminalText(target).c_str(), tracks.size());
     return 0;
@@ -67,7 +83,11 @@ CommandRegistration
                   "its tags (the file name when it has no title), its length as m:ss, and its\n"
                   "embedded cover, written beside the file (or into --covers DIR, never over a\n"
                   "different file) with the track's glow taken from the cover's colours. A damaged\n"
-                  "or non-audio file is refused and the track list is left as it was.\n\n"
+                  "or non-audio file is refused and the track list is left as it was.\n"
+                  "Each file is then decoded and its loudness measured (EBU R 128), on all cores,\n"
+                  "for the gain that plays every track at -18 LUFS with its true peak at most\n"
+                  "-1 dBTP; a file that cannot be measured is added with a warning and plays at\n"
+                  "its own level.\n\n"
                   "Example:\n  lumivox-host add-tracks ~/Music/*.flac --project site.lvxp --player lumivox1",
                   RunAddTracks});
 } // namespace

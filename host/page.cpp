@@ -145,6 +145,23 @@ std::vector<int> PageBreakpoints(const std::vector<PagePlayer>& players) {
     return out;
 }
 
+std::string WithoutTrackGains(const std::string& markup) {
+    // The element writes the attribute as a number, so its value holds no quote.
+    static const std::string attribute = " data-gain=\"";
+    std::string out;
+    out.reserve(markup.size());
+    size_t from = 0;
+    for (size_t at; (at = markup.find(attribute, from)) != std::string::npos;) {
+        const size_t end = markup.find('"', at + attribute.size());
+        if (end == std::string::npos)
+            break;
+        out.append(markup, from, at - from);
+        from = end + 1;
+    }
+    out.append(markup, from, std::string::npos);
+    return out;
+}
+
 std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
                       const PageContent& content) {
     std::string head, style, body;
@@ -155,7 +172,8 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
         p.element->LoadBreakpointData(-1, 0);
         AppendHeadLines(head, seen, ReplaceId(Narrow(p.element->GetHeaderHtml()), p.id), content.localFonts);
         style += ReplaceId(Narrow(p.element->GetCSS()), p.id);
-        body += ReplaceId(Narrow(p.element->GetHtml(u"")), p.id);
+        const std::string markup = ReplaceId(Narrow(p.element->GetHtml(u"")), p.id);
+        body += p.evenLoudness ? markup : WithoutTrackGains(markup);
     }
     // Widest first, so that a narrower query, written later, wins where both apply.
     for (int bp : breakpoints) {

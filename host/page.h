@@ -12,7 +12,13 @@
 struct PagePlayer {
     IBrixelElement* element;
     std::string id;
+    // The designer's choice for this player on this page: off publishes no
+    // track's gain, so every track plays at its own level as before.
+    bool evenLoudness = true;
 };
+
+// The player's markup without the tracks' gains (the data-gain attributes).
+std::string WithoutTrackGains(const std::string& markup);
 
 // The one rule for a player identifier, from whatever way it comes in (--id,
 // a project file, the studio): it becomes an HTML id, a CSS selector and a

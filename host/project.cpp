@@ -24,7 +24,10 @@ std::vector<BYTE> EncodeProject(const Project& p) {
     CMemFile f;
     CArchive ar(&f, CArchive::store);
     ar << BYTE('L') << BYTE('V') << BYTE('X') << BYTE('P');
-    ar << kProjectFormatVersion << p.breakpoint;
+    bool settings = false;
+    for (const ProjectPlayer& pl : p.players)
+        settings = settings || !pl.evenLoudness;
+    ar << (settings ? kProjectFormatVersion : 1) << p.breakpoint;
     ar.WriteCount(p.players.size());
     for (const ProjectPlayer& pl : p.players) {
         ar << Wide(pl.id) << int(pl.bounds.left) << int(pl.bounds.top) << int(pl.bounds.right)
@@ -32,6 +35,8 @@ std::vector<BYTE> EncodeProject(const Project& p) {
         ar << DWORD(pl.record.size());
         if (!pl.record.empty())
             f.Write(pl.record.data(), UINT(pl.record.size()));
+        if (settings)
+            ar << int(pl.evenLoudness ? 0 : 1);
     }
     return f.Data();
 }
@@ -69,6 +74,11 @@ Project DecodeProject(const std::vector<BYTE>& bytes, const std::string& what) {
             pl.record.resize(len);
             if (len && f.Read(pl.record.data(), len) != len)
                 throw HostError(what + " is truncated inside the record of player " + pl.id);
+            if (version >= 2) {
+                int settings = 0;
+                ar >> settings;
+                pl.evenLoudness = !(settings & 1);
+            }
             if (!ids.insert(pl.id).second)
                 throw HostError(what + " is damaged: player " + pl.id + " appears twice");
             p.players.push_back(std::move(pl));

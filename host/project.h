@@ -7,6 +7,7 @@ struct ProjectPlayer {
     std::string id;
     RECT bounds{0, 0, 0, 0};
     std::vector<BYTE> record; // the element's Serialize output
+    bool evenLoudness = true; // the page plays its tracks at their measured gains
 };
 
 struct Project {
@@ -21,8 +22,11 @@ struct Project {
 // File layout: "LVXP", format version (int), breakpoint (int), player count,
 // then per player: identifier (string), left, top, right, bottom (ints),
 // record length (DWORD) and the record bytes. Lengths frame every record, so
-// a damaged one is found before any player is touched.
-constexpr int kProjectFormatVersion = 1;
+// a damaged one is found before any player is touched. Format 2 adds, after
+// each record, the player's page settings (int: bit 0 set when even loudness
+// is off); a project that needs none is still written as format 1, so hosts
+// that read only format 1 keep opening it.
+constexpr int kProjectFormatVersion = 2;
 
 // Reads the whole file; throws HostError naming the file and what is wrong
 // (not a project, newer version, truncated, a record that does not load).

@@ -1,5 +1,6 @@
 #include "host/tracks.h"
 #include "host/record_items.h"
+#include "platform/media/loudness.h"
 #include "platform/media/media.h"
 #include <filesystem>
 
@@ -20,9 +21,8 @@ void CheckNoSeparator(const std::string& path, const std::string& what) {
 }
 } // namespace
 
-std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files,
-                                           const std::string& coverFolder,
-                                           std::vector<std::string>* warnings) {
+std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files, const TrackReading& how) {
+    const std::string& coverFolder = how.coverFolder;
     const std::string folder =
         coverFolder.empty() ? "" : std::filesystem::absolute(coverFolder).lexically_normal().string();
     if (!folder.empty()) {
@@ -44,12 +44,17 @@ std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files
         CString error;
         if (!LvxReadTrackFile(r.path, r.info, error))
             throw HostError(Narrow(error));
-        if (warnings && !r.info.coverWarning.IsEmpty())
-            warnings->push_back(Narrow(r.info.coverWarning));
+        if (how.warnings && !r.info.coverWarning.IsEmpty())
+            how.warnings->push_back(Narrow(r.info.coverWarning));
         read.push_back(std::move(r));
     }
+    std::vector<CString> paths;
+    for (const Read& r : read)
+        paths.push_back(r.path);
+    const std::vector<LvxLoudnessResult> loudness = LvxMeasureLoudnessAll(paths, how.progress);
     std::vector<CString> records;
-    for (const Read& r : read) {
+    for (size_t i = 0; i < read.size(); ++i) {
+        const Read& r = read[i];
         CString cover, glow;
         if (!r.info.cover.empty()) {
             CString error;
@@ -63,6 +68,12 @@ std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files
                                                    &r.info.genre, &r.info.bpm, &r.info.duration}) {
             record += u'|';
             record += *field;
+        }
+        if (loudness[i].measured) {
+            record += u'|';
+            record += LvxLoudnessFieldText(loudness[i].loudness);
+        } else if (how.warnings) {
+            how.warnings->push_back(Narrow(loudness[i].error) + " It plays at its own level.");
         }
         records.push_back(record);
     }

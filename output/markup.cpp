@@ -5,6 +5,7 @@
 #include "output/escape.h"
 #include "output/format.h"
 #include "output/paths.h"
+#include "platform/media/loudness.h"
 
 namespace {
 struct TransportButton {
@@ -98,6 +99,15 @@ void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record, 
     AppendHtmlEscaped(out, glow);
     out += u"\" data-duration=\"";
     AppendHtmlEscaped(out, duration);
+    // The gain in dB as measured when the track was added; the runtime plays
+    // the track at it. Without a measurement the track plays as it is.
+    LvxLoudness loudness;
+    if (LvxParseLoudnessField(LvxTrackFieldView(record, kTrackLoudness), loudness)) {
+        CString gain;
+        gain.Format(u"%0.2f", loudness.gain);
+        out += u"\" data-gain=\"";
+        AppendHtmlEscaped(out, gain);
+    }
     out += u"\"></button>\r\n";
 }
 } // namespace

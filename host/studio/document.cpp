@@ -109,6 +109,7 @@ PlayerState StudioDocument::StateOf(const StudioPlayer& p, bool withRecord) {
     PlayerState s;
     s.index = size_t(&p - m_players.data());
     s.bounds = p.bounds;
+    s.evenLoudness = p.evenLoudness;
     if (withRecord)
         s.record = StoreRecordBytes(*p.element);
     return s;
@@ -122,7 +123,7 @@ void StudioDocument::Record(HistoryStep step) {
             return true;
         return a->index == b->index && a->bounds.left == b->bounds.left && a->bounds.top == b->bounds.top &&
                a->bounds.right == b->bounds.right && a->bounds.bottom == b->bounds.bottom &&
-               a->record == b->record;
+               a->record == b->record && a->evenLoudness == b->evenLoudness;
     };
     std::erase_if(step.changes, [&](const PlayerChange& c) { return same(c.before, c.after); });
     if (step.changes.empty())
@@ -171,12 +172,14 @@ void StudioDocument::Apply(const PlayerChange& c, const std::optional<PlayerStat
             return; // only steps that create a player restore one, and they keep its record
         auto e = ElementFrom(c.id, to->record, to->bounds);
         const size_t at = std::min(to->index, m_players.size());
-        m_players.insert(m_players.begin() + long(at), StudioPlayer{c.id, std::move(e), to->bounds});
+        m_players.insert(m_players.begin() + long(at),
+                         StudioPlayer{c.id, std::move(e), to->bounds, to->evenLoudness});
         return;
     }
     if (!to->record.empty())
         p->element = ElementFrom(c.id, to->record, to->bounds);
     p->bounds = to->bounds;
+    p->evenLoudness = to->evenLoudness;
     p->element->Move(&p->bounds);
 }
 
@@ -217,8 +220,12 @@ void StudioDocument::New() {
     ClearHistory();
 }
 
-void StudioDocument::AddTracks(StudioPlayer& p, const std::vector<std::string>& files) {
-    const std::vector<BYTE> record = AppendTracks(StoreRecordBytes(*p.element), TrackRecordsFromFiles(files));
+std::vector<std::string> StudioDocument::AddTracks(StudioPlayer& p, const std::vector<std::string>& files) {
+    std::vector<std::string> warnings;
+    TrackReading how;
+    how.warnings = &warnings;
+    const std::vector<BYTE> record =
+        AppendTracks(StoreRecordBytes(*p.element), TrackRecordsFromFiles(files, how));
     // A fresh element takes the record, so a failure leaves the player as it was.
     auto e = m_module.Create();
     LoadRecordBytes(*e, record, "player " + p.id);
@@ -228,6 +235,7 @@ void StudioDocument::AddTracks(StudioPlayer& p, const std::vector<std::string>& 
         e->LoadBreakpointData(m_breakpoint, 0);
     p.element = std::move(e);
     // The caller records the change as a step, which makes the page unsaved.
+    return warnings;
 }
 
 void StudioDocument::SelectBreakpoint(int breakpoint) {
@@ -246,7 +254,7 @@ void StudioDocument::Open(const std::string& path) {
         e->Move(&pl.bounds);
         if (project.breakpoint != -1)
             e->LoadBreakpointData(project.breakpoint, 0);
-        players.push_back({pl.id, std::move(e), pl.bounds});
+        players.push_back({pl.id, std::move(e), pl.bounds, pl.evenLoudness});
     }
     m_players = std::move(players);
     m_breakpoint = project.breakpoint;
@@ -258,7 +266,7 @@ void StudioDocument::Save(const std::string& path) {
     Project project;
     project.breakpoint = m_breakpoint;
     for (StudioPlayer& p : m_players)
-        project.players.push_back({p.id, p.bounds, StoreRecordBytes(*p.element)});
+        project.players.push_back({p.id, p.bounds, StoreRecordBytes(*p.element), p.evenLoudness});
     SaveProject(path, project);
     m_path = path;
     m_savedAt = m_position;
@@ -269,7 +277,7 @@ std::string StudioDocument::Publish(const std::string& dir, bool localFonts,
                                     std::vector<std::string>* warnings) {
     std::vector<PagePlayer> page;
     for (StudioPlayer& p : m_players)
-        page.push_back({p.element.get(), p.id});
+        page.push_back({p.element.get(), p.id, p.evenLoudness});
     PageContent content;
     content.localFonts = localFonts;
     const std::string out =

@@ -9,6 +9,7 @@ struct StudioPlayer {
     std::string id;
     ElementModule::Element element;
     RECT bounds;
+    bool evenLoudness = true; // the page's setting, kept in the project
 };
 
 // The breakpoints the designer switches between: desktop is the element's
@@ -39,6 +40,7 @@ struct PlayerState {
     size_t index = 0;
     RECT bounds{};
     std::vector<BYTE> record; // empty: the settings did not change
+    bool evenLoudness = true;
 };
 
 // One player before and after a change; no state means it does not exist.
@@ -74,8 +76,9 @@ class StudioDocument {
     void SetBounds(StudioPlayer& p, RECT r);
     // Appends audio files to the player's tracks, each with its tags, cover
     // and glow. The one change of a player's record outside its sheet; throws
-    // HostError, changing nothing, when a file is refused.
-    void AddTracks(StudioPlayer& p, const std::vector<std::string>& files);
+    // HostError, changing nothing, when a file is refused. Returns the files
+    // whose loudness could not be measured, one warning each.
+    std::vector<std::string> AddTracks(StudioPlayer& p, const std::vector<std::string>& files);
 
     // What a change will record: the player's place, bounds and, with
     // withRecord, its object record.

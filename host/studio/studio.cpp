@@ -27,6 +27,7 @@ enum {
     ID_BREAKPOINT,
     ID_MANUAL,
     ID_PROPERTIES,
+    ID_EVEN_LOUDNESS,
     ID_RECENT_NONE,
     ID_RECENT_FIRST,
     ID_RECENT_LAST = ID_RECENT_FIRST + int(RecentProjects::kMax) - 1
@@ -103,6 +104,8 @@ StudioFrame::StudioFrame(const ElementModule& module, bool openBrowser)
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { EditPlayer(m_canvas->Selected()); }, ID_PROPERTIES);
     Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ToggleEvenLoudness(m_canvas->Selected()); }, ID_EVEN_LOUDNESS);
+    Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OpenManual(); }, ID_MANUAL);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(this, m_doc.Module()); }, wxID_ABOUT);
@@ -136,6 +139,8 @@ void StudioFrame::BuildMenus() {
     edit->Append(wxID_DELETE, "&Delete Player\tDel");
     edit->AppendSeparator();
     edit->Append(ID_PROPERTIES, "&Properties...\tAlt+Return");
+    edit->AppendCheckItem(ID_EVEN_LOUDNESS, "Even &Loudness",
+                          "Play the player's tracks at the gains measured when they were added");
     auto* help = new wxMenu;
     help->Append(ID_MANUAL, "&Manual\tF1");
     help->Append(wxID_ABOUT, "&About Lumivox Studio");
@@ -225,12 +230,32 @@ void StudioFrame::AddTracksToPlayer(const std::string& id, const std::vector<std
         return;
     // Dropped tracks are one step, undone with the whole record like the sheet's OK.
     const PlayerState before = m_doc.StateOf(*p, true);
-    m_doc.AddTracks(*p, files);
+    const std::vector<std::string> warnings = m_doc.AddTracks(*p, files);
     m_doc.SetBounds(*p, p->bounds); // more tracks may change the minimum size
     m_doc.Record({"Add Tracks", {{p->id, before, m_doc.StateOf(*p, true)}}});
     m_canvas->DocumentChanged();
     UpdateStatus();
     SetStatusText(wxString::Format("Added %zu track(s) to %s", files.size(), wxString::FromUTF8(id)), 0);
+    // A scripted session hears them on stderr, as its publish warnings.
+    if (IsScriptedSession()) {
+        for (const std::string& w : warnings)
+            std::fprintf(stderr, "lumivox-studio: warning: %s\n", TerminalText(w).c_str());
+    } else if (!warnings.empty()) {
+        std::string message = "Added the tracks, with warnings:";
+        for (const std::string& w : warnings)
+            message += "\n  " + w;
+        wxMessageBox(wxString::FromUTF8(message), "Lumivox Studio", wxOK | wxICON_WARNING, this);
+    }
+}
+
+void StudioFrame::ToggleEvenLoudness(const std::string& id) {
+    StudioPlayer* p = m_doc.Find(id);
+    if (!p)
+        return;
+    const PlayerState before = m_doc.StateOf(*p, false);
+    p->evenLoudness = !p->evenLoudness;
+    m_doc.Record({"Even Loudness", {{p->id, before, m_doc.StateOf(*p, false)}}});
+    UpdateStatus();
 }
 
 void StudioFrame::DeletePlayer(const std::string& id) {
@@ -433,6 +458,8 @@ void StudioFrame::UpdateStatus() {
     const bool selected = m_doc.Find(m_canvas->Selected()) != nullptr;
     bar->Enable(wxID_DELETE, selected);
     bar->Enable(ID_PROPERTIES, selected);
+    bar->Enable(ID_EVEN_LOUDNESS, selected);
+    bar->Check(ID_EVEN_LOUDNESS, selected && m_doc.Find(m_canvas->Selected())->evenLoudness);
 }
 
 void StudioFrame::OnOpen(wxCommandEvent&) {

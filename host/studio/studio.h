@@ -22,6 +22,8 @@ class StudioFrame : public wxFrame {
     void DeletePlayer(const std::string& id);
     // Audio files dropped onto a player; throws when a file is refused.
     void AddTracksToPlayer(const std::string& id, const std::vector<std::string>& files);
+    // The page's setting of one player: its tracks at their measured gains or not.
+    void ToggleEvenLoudness(const std::string& id);
     void SwitchBreakpoint(int breakpoint);
     void OpenProject(const std::string& path); // replaces the document without asking
     void SaveProject(const std::string& path);

@@ -5,6 +5,7 @@
 #include "dialogs/control_ids.h"
 #include "dialogs/track_editor.h"
 #include "fixture.h"
+#include "platform/media/loudness.h"
 #include "tests/support/temp_folder.h"
 #include <unistd.h>
 
@@ -179,9 +180,57 @@ TEST_F(EditorTagsTest, AddOnTheTracksPageStoresTheFilledTrack) {
         s.PressOK();
     });
     ASSERT_EQ(e.m_tracks.GetSize(), 1);
+    LvxLoudness l;
+    CString error;
+    ASSERT_TRUE(LvxMeasureLoudness(CString::FromUtf8(m_song.string()), l, error)) << error.ToUtf8();
     EXPECT_EQ(e.m_tracks[0].ToUtf8(), m_song.string() + "|Blue Hour|Mara Lind|" +
                                           (m_dir / "blue hour.png").string() +
-                                          "|rgba(224,64,32,.42), rgba(16,64,192,.18)|Ambient|88|2:05");
+                                          "|rgba(224,64,32,.42), rgba(16,64,192,.18)|Ambient|88|2:05|" +
+                                          LvxLoudnessFieldText(l).ToUtf8());
+}
+
+// Browse measures the chosen file; a source then typed by hand is another
+// file, whose loudness nobody knows, and one that cannot be measured says so.
+TEST_F(EditorTagsTest, BrowseMeasuresTheFileAndAHandTypedSourceForgetsIt) {
+    AnswerFileDialog(m_song);
+    for (bool retype : {false, true}) {
+        SCOPED_TRACE(retype ? "source typed afterwards" : "as browsed");
+        CAddMediaDlg dlg;
+        dlg.m_loudness = u"-1.00 LUFS -1.00 dBTP -17.00 dB"; // the row's old file
+        LvxPushModalScript([retype](CWnd* w) {
+            LvxClickButton(w, IDC_TRACK_BROWSE_SOURCE);
+            if (retype)
+                LvxSetEditText(w, IDC_TRACK_SOURCE, u"/music/other.mp3");
+            LvxClickButton(w, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        LvxLoudness l;
+        if (retype) {
+            EXPECT_TRUE(dlg.m_loudness.IsEmpty()) << dlg.m_loudness.ToUtf8();
+        } else {
+            ASSERT_TRUE(LvxParseLoudnessField(dlg.m_loudness.str(), l)) << dlg.m_loudness.ToUtf8();
+            // FFmpeg's sine source peaks at -18 dBFS, a tone some 3 dB under that.
+            EXPECT_NEAR(l.integrated, -21.7, 1.0);
+        }
+    }
+    EXPECT_TRUE(m_messages.empty());
+
+    const fs::path quiet = m_dir / "quiet.wav";
+    Shell("ffmpeg -v error -y -f lavfi -i anullsrc=r=44100:cl=mono -t 2 -c:a pcm_s16le " +
+          ShellQuote(quiet.string()));
+    AnswerFileDialog(quiet);
+    CAddMediaDlg dlg;
+    dlg.m_loudness = u"-1.00 LUFS -1.00 dBTP -17.00 dB";
+    LvxPushModalScript([](CWnd* w) {
+        LvxClickButton(w, IDC_TRACK_BROWSE_SOURCE);
+        LvxClickButton(w, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_source.ToUtf8(), quiet.string());
+    EXPECT_TRUE(dlg.m_loudness.IsEmpty());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].ToUtf8().find("quiet.wav cannot be measured"), std::string::npos)
+        << m_messages[0].ToUtf8();
 }
 
 } // namespace

@@ -81,6 +81,31 @@ TEST(Assets, ReplaceSourceOrCoverAndNormaliseTheRecord) {
     EXPECT_EQ(e.m_tracks[3], CString(u"d2|D|E|F|G|H|I|J"));
 }
 
+// The loudness field after the eight: kept by a rename (the host moved the
+// file, not its sound), read only in its own form.
+TEST(Assets, ARenameKeepsTheMeasuredLoudness) {
+    CBrixelExtension e;
+    e.m_tracks.RemoveAll();
+    e.m_tracks.Add(u"a.mp3|A|X|a.jpg|g|Rock|90|1:00|-9.30 LUFS -0.50 dBTP -8.70 dB|later");
+    e.m_tracks.Add(u"b.mp3|B|Y|b.jpg|g|Rock|90|1:00|-9.3 LUFS");
+    e.SetAssetFileName(0, u"/site/a.mp3");
+    e.SetAssetFileName(3, u"/site/b.jpg");
+    EXPECT_EQ(e.m_tracks[0], CString(u"/site/a.mp3|A|X|a.jpg|g|Rock|90|1:00|-9.30 LUFS -0.50 dBTP -8.70 dB"));
+    EXPECT_EQ(e.m_tracks[1], CString(u"b.mp3|B|Y|/site/b.jpg|g|Rock|90|1:00"));
+    struct Case {
+        const char16_t* record;
+        const char16_t* loudness;
+    } cases[] = {
+        {u"a|b|c|d|e|f|g|h|0.00 LUFS 0.00 dBTP 0.00 dB", u"0.00 LUFS 0.00 dBTP 0.00 dB"},
+        {u"a|b|c|d|e|f|g|h", u""},
+        {u"a|b|c|d|e|f|g|h|", u""},
+        {u"a|b|c|d|e|f|g|-9.30 LUFS -0.50 dBTP -8.70 dB", u""}, // the duration field, not the ninth
+        {u"a|b|c|d|e|f|g|h|extra|-9.30 LUFS -0.50 dBTP -8.70 dB", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LvxTrackLoudness(c.record).str(), c.loudness) << CString(c.record).ToUtf8();
+}
+
 TEST(Assets, OutOfRangeChangesNothing) {
     CBrixelExtension e;
     const CStringArray before = e.m_tracks;

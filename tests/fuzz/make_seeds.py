@@ -196,6 +196,30 @@ def cover_seeds():
             "huge.png": png(5, 4, two)[:16] + struct.pack(">II", 60000, 60000) + png(5, 4, two)[24:]}
 
 
+# --- audio for the loudness analysis -----------------------------------------
+def wav(channels, rate, bits, frames, claimed=None):
+    """A PCM WAV of a square wave; claimed overrides the data size in its header."""
+    import math
+    width = bits // 8
+    peak = (1 << (bits - 1)) - 1
+    body = b""
+    for i in range(frames):
+        v = int(peak * 0.3 * (1 if (i // 50) % 2 else -1) * math.cos(i / 9.0))
+        body += v.to_bytes(width, "little", signed=True) * channels
+    size = len(body) if claimed is None else claimed
+    fmt = struct.pack("<HHIIHH", 1, channels, rate, rate * channels * width, channels * width, bits)
+    return (b"RIFF" + struct.pack("<I", 36 + size) + b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt +
+            b"data" + struct.pack("<I", size) + body)
+
+
+def loudness_seeds():
+    stereo = wav(2, 8000, 16, 8000)
+    return {"stereo.wav": stereo, "mono24.wav": wav(1, 8000, 24, 6000), "six.wav": wav(6, 8000, 16, 4000),
+            "cut.wav": stereo[:len(stereo) // 3], "claims_more.wav": wav(2, 8000, 16, 2000, 0x7FFFFFF0),
+            "no_rate.wav": wav(2, 0, 16, 100), "many_channels.wav": wav(40, 8000, 16, 50),
+            "playlist.m3u8": b"#EXTM3U\n#EXTINF:1,\n/etc/passwd\n"}
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -213,6 +237,7 @@ def main():
         ("fuzz_project", project_seeds()),
         ("fuzz_server", server_seeds()),
         ("fuzz_covers", cover_seeds()),
+        ("fuzz_loudness", loudness_seeds()),
     ):
         folder = os.path.join(out, target)
         os.makedirs(folder, exist_ok=True)

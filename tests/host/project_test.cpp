@@ -44,6 +44,29 @@ TEST(ProjectFile, RoundTripKeepsPlayersBoundsAndBreakpoint) {
     EXPECT_EQ(q.NextId(), "lumivox2");
 }
 
+// A player's page setting needs format 2; a project without one stays format
+// 1, byte for byte, so that hosts that read only format 1 still open it.
+TEST(ProjectFile, EvenLoudnessOffIsKeptPerPlayerInFormatTwo) {
+    const auto plain = EncodeProject(Sample());
+    EXPECT_EQ(plain[4], 1);
+    Project p = Sample();
+    p.players[1].evenLoudness = false;
+    const auto bytes = EncodeProject(p);
+    EXPECT_EQ(bytes[4], 2);
+    EXPECT_EQ(bytes.size(), plain.size() + 8) << "one int per player";
+    Project q = DecodeProject(bytes, "p.lvxp");
+    ASSERT_EQ(q.players.size(), 2u);
+    EXPECT_TRUE(q.players[0].evenLoudness);
+    EXPECT_FALSE(q.players[1].evenLoudness);
+    EXPECT_EQ(q.players[0].record, (std::vector<BYTE>{1, 2, 3}));
+    EXPECT_EQ(EncodeProject(q), bytes);
+    for (const Project& r : {DecodeProject(plain, "p.lvxp")})
+        for (const ProjectPlayer& pl : r.players)
+            EXPECT_TRUE(pl.evenLoudness) << pl.id;
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_NE(Error(std::vector<BYTE>(bytes.begin(), bytes.begin() + cut)), "") << "cut at " << cut;
+}
+
 TEST(ProjectFile, EveryTruncationIsReportedNeverAccepted) {
     const auto bytes = EncodeProject(Sample());
     for (size_t cut = 0; cut < bytes.size(); ++cut) {

@@ -4,6 +4,7 @@
 #include "host/cli.h"
 #include "host/project.h"
 #include "host/record_items.h"
+#include "platform/media/loudness.h"
 #include "tests/support/host_run.h"
 #include "tests/support/temp_folder.h"
 #include <array>
@@ -57,10 +58,23 @@ TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()))
         << "the tracks already there stay first";
     const std::string d = m_dir.path.string();
-    EXPECT_EQ(after[before.size()], d + "/three.ogg|Third|||||140|0:10");
-    EXPECT_EQ(after[before.size() + 1], d + "/one.flac|First Light|Ode|" + d +
-                                            "/one.png|rgba(224,64,32,.42), rgba(16,64,192,.18)|Folk||0:03");
-    EXPECT_EQ(after[before.size() + 2], d + "/two untitled.mp3|two untitled||||||1:04");
+    // The eight fields of old, then the loudness each file was measured at
+    // (FFmpeg's sine source peaks at -18 dBFS: a 330 Hz tone about -22 LUFS).
+    const std::string expected[] = {d + "/three.ogg|Third|||||140|0:10",
+                                    d + "/one.flac|First Light|Ode|" + d +
+                                        "/one.png|rgba(224,64,32,.42), rgba(16,64,192,.18)|Folk||0:03",
+                                    d + "/two untitled.mp3|two untitled||||||1:04"};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string& t = after[before.size() + i];
+        const size_t bar = t.rfind('|');
+        EXPECT_EQ(t.substr(0, bar), expected[i]);
+        LvxLoudness l;
+        ASSERT_TRUE(LvxParseLoudnessField(CString::FromUtf8(t.substr(bar + 1)).str(), l)) << t;
+        EXPECT_NEAR(l.integrated, -22.0, 1.0) << t;
+        EXPECT_NEAR(l.gain, LvxLoudnessGain(l.integrated, l.truePeak), 0.011) << t;
+        EXPECT_GT(l.gain, 3.0) << t;
+        EXPECT_NE(r.out.find(t.substr(bar + 1)), std::string::npos) << "the summary shows it\n" << r.out;
+    }
     EXPECT_EQ(ReadBytes(m_dir / "one.png"), ReadBytes(m_dir / "art.png"));
     EXPECT_NE(r.out.find("added 3 track(s)"), std::string::npos) << r.out;
 
@@ -183,6 +197,24 @@ TEST_F(AddTracksTest, ARefusedFileLeavesTheListAndTheFolderAsTheyWere) {
     EXPECT_NE(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\"|\""), std::string::npos) << r.out;
     EXPECT_EQ(ReadBytes(m_record), record);
+}
+
+// Silence is audio with tags and a length, but nothing to bring to a level:
+// the track is added without a loudness and the user hears why.
+TEST_F(AddTracksTest, AFileThatCannotBeMeasuredIsAddedWithAWarning) {
+    Shell("ffmpeg -v error -y -f lavfi -i anullsrc=r=44100:cl=mono -t 2 -c:a pcm_s16le " + F("quiet.wav"));
+    HostRun r = Host("add-tracks " + F("quiet.wav") + " " + F("one.flac") + " --record " +
+                     ShellQuote(m_record.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> after = Tracks(ReadBytes(m_record));
+    EXPECT_EQ(after[after.size() - 2], m_dir.path.string() + "/quiet.wav|quiet||||||0:02");
+    EXPECT_NE(after.back().find(" LUFS "), std::string::npos) << after.back();
+    EXPECT_NE(r.out.find("warning: " + m_dir.path.string() + "/quiet.wav cannot be measured"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("not measured"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Measuring loudness"), std::string::npos) << "no progress line into a pipe\n"
+                                                                   << r.out;
 }
 
 // Its name taken by another file, and the next free one too long for the

@@ -187,6 +187,53 @@ TEST_F(HostOutput, PublishSeveralPlayersWithDistinctIdentifiers) {
     EXPECT_EQ(Count(page, "@media (max-width: "), 4u + 3u); // four blocks plus each player's stacking rule
 }
 
+// Even loudness is the page's setting for each player: on, the page carries
+// the measured gains; off (on the command line, or kept in the project), none.
+TEST_F(HostOutput, EvenLoudnessOffPublishesNoGains) {
+    CBrixelExtension e;
+    e.m_tracks.RemoveAll();
+    e.m_tracks.Add(u"https://x.test/a.mp3|A|||||||-24.10 LUFS -7.25 dBTP 6.10 dB");
+    e.m_tracks.Add(u"https://x.test/b.mp3|B");
+    e.m_tracks.Add(u"https://x.test/c.mp3|C|||||||-8.00 LUFS -0.10 dBTP -10.00 dB");
+    const std::string record = Record(e);
+    const std::string project = (base / "site.lvxp").string();
+    ASSERT_EQ(Host({"project-new", project, "--players", "0"}).status, 0);
+    ASSERT_EQ(Host({"project-add", project, "--record", record, "--id", "deck"}).status, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> setting; // an even-loudness command first, or none
+        std::vector<std::string> publish;
+        size_t gains;
+    } cases[] = {
+        {"record", {}, {"--record", record}, 2},
+        {"record, switched off", {}, {"--record", record, "--no-even-loudness"}, 0},
+        {"project", {}, {"--project", project}, 2},
+        {"project, player off", {"off"}, {"--project", project}, 0},
+        {"project, player on again", {"on"}, {"--project", project}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.setting.empty()) {
+            const HostRun r = Host({"even-loudness", c.setting[0], "--project", project, "--player", "deck"});
+            ASSERT_EQ(r.status, 0) << r.out;
+        }
+        const fs::path site = base / "gain";
+        std::vector<std::string> args = {"publish", site.string(), "--id", "deck"};
+        args.insert(args.end(), c.publish.begin(), c.publish.end());
+        const HostRun r = Host(args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string page = ReadAll(site / "index.html");
+        EXPECT_EQ(Count(page, " data-gain=\""), c.gains);
+        if (c.gains) {
+            EXPECT_NE(page.find("data-duration=\"\" data-gain=\"-10.00\"></button>"), std::string::npos);
+        }
+        EXPECT_EQ(Count(page, "<button class=\"lvx-track\""), 3u);
+        EXPECT_EQ(Count(page, "data-duration=\"\""), 3u);
+    }
+    EXPECT_NE(Host({"even-loudness", "maybe", "--project", project, "--player", "deck"}).status, 0);
+    EXPECT_NE(Host({"even-loudness", "off", "--project", project, "--player", "nobody"}).status, 0);
+}
+
 TEST_F(HostOutput, PublishHonoursTheFolderOptions) {
     CBrixelExtension e;
     fs::create_directories(base / "media");

@@ -293,6 +293,28 @@ TEST(Markup, DataButtonSubstitutesAndResolvesAddresses) {
          u"data-title=\"T\" "
          u"data-artist=\"A\" data-cover=\"https://x.test/c.jpg\" data-category=\"Pop\" data-glow=\"g\" "
          u"data-duration=\"2:00\"></button>"},
+        {"measured loudness gives the gain",
+         u"",
+         {},
+         u"https://x.test/a.mp3|T|A|https://x.test/c.jpg|g|Pop|1|2:00|-24.10 LUFS -7.25 dBTP 6.10 dB",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"https://x.test/a.mp3\" "
+         u"data-title=\"T\" "
+         u"data-artist=\"A\" data-cover=\"https://x.test/c.jpg\" data-category=\"Pop\" data-glow=\"g\" "
+         u"data-duration=\"2:00\" data-gain=\"6.10\"></button>"},
+        {"a short record with its loudness",
+         u"",
+         {},
+         u"https://x.test/a.mp3|Song||||||| -1.00 dB",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"https://x.test/a.mp3\" "
+         u"data-title=\"Song" +
+             defaults},
+        {"text after the eight fields that is no measurement",
+         u"",
+         {},
+         u"https://x.test/a.mp3|Song|||||||\"><script>alert(1)</script>|-9.00 LUFS 0.00 dBTP -9.00 dB",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"https://x.test/a.mp3\" "
+         u"data-title=\"Song" +
+             defaults},
     };
     for (const Case& c : cases) {
         CBrixelExtension e;
