@@ -96,7 +96,11 @@ TEST_F(AddTracksTest, ACoverTooCostlyToDecodeIsLeftOutWithAWarning) {
                          " is not used"),
               std::string::npos)
         << r.out;
-    EXPECT_EQ(Tracks(ReadBytes(m_record)).back(), (m_dir / "costly.mp3").string() + "|Costly||||||0:02");
+    // No cover and no glow; the loudness measured after the eight fields stays.
+    const std::string fields = (m_dir / "costly.mp3").string() + "|Costly||||||0:02";
+    const std::string track = Tracks(ReadBytes(m_record)).back();
+    EXPECT_EQ(track.substr(0, fields.size()), fields);
+    EXPECT_TRUE(track.size() == fields.size() || track[fields.size()] == '|') << track;
 }
 
 // A music file named like an option cannot redirect the command: after the
