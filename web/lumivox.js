@@ -339,6 +339,9 @@
     this.emptyLabel = root.getAttribute('data-label-empty') || 'No matching tracks found.';
     this.stageTitle = this.artStage && this.artStage.getAttribute('title');
     this.lastVolume = this.volume ? Number(this.volume.value) : 0.78;
+    // The playing track's measured gain as a factor of the visitor's level: audio.volume is their
+    // level times this, and the slider shows audio.volume divided by it.
+    this.scale = 1;
 
     // Two players with the same label would be two landmarks of one name.
     var label = this.shell && this.shell.getAttribute('aria-label');
@@ -370,7 +373,7 @@
     this.bind();
     this.buildCategories();
     this.loadTrack(0, false);
-    if (this.audio && this.volume) this.audio.volume = Number(this.volume.value);
+    if (this.audio && this.volume) this.setLevel(Number(this.volume.value));
     setRangeFill(this.progress);
     setRangeFill(this.volume);
     this.showVolume();
@@ -443,7 +446,8 @@
       cover: get('data-cover', ''),
       category: get('data-category', get('data-genre', 'Audio')),
       glow: get('data-glow', ''),
-      duration: get('data-duration', '')
+      duration: get('data-duration', ''),
+      gain: parseFloat(get('data-gain', '0')) || 0
     };
   };
 
@@ -711,7 +715,14 @@
     clearTimeout(this.retryTimer);
     delete this.passed[this.currentIndex];
     var track = this.getTrack(this.currentIndex);
-    if (this.audio) this.audio.src = track.src;
+    if (this.audio) {
+      this.audio.src = track.src;
+      // Only attenuation: a boost above the file's own level would need Web Audio, which a file
+      // from another origin without CORS would play as silence.
+      var level = this.level();
+      this.scale = Math.min(1, Math.pow(10, track.gain / 20));
+      this.setLevel(level);
+    }
     if (this.cover) {
       this.cover.src = track.cover || FALLBACK_COVER;
       this.cover.alt = track.title + ' by ' + track.artist;
@@ -1010,11 +1021,20 @@
     setAttr(this.progress, 'aria-valuetext', t + ' of ' + d);
   };
 
+  /** The visitor's own level, whatever the playing track's gain. */
+  Lumivox.prototype.level = function () {
+    return Math.min(1, this.audio.volume / this.scale);
+  };
+
+  Lumivox.prototype.setLevel = function (v) {
+    this.audio.volume = Math.min(1, Math.max(0, v * this.scale));
+  };
+
   /** Follows the audio element's volume and mute, whoever changed them. */
   Lumivox.prototype.showVolume = function () {
     var a = this.audio;
     if (!a) return;
-    var v = a.muted ? 0 : a.volume;
+    var v = a.muted ? 0 : this.level();
     if (this.volume) {
       if (Number(this.volume.value) !== v) this.volume.value = v;
       this.volume.setAttribute('aria-valuetext', Math.round(v * 100) + '%');
@@ -1145,7 +1165,7 @@
     });
     on(audio, 'error', function () { self.failTrack(); });
     on(audio, 'volumechange', function () {
-      if (!audio.muted && audio.volume > 0) self.lastVolume = audio.volume;
+      if (!audio.muted && audio.volume > 0) self.lastVolume = self.level();
       self.showVolume();
     });
     on(audio, 'loadedmetadata', function () { self.showTime(); });
@@ -1180,7 +1200,7 @@
     });
     on(this.volume, 'input', function () {
       var v = Number(self.volume.value);
-      audio.volume = v;
+      self.setLevel(v);
       audio.muted = v === 0;
       if (v > 0) self.lastVolume = v;
       self.showVolume();
@@ -1190,7 +1210,7 @@
       audio.muted = !audio.muted;
       if (self.volume) {
         self.volume.value = audio.muted ? 0 : (self.lastVolume || 0.78);
-        audio.volume = Number(self.volume.value);
+        self.setLevel(Number(self.volume.value));
         setRangeFill(self.volume);
       }
       self.showVolume();

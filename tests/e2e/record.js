@@ -120,7 +120,10 @@ function writeRecord(items) {
 
 // One track record: the eight fields joined by "|" (source, title, artist, cover, glow, genre, bpm, duration).
 function trackRecord(t) {
-  return [t.src, t.title, t.artist, t.cover, t.glow || '', t.genre, t.bpm || '', t.duration || ''].join('|');
+  const fields = [t.src, t.title, t.artist, t.cover, t.glow || '', t.genre, t.bpm || '', t.duration || ''];
+  // The loudness measured when a track is added, as "-9.30 LUFS -0.50 dBTP -8.70 dB".
+  if (t.loudness) fields.push(t.loudness);
+  return fields.join('|');
 }
 
 /**

@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { player, playerMarkup, page, click, fire, shows } = require('./helper');
+const { player, playerMarkup, page, click, fire, shows, track } = require('./helper');
 
 
 const MUTED = 'mute/Unmute';
@@ -83,4 +83,34 @@ test('without a volume slider the mute button only toggles muting', () => {
   assert.equal(audio.muted, true);
   assert.equal(audio.volume, before);
   assert.equal(shows(p.document.querySelector('.lvx-mute')), MUTED);
+});
+
+test("a track's measured gain lowers the sound, not the visitor's level; a boost is left out", () => {
+  const loud = (gain) => '-9.00 LUFS -0.50 dBTP ' + gain + ' dB';
+  const p = player({
+    tracks: [
+      track('Loud', 'Rock', { loudness: loud('-6.02') }),
+      track('Plain', 'Rock'),
+      track('Quiet', 'Rock', { loudness: loud('4.00') }),
+    ],
+  });
+  const volume = p.$('.lvx-volume');
+  const near = (a, b, what) => assert.ok(Math.abs(a - b) < 1e-3, what + ': ' + a + ' is not ' + b);
+  assert.equal(p.$$('.lvx-track')[0].getAttribute('data-gain'), '-6.02');
+  drag(volume, '0.8');
+  near(p.audio.volume, 0.4, 'the loud track at the visitor level 0.8');
+  assert.equal(volume.value, '0.8');
+  assert.equal(volume.getAttribute('aria-valuetext'), '80%');
+  click(p.$('.lvx-next'));
+  near(p.audio.volume, 0.8, 'a track without a gain');
+  assert.equal(volume.value, '0.8');
+  click(p.$('.lvx-next'));
+  near(p.audio.volume, 0.8, 'a gain above 0 dB');
+  click(p.$('.lvx-next'));
+  near(p.audio.volume, 0.4, 'back on the loud track');
+  // Mute and unmute come back to the visitor's level, scaled again.
+  click(p.$('.lvx-mute'));
+  click(p.$('.lvx-mute'));
+  near(p.audio.volume, 0.4, 'after mute and unmute');
+  assert.equal(volume.value, '0.8');
 });
