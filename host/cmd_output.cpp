@@ -2,6 +2,7 @@
 // and a complete published page with its files.
 #include "host/page.h"
 #include "host/session.h"
+#include "host/tracks.h"
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,7 @@ int RunPublish(HostContext& ctx) {
         table = DefaultPublishFolders();
     PageContent content;
     content.localFonts = o.Has("--local-fonts");
+    content.sampleTracks = SampleTracks(ctx.module);
     const std::string page = PublishWithWarnings(players, table, o.args[0], content, MediaFoldersOf(o));
     std::printf("%s\n", page.c_str());
     return 0;

@@ -37,7 +37,7 @@ int RunAddTracks(HostContext& ctx) {
     } catch (const CoverWriteError& e) {
         throw HostError(std::string(e.what()) + " Give --covers DIR for a folder that takes the covers.");
     }
-    record = AppendTracks(record, tracks);
+    record = AddTracksToRecord(record, tracks, SampleTracks(ctx.module));
     LoadRecordBytes(*ctx.module.Create(), record, target);
     if (player) {
         player->record = record;
@@ -59,7 +59,8 @@ CommandRegistration
     cmdAddTracks({"add-tracks", "add-tracks FILE... --record R | --project P --player ID",
                   "add audio files as tracks, with their tags, covers and glow",
                   "Reads each audio file (MP3, M4A/AAC, Ogg Vorbis or Opus, FLAC, WAV) and appends it\n"
-                  "to the player's track list in the order given: title, artist, genre and BPM from\n"
+                  "to the player's track list in the order given (a new player's sample tracks make\n"
+                  "way for the first ones added): title, artist, genre and BPM from\n"
                   "its tags (the file name when it has no title), its length as m:ss, and its\n"
                   "embedded cover, written beside the file (or into --covers DIR, never over a\n"
                   "different file) with the track's glow taken from the cover's colours. A damaged\n"

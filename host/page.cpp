@@ -4,6 +4,7 @@
 #include "host/module.h"
 #include "host/record_items.h"
 #include "host/session.h"
+#include "host/tracks.h"
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -220,6 +221,13 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
         if (warnings)
             warnings->insert(warnings->end(), fonts.warnings.begin(), fonts.warnings.end());
     }
+    if (warnings && !content.sampleTracks.empty())
+        for (const PagePlayer& p : players)
+            if (RecordTracks(StoreRecordBytes(*p.element)) == content.sampleTracks)
+                warnings->push_back(p.id +
+                                    " still holds the sample tracks: they are placeholders on a server "
+                                    "that is not yours and will not play on your site; add your own "
+                                    "tracks (drop audio files onto the player, or add-tracks)");
     const std::string page = BuildPage(players, breakpoints, withFonts);
     const std::string path = dir + "index.html";
     WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));

@@ -54,6 +54,10 @@ struct PageContent {
     // makes. What could not be published is a warning.
     bool localFonts = false;
     std::string fontFaces;
+    // The track list a new player starts with (SampleTracks): a player that
+    // still holds it is published with a warning that its tracks are
+    // placeholders. Empty: not looked at.
+    std::vector<CString> sampleTracks;
 };
 
 // The complete page. Selects each player's default view (breakpoint -1) first,

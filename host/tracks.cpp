@@ -59,9 +59,25 @@ std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files
     return records;
 }
 
-std::vector<BYTE> AppendTracks(const std::vector<BYTE>& record, const std::vector<CString>& tracks) {
+std::vector<CString> RecordTracks(const std::vector<BYTE>& record) {
+    const std::vector<RecordItem> items = ReadRecordItems(record);
+    const CStringArray& list = items[kRecordTracksItem - 1].list;
+    std::vector<CString> out;
+    for (int i = 0; i < list.GetSize(); ++i)
+        out.push_back(list[i]);
+    return out;
+}
+
+std::vector<CString> SampleTracks(const ElementModule& module) {
+    return RecordTracks(StoreRecordBytes(*module.Create()));
+}
+
+std::vector<BYTE> AddTracksToRecord(const std::vector<BYTE>& record, const std::vector<CString>& tracks,
+                                    const std::vector<CString>& samples) {
     std::vector<RecordItem> items = ReadRecordItems(record);
     CStringArray& list = items[kRecordTracksItem - 1].list;
+    if (!tracks.empty() && RecordTracks(record) == samples)
+        list.RemoveAll();
     for (const CString& t : tracks)
         list.Add(t);
     return WriteRecordItems(items);

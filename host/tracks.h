@@ -16,6 +16,14 @@ struct CoverWriteError : HostError {
 std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files,
                                            const std::string& coverFolder = "");
 
-// The element record with the tracks appended to its track list; the rest
-// of the record stays byte for byte.
-std::vector<BYTE> AppendTracks(const std::vector<BYTE>& record, const std::vector<CString>& tracks);
+// The track list of an element record.
+std::vector<CString> RecordTracks(const std::vector<BYTE>& record);
+// The track list a new element starts with: sample tracks on a web server
+// that is not the designer's, placeholders for their own.
+std::vector<CString> SampleTracks(const ElementModule& module);
+
+// The element record with the tracks added to its track list: they take the
+// place of a list that is still exactly the samples, else they are appended.
+// The rest of the record stays byte for byte.
+std::vector<BYTE> AddTracksToRecord(const std::vector<BYTE>& record, const std::vector<CString>& tracks,
+                                    const std::vector<CString>& samples);

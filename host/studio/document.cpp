@@ -218,7 +218,8 @@ void StudioDocument::New() {
 }
 
 void StudioDocument::AddTracks(StudioPlayer& p, const std::vector<std::string>& files) {
-    const std::vector<BYTE> record = AppendTracks(StoreRecordBytes(*p.element), TrackRecordsFromFiles(files));
+    const std::vector<BYTE> record =
+        AddTracksToRecord(StoreRecordBytes(*p.element), TrackRecordsFromFiles(files), SampleTracks(m_module));
     // A fresh element takes the record, so a failure leaves the player as it was.
     auto e = m_module.Create();
     LoadRecordBytes(*e, record, "player " + p.id);
@@ -272,6 +273,7 @@ std::string StudioDocument::Publish(const std::string& dir, bool localFonts,
         page.push_back({p.element.get(), p.id});
     PageContent content;
     content.localFonts = localFonts;
+    content.sampleTracks = SampleTracks(m_module);
     const std::string out =
         PublishPage(page, PageBreakpoints(page), DefaultPublishFolders(),
                     dir.empty() || dir.back() == '/' ? dir : dir + "/", content, {}, warnings);

@@ -73,8 +73,9 @@ class StudioDocument {
     // records nothing, so that a drag becomes one step when it ends.
     void SetBounds(StudioPlayer& p, RECT r);
     // Appends audio files to the player's tracks, each with its tags, cover
-    // and glow. The one change of a player's record outside its sheet; throws
-    // HostError, changing nothing, when a file is refused.
+    // and glow; they take the place of the untouched sample tracks. The one
+    // change of a player's record outside its sheet; throws HostError,
+    // changing nothing, when a file is refused.
     void AddTracks(StudioPlayer& p, const std::vector<std::string>& files);
 
     // What a change will record: the player's place, bounds and, with

@@ -35,6 +35,9 @@ cat > "$work/drop.txt" <<SCRIPT
 insert
 drop lumivox1 $work/harbour.m4a $work/static.flac $work/late-train.mp3
 save $work/site.lvxp
+menu Edit > Undo
+save $work/undone.lvxp
+menu Edit > Redo
 properties lumivox1
 wait 300
 screenshot $shots/studio-tracks-from-tags.png
@@ -44,13 +47,23 @@ SCRIPT
 "$studio" --module "$module" --script "$work/drop.txt"
 
 html=$("$host" --module "$module" html --raw --project "$work/site.lvxp" --player lumivox1)
-order=$(grep -o 'data-title="[^"]*"' <<<"$html" | tail -3 | tr '\n' ,)
-[ "$order" = 'data-title="Harbour Lights",data-title="Static Bloom",data-title="late-train",' ] || fail "tracks not in the order dropped: $order"
+# The new player's sample tracks made way for the dropped ones, in one step.
+order=$(grep -o 'data-title="[^"]*"' <<<"$html" | tr '\n' ,)
+[ "$order" = 'data-title="Harbour Lights",data-title="Static Bloom",data-title="late-train",' ] || fail "the player does not hold just the dropped tracks, in order: $order"
+undone=$("$host" --module "$module" html --raw --project "$work/undone.lvxp" --player lumivox1)
+fresh=$("$host" --module "$module" html --raw)
+[ "$undone" = "$fresh" ] || fail "one undo did not bring back the sample tracks"
 grep -q 'Nora Vale' <<<"$html" || fail "the artist tag did not reach the track"
 grep -q '3:07' <<<"$html" || fail "the length of harbour.m4a is not 3:07"
 grep -q 'rgba(240,138,36,.42), rgba(90,44,160,.18)' <<<"$html" || fail "the glow of the amber cover is missing"
 [ -s "$work/harbour.png" ] && cmp -s "$work/harbour.png" "$work/amber.png" || fail "the embedded cover was not written beside harbour.m4a"
 [ -s "$shots/studio-tracks-from-tags.png" ] || fail "no screenshot"
+
+# Publishing a page whose player still holds the samples warns about them.
+printf 'insert\npublish %s\nquit\n' "$work/samples-site" > "$work/samples.txt"
+out=$("$studio" --module "$module" --script "$work/samples.txt" 2>&1) || fail "publishing the samples failed: $out"
+grep -q 'warning: lumivox1 still holds the sample tracks: they are placeholders' <<<"$out" ||
+  fail "publishing the sample tracks gave no warning: $out"
 
 # A damaged file among the dropped ones: the script stops with its name, the
 # project saved before keeps its tracks.
