@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 const char* const kCrLf = "\r\n";
@@ -172,7 +174,7 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
         "<meta name=\"description\" content=\"" + HtmlText(content.description) + "\">";
     for (const char* line : {"<!DOCTYPE html>", "<html lang=\"en\">", "<head>", "<meta charset=\"utf-8\">",
                              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-                             title.c_str(), description.c_str(),
+                             kPageGeneratorMark, title.c_str(), description.c_str(),
                              // No icon of its own: keeps browsers from asking the site for one.
                              "<link rel=\"icon\" href=\"data:,\">"}) {
         page += line;
@@ -194,6 +196,23 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
     return page;
 }
 
+ForeignPage::ForeignPage(const std::string& page_)
+    : HostError(page_ + " is a page that Lumivox did not publish; publishing here would replace it"),
+      page(page_) {}
+
+bool IsOwnPage(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // The mark stands in the head's first lines; a page of ours is never
+    // told apart by more than its start.
+    std::ifstream in(path, std::ios::binary);
+    std::string start(4096, '\0');
+    in.read(start.data(), std::streamsize(start.size()));
+    start.resize(size_t(in.gcount()));
+    return start.find(kPageGeneratorMark) != std::string::npos;
+}
+
 std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
                         const std::vector<std::string>& folderTable, const std::string& outDir,
                         const PageContent& content, const MediaFolders& media,
@@ -211,6 +230,10 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
     std::string dir = outDir;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
+    const std::string path = dir + "index.html";
+    struct stat existing;
+    if (!content.replaceForeignPage && ::lstat(path.c_str(), &existing) == 0 && !IsOwnPage(path))
+        throw ForeignPage(path);
     PageContent withFonts = content;
     if (content.localFonts) {
         std::vector<std::string> families;
@@ -229,7 +252,6 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
                                     "that is not yours and will not play on your site; add your own "
                                     "tracks (drop audio files onto the player, or add-tracks)");
     const std::string page = BuildPage(players, breakpoints, withFonts);
-    const std::string path = dir + "index.html";
     WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));
     // CopyFiles reports nothing by design, so the host reads back what the
     // page links and looks at each file itself.

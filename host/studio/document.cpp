@@ -267,13 +267,14 @@ void StudioDocument::Save(const std::string& path) {
 }
 
 std::string StudioDocument::Publish(const std::string& dir, bool localFonts,
-                                    std::vector<std::string>* warnings) {
+                                    std::vector<std::string>* warnings, bool replaceForeignPage) {
     std::vector<PagePlayer> page;
     for (StudioPlayer& p : m_players)
         page.push_back({p.element.get(), p.id});
     PageContent content;
     content.localFonts = localFonts;
     content.sampleTracks = SampleTracks(m_module);
+    content.replaceForeignPage = replaceForeignPage;
     const std::string out =
         PublishPage(page, PageBreakpoints(page), DefaultPublishFolders(),
                     dir.empty() || dir.back() == '/' ? dir : dir + "/", content, {}, warnings);

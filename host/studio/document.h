@@ -104,8 +104,10 @@ class StudioDocument {
     // Publishes index.html and the files into dir; returns the page path.
     // localFonts puts the players' font into the site; warnings, when given,
     // hears what the page left out.
+    // An index.html there that Lumivox did not publish stops it (ForeignPage)
+    // unless replaceForeignPage is set.
     std::string Publish(const std::string& dir, bool localFonts = false,
-                        std::vector<std::string>* warnings = nullptr);
+                        std::vector<std::string>* warnings = nullptr, bool replaceForeignPage = false);
 
   private:
     ElementModule::Element ElementFrom(const std::string& id, const std::vector<BYTE>& record,

@@ -377,7 +377,16 @@ std::string StudioFrame::PublishTo(const std::string& dir, bool localFonts,
     std::string page;
     std::vector<std::string> warnings;
     try {
-        page = m_doc.Publish(dir, localFonts, &warnings);
+        try {
+            page = m_doc.Publish(dir, localFonts, &warnings);
+        } catch (const ForeignPage& e) {
+            if (!AskReplacePage(this, e.page)) {
+                SetStatusText(wxString::FromUTF8("Not published: " + e.page + " was kept"), 0);
+                return "";
+            }
+            warnings.clear();
+            page = m_doc.Publish(dir, localFonts, &warnings, true);
+        }
     } catch (const PublishIncomplete& e) {
         // The page was written but not every file it links: the designer stays
         // at their breakpoint, and the caller shows the list of what is missing.
@@ -470,7 +479,7 @@ void StudioFrame::OnPublish(wxCommandEvent&) {
     try {
         std::vector<std::string> warnings;
         const std::string page = PublishTo(m_publish.folder, m_publish.localFonts, &warnings);
-        if (!warnings.empty()) {
+        if (!page.empty() && !warnings.empty()) {
             std::string message = "Published " + page + ", with warnings:";
             for (const std::string& w : warnings)
                 message += "\n  " + w;
