@@ -235,12 +235,15 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
     if (!content.replaceForeignPage && ::lstat(path.c_str(), &existing) == 0 && !IsOwnPage(path))
         throw ForeignPage(path);
     PageContent withFonts = content;
+    std::vector<std::string> ownFiles = {path};
     if (content.localFonts) {
         std::vector<std::string> families;
         for (const PagePlayer& p : players)
             families.push_back(ElementFontFamily(*p.element));
         LocalFonts fonts = PublishLocalFonts(families, dir);
         withFonts.fontFaces = fonts.css;
+        for (const std::string& f : fonts.files)
+            ownFiles.push_back(dir + f);
         if (warnings)
             warnings->insert(warnings->end(), fonts.warnings.begin(), fonts.warnings.end());
     }
@@ -252,12 +255,19 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
                                     "that is not yours and will not play on your site; add your own "
                                     "tracks (drop audio files onto the player, or add-tracks)");
     const std::string page = BuildPage(players, breakpoints, withFonts);
-    WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));
     // CopyFiles reports nothing by design, so the host reads back what the
     // page links and looks at each file itself.
     PublishedFiles files;
     for (const PagePlayer& p : players)
         files.Expect(*p.element, dir, media);
+    // A track file must never take the place of the page or a font: with a
+    // shared project, that would put anyone's file on the site's front page.
+    for (const std::string& own : ownFiles)
+        if (const std::string source = files.SourceCopiedOnto(own); !source.empty())
+            throw HostError(
+                source + " would be published as " + own +
+                ", a file that publishing writes itself; rename it or change the publish folders");
+    WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));
     for (const PagePlayer& p : players)
         p.element->CopyFiles(Wide(dir), u"");
     if (warnings) {

@@ -418,4 +418,19 @@ TEST_F(HostPublishReport, APageLumivoxDidNotPublishIsReplacedOnlyWhenToldTo) {
     }
     EXPECT_EQ(ReadAll(base / "elsewhere.html"), "elsewhere") << "the link was replaced, not written through";
 }
+// Where the media root and the folder table bring a track file to the page's
+// own place, the module cannot see it: the host refuses before writing.
+TEST_F(HostPublishReport, ATrackFileThatWouldLandOnThePageIsRefused) {
+    std::ofstream(base / "media/index.html") << "<script>alert(1)</script>";
+    const std::string record = OneTrack((base / "media/index.html").string());
+    const fs::path pages = site / "pages";
+    HostRun r = RunHost("publish " + ShellQuote(pages.string()) + " --record " + ShellQuote(record) +
+                        " --root " + ShellQuote(site.string()) + " --folder html=pages");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find((base / "media/index.html").string() + " would be published as " +
+                         (pages / "index.html").string() + ", a file that publishing writes itself"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(pages / "index.html"));
+}
 } // namespace
