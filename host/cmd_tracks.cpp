@@ -6,7 +6,8 @@
 
 namespace {
 OptionRegistration optCovers(
-    {"--covers", "DIR", "add-tracks writes embedded covers into DIR (default: beside each audio file)"});
+    {"--covers", "DIR",
+     "add-tracks writes embedded covers into DIR (default: NAME-covers beside the project or record NAME)"});
 
 int RunAddTracks(HostContext& ctx) {
     const Options& o = ctx.options;
@@ -33,7 +34,12 @@ int RunAddTracks(HostContext& ctx) {
     }
     std::vector<CString> tracks;
     try {
-        tracks = TrackRecordsFromFiles(o.args, o.Get("--covers"));
+        // Beside the project or record, never in the music's own folders.
+        tracks =
+            o.Has("--covers")
+                ? TrackRecordsFromFiles(o.args, o.Get("--covers"))
+                : TrackRecordsFromFiles(
+                      o.args, CoversFolderFor(o.Get(o.Has("--record") ? "--record" : "--project")), true);
     } catch (const CoverWriteError& e) {
         throw HostError(std::string(e.what()) + " Give --covers DIR for a folder that takes the covers.");
     }
@@ -62,8 +68,10 @@ CommandRegistration
                   "to the player's track list in the order given (a new player's sample tracks make\n"
                   "way for the first ones added): title, artist, genre and BPM from\n"
                   "its tags (the file name when it has no title), its length as m:ss, and its\n"
-                  "embedded cover, written beside the file (or into --covers DIR, never over a\n"
-                  "different file) with the track's glow taken from the cover's colours. A damaged\n"
+                  "embedded cover, written into a folder beside the project or record (site.lvxp keeps\n"
+                  "them in site-covers/; --covers DIR names another; never over a different file and\n"
+                  "never into the music's own folder) with the track's glow taken from the cover's\n"
+                  "colours. A damaged\n"
                   "or non-audio file is refused and the track list is left as it was.\n\n"
                   "Example:\n  lumivox-host add-tracks ~/Music/*.flac --project site.lvxp --player lumivox1",
                   RunAddTracks});

@@ -1,6 +1,7 @@
 #include "host/tracks.h"
 #include "host/record_items.h"
 #include "platform/media/media.h"
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -13,13 +14,20 @@ void CheckNoSeparator(const std::string& path, const std::string& what) {
 }
 } // namespace
 
+std::string CoversFolderFor(const std::string& projectFile) {
+    const std::filesystem::path p = std::filesystem::absolute(projectFile).lexically_normal();
+    return (p.parent_path() / (p.stem().string() + "-covers")).string();
+}
+
 std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files,
-                                           const std::string& coverFolder) {
+                                           const std::string& coverFolder, bool createFolder) {
     const std::string folder =
         coverFolder.empty() ? "" : std::filesystem::absolute(coverFolder).lexically_normal().string();
     if (!folder.empty()) {
         CheckNoSeparator(folder, "the cover folder");
-        if (!LvxIsDirectory(Wide(folder)))
+        std::error_code ec;
+        const bool missing = !std::filesystem::exists(std::filesystem::symlink_status(folder, ec));
+        if (!(createFolder && missing) && !LvxIsDirectory(Wide(folder)))
             throw HostError("the cover folder " + folder + " is not a folder");
     }
     struct Read {
@@ -37,6 +45,13 @@ std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files
         if (!LvxReadTrackFile(r.path, r.info, error))
             throw HostError(Narrow(error));
         read.push_back(std::move(r));
+    }
+    if (createFolder && !folder.empty() &&
+        std::any_of(read.begin(), read.end(), [](const Read& r) { return !r.info.cover.empty(); })) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec)
+            throw CoverWriteError("cannot create the cover folder " + folder + ": " + ec.message() + ".");
     }
     std::vector<CString> records;
     for (const Read& r : read) {

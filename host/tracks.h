@@ -11,10 +11,16 @@ struct CoverWriteError : HostError {
 // One track record per file, in the order given. Every file is read before
 // anything is written; the first file refused (missing, damaged, no audio,
 // a "|" in its path) throws HostError naming it, and then nothing has been
-// written. Embedded covers go beside their audio file, or into coverFolder
-// (CoverWriteError when that fails).
+// written. Embedded covers go into coverFolder (CoverWriteError when that
+// fails), which createFolder makes when a cover needs it; an empty folder
+// puts them beside their audio file.
 std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files,
-                                           const std::string& coverFolder = "");
+                                           const std::string& coverFolder = "", bool createFolder = false);
+
+// Where the covers of a project's tracks are kept unless told otherwise: a
+// folder beside the project file named after it ("site.lvxp" keeps them in
+// "site-covers"), never the folders the music came from.
+std::string CoversFolderFor(const std::string& projectFile);
 
 // The track list of an element record.
 std::vector<CString> RecordTracks(const std::vector<BYTE>& record);

@@ -1,6 +1,7 @@
 #include "host/studio/document.h"
 #include "host/page.h"
 #include "host/tracks.h"
+#include "host/xdg.h"
 #include <algorithm>
 
 namespace {
@@ -217,9 +218,19 @@ void StudioDocument::New() {
     ClearHistory();
 }
 
+std::string StudioDocument::CoversFolder() const {
+    if (!m_path.empty())
+        return CoversFolderFor(m_path);
+    const std::string data = XdgDataHome();
+    if (data.empty())
+        throw HostError("there is no folder to keep the tracks' covers in: save the project first");
+    return data + "/lumivox/covers";
+}
+
 void StudioDocument::AddTracks(StudioPlayer& p, const std::vector<std::string>& files) {
     const std::vector<BYTE> record =
-        AddTracksToRecord(StoreRecordBytes(*p.element), TrackRecordsFromFiles(files), SampleTracks(m_module));
+        AddTracksToRecord(StoreRecordBytes(*p.element), TrackRecordsFromFiles(files, CoversFolder(), true),
+                          SampleTracks(m_module));
     // A fresh element takes the record, so a failure leaves the player as it was.
     auto e = m_module.Create();
     LoadRecordBytes(*e, record, "player " + p.id);

@@ -77,6 +77,10 @@ class StudioDocument {
     // change of a player's record outside its sheet; throws HostError,
     // changing nothing, when a file is refused.
     void AddTracks(StudioPlayer& p, const std::vector<std::string>& files);
+    // Where added tracks' covers go: beside the project file (CoversFolderFor),
+    // or, before it is first saved, $XDG_DATA_HOME/lumivox/covers. Undo
+    // leaves them, so that Redo finds them again.
+    std::string CoversFolder() const;
 
     // What a change will record: the player's place, bounds and, with
     // withRecord, its object record.

@@ -56,10 +56,12 @@ TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
     ASSERT_EQ(after.size(), 3u) << r.out;
     const std::string d = m_dir.path.string();
     EXPECT_EQ(after[0], d + "/three.ogg|Third|||||140|0:10");
+    // The embedded cover is kept beside the record, never in the music's folder.
     EXPECT_EQ(after[1], d + "/one.flac|First Light|Ode|" + d +
-                            "/one.png|rgba(224,64,32,.42), rgba(16,64,192,.18)|Folk||0:03");
+                            "/player-covers/one.png|rgba(224,64,32,.42), rgba(16,64,192,.18)|Folk||0:03");
     EXPECT_EQ(after[2], d + "/two untitled.mp3|two untitled||||||1:04");
-    EXPECT_EQ(ReadBytes(m_dir / "one.png"), ReadBytes(m_dir / "art.png"));
+    EXPECT_EQ(ReadBytes(m_dir / "player-covers/one.png"), ReadBytes(m_dir / "art.png"));
+    EXPECT_FALSE(fs::exists(m_dir / "one.png")) << "a cover was written into the music's folder";
     EXPECT_NE(r.out.find("added 3 track(s)"), std::string::npos) << r.out;
 
     // The designer's own tracks stay, and more are appended after them.
@@ -167,11 +169,13 @@ TEST_F(AddTracksTest, ARefusedFileLeavesTheListAndTheFolderAsTheyWere) {
 }
 
 // Its name taken by another file, and the next free one too long for the
-// file system: the cover cannot go beside the audio, and nothing is added.
+// file system: the cover cannot go into the record's cover folder, and
+// nothing is added.
 TEST_F(AddTracksTest, ACoverItsFolderCannotTakeIsReportedWithTheWayOut) {
     const std::string stem(250, 'x');
     fs::copy_file(m_dir / "one.flac", m_dir / (stem + ".flac"));
-    WriteBytes(m_dir / (stem + ".png"), "another picture");
+    fs::create_directory(m_dir / "player-covers");
+    WriteBytes(m_dir / "player-covers" / (stem + ".png"), "another picture");
     const auto record = ReadBytes(m_record);
     HostRun r =
         Host("add-tracks " + F((stem + ".flac").c_str()) + " --record " + ShellQuote(m_record.string()));
@@ -199,6 +203,13 @@ TEST_F(AddTracksTest, IntoAProjectsPlayerWithCoversInAFolderOfTheirOwn) {
     EXPECT_NE(second.back().find("|" + (m_dir / "covers" / "one.png").string() + "|"), std::string::npos)
         << second.back();
     EXPECT_TRUE(fs::exists(m_dir / "covers" / "one.png"));
+    EXPECT_FALSE(fs::exists(m_dir / "one.png"));
+
+    // Without --covers they are kept beside the project, named after it.
+    r = Host("add-tracks " + F("one.flac") + " --project " + ShellQuote(project.string()) +
+             " --player lumivox1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(ReadBytes(m_dir / "site-covers" / "one.png"), ReadBytes(m_dir / "art.png"));
     EXPECT_FALSE(fs::exists(m_dir / "one.png"));
 
     // Which player must be said when the project has several.

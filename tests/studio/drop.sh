@@ -13,6 +13,8 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 shots=${LUMIVOX_STUDIO_SHOTS:-$work}
+# Covers of a project not yet saved are kept in the user's data folder: this session's own.
+export XDG_DATA_HOME="$work/data"
 fail() { echo "FAIL: $*"; exit 1; }
 
 cover() { convert -size 50x30 "xc:$2" -fill "$1" -draw 'rectangle 0,0 29,29' "$3"; }
@@ -56,7 +58,11 @@ fresh=$("$host" --module "$module" html --raw)
 grep -q 'Nora Vale' <<<"$html" || fail "the artist tag did not reach the track"
 grep -q '3:07' <<<"$html" || fail "the length of harbour.m4a is not 3:07"
 grep -q 'rgba(240,138,36,.42), rgba(90,44,160,.18)' <<<"$html" || fail "the glow of the amber cover is missing"
-[ -s "$work/harbour.png" ] && cmp -s "$work/harbour.png" "$work/amber.png" || fail "the embedded cover was not written beside harbour.m4a"
+# The embedded cover is kept with the studio's data (the project was not yet
+# saved), never in the music's folder, and stays there after Undo for Redo.
+[ -s "$work/data/lumivox/covers/harbour.png" ] && cmp -s "$work/data/lumivox/covers/harbour.png" "$work/amber.png" ||
+  fail "the embedded cover was not kept in the studio's data folder"
+[ ! -e "$work/harbour.png" ] && [ ! -e "$work/static.png" ] || fail "a cover was written into the music's folder"
 [ -s "$shots/studio-tracks-from-tags.png" ] || fail "no screenshot"
 
 # Publishing a page whose player still holds the samples warns about them.
@@ -101,4 +107,7 @@ grep -qx 'drag source: dropped' "$work/source.log" || fail "the drag was not acc
 dragged=$("$host" --module "$module" html --raw --project "$work/dragged.lvxp" --player lumivox1)
 last=$(grep -o 'data-title="[^"]*"' <<<"$dragged" | tail -2 | tr '\n' ,)
 [ "$last" = 'data-title="late-train",data-title="Harbour Lights",' ] || fail "the dragged file is not the last track: $last"
+# Dropped onto a saved project, the cover is kept beside the project file.
+cmp -s "$work/site-covers/harbour.png" "$work/amber.png" || fail "the cover was not kept beside site.lvxp"
+[ ! -e "$work/harbour.png" ] || fail "a cover was written into the music's folder"
 echo "studio drop: 2 passed, 0 failed"
