@@ -117,8 +117,12 @@ std::string ReplaceId(const std::string& text, const std::string& id) {
 }
 
 std::vector<std::string> DefaultPublishFolders() {
-    return {"js|js",      "css|css",     "mp3|audio",  "m4a|audio",  "wav|audio",  "ogg|audio",
-            "jpg|images", "jpeg|images", "png|images", "gif|images", "webp|images"};
+    std::vector<std::string> table = {"js|js", "css|css"};
+    for (const char* ext : kAudioFileExtensions)
+        table.push_back(std::string(ext) + "|audio");
+    for (const char* ext : kImageFileExtensions)
+        table.push_back(std::string(ext) + "|images");
+    return table;
 }
 
 std::vector<int> RecordBreakpoints(IBrixelElement& element) {

@@ -26,6 +26,14 @@ void CheckElementId(const std::string& id, const std::string& where);
 // Replaces every "$ID$" in the text by the identifier.
 std::string ReplaceId(const std::string& text, const std::string& id);
 
+// The audio types that tracks are made of (add-tracks, drops, the track
+// editor) and that browsers play, and the image types of covers: what the
+// default table sends to audio/ and images/.
+inline constexpr const char* kAudioFileExtensions[] = {"mp3",  "m4a", "m4b",  "aac", "ogg",  "oga",
+                                                       "opus", "spx", "flac", "wav", "webm", "weba"};
+inline constexpr const char* kImageFileExtensions[] = {"jpg",  "jpeg", "png", "gif",
+                                                       "webp", "avif", "svg", "bmp"};
+
 // The publish folder table used when the user names none: scripts, styles,
 // audio and images each in a folder of their own ("ext|folder").
 std::vector<std::string> DefaultPublishFolders();

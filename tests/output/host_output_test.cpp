@@ -433,4 +433,37 @@ TEST_F(HostPublishReport, ATrackFileThatWouldLandOnThePageIsRefused) {
         << r.err;
     EXPECT_FALSE(fs::exists(pages / "index.html"));
 }
+// Every audio type a track can be made of goes to audio/, every cover type
+// to images/, whatever case the name is written in.
+TEST(DefaultPublishFolders, EveryAudioAndImageTypeHasItsFolder) {
+    CBrixelExtension e;
+    std::vector<CString> folders;
+    for (const std::string& f : DefaultPublishFolders())
+        folders.push_back(CString::FromUtf8(f));
+    SetFolders(e, folders);
+    struct Case {
+        const char* file;
+        const char* folder;
+    } const cases[] = {
+        {"a.mp3", "audio"},   {"a.m4a", "audio"},   {"a.aac", "audio"},  {"a.ogg", "audio"},
+        {"a.oga", "audio"},   {"a.opus", "audio"},  {"a.flac", "audio"}, {"A.FLAC", "audio"},
+        {"a.wav", "audio"},   {"a.webm", "audio"},  {"a.weba", "audio"}, {"a.m4b", "audio"},
+        {"a.jpg", "images"},  {"a.JPEG", "images"}, {"a.png", "images"}, {"a.gif", "images"},
+        {"a.webp", "images"}, {"a.avif", "images"}, {"a.svg", "images"}, {"a.bmp", "images"},
+        {"a.js", "js"},       {"a.css", "css"},     {"notes.txt", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(e.GetPublishSubFolder(CString::FromUtf8(c.file)).ToUtf8(), c.folder) << c.file;
+}
+
+TEST_F(HostPublishReport, FlacAndOpusTracksLandInTheAudioFolder) {
+    for (const char* name : {"song.flac", "song.opus"}) {
+        SCOPED_TRACE(name);
+        std::ofstream(base / "media" / name) << "audio " << name;
+        const Run r = Publish(OneTrack((base / "media" / name).string()));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadAll(site / "audio" / name), std::string("audio ") + name);
+        EXPECT_FALSE(fs::exists(site / name));
+    }
+}
 } // namespace
