@@ -29,6 +29,23 @@ DockPlacement PublishedDockPlacement(int windowWidth) {
     return {26, 32, 1060};
 }
 
+std::string WindowTitle(const std::string& path, bool dirty) {
+    const size_t slash = path.rfind('/');
+    const std::string name =
+        path.empty() ? "New project" : path.substr(slash == std::string::npos ? 0 : slash + 1);
+    return (dirty ? "\u2022 " : "") + name + " \u2014 Lumivox Studio";
+}
+
+std::string Counted(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string PageSummary(size_t players) {
+    if (players == 0)
+        return "No players yet: insert one with Insert player (Ctrl+I)";
+    return Counted(players, "player", "players") + "; double-click a player to edit it";
+}
+
 std::string WithProjectExtension(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);

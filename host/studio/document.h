@@ -30,6 +30,14 @@ struct DockPlacement {
 };
 DockPlacement PublishedDockPlacement(int windowWidth);
 
+// The window's title: "site.lvxp — Lumivox Studio", "New project — Lumivox
+// Studio" before the first save, with "• " in front while changes are unsaved.
+std::string WindowTitle(const std::string& path, bool dirty);
+// "1 track", "3 tracks": a count with the word that goes with it.
+std::string Counted(size_t n, const char* one, const char* many);
+// The status line of a page with no player selected.
+std::string PageSummary(size_t players);
+
 // A Save As name with ".lvxp" added when its file name has no extension.
 std::string WithProjectExtension(const std::string& path);
 

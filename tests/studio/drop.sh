@@ -94,7 +94,8 @@ quit
 SCRIPT
 "$studio" --module "$module" --script "$work/real.txt" > "$work/real.log" 2>&1 &
 studio_pid=$!
-xdotool search --sync --name "Lumivox Studio" >/dev/null
+# The title holds an em dash, which xdotool's name match does not read: the window by its class.
+xdotool search --sync --onlyvisible --class lumivox-studio >/dev/null
 "$source" "$work/harbour.m4a" > "$work/source.log" 2>&1 &
 xdotool search --sync --name "lumivox drag source" >/dev/null
 sleep 1
