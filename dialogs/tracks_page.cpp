@@ -108,6 +108,13 @@ BOOL CLumivoxDlg::OnNotify(WPARAM w, LPARAM l, LRESULT* result) {
     return CPropertyPage::OnNotify(w, l, result);
 }
 
+CString CLumivoxDlg::RowRecord(int row) const {
+    CString fields[kTrackFieldCount];
+    for (int c = 0; c < kTrackFieldCount; ++c)
+        fields[c] = m_list.GetItemText(row, c);
+    return LvxJoinTrack(fields, m_list.GetItemText(row, kTrackLoudness));
+}
+
 int CLumivoxDlg::SelectedRow() const {
     return m_list.GetNextItem(-1, LVNI_SELECTED);
 }
@@ -116,6 +123,13 @@ void CLumivoxDlg::OnAdd() {
     CAddMediaDlg dlg;
     if (dlg.DoModal() != IDOK)
         return;
+    // The sample tracks play from a server that is not the designer's: their
+    // first own track takes the place of the untouched sample list.
+    CStringArray rows;
+    for (int r = 0; r < m_list.GetItemCount(); ++r)
+        rows.Add(RowRecord(r));
+    if (LvxIsSampleTrackList(rows))
+        m_list.DeleteAllItems();
     const int row = m_list.GetItemCount();
     m_list.InsertItem(row, dlg.m_source);
     const CString* values[] = {&dlg.m_title, &dlg.m_artist, &dlg.m_cover,    &dlg.m_glow,
@@ -175,11 +189,7 @@ void CLumivoxDlg::OnMoveDown() {
 
 void CLumivoxDlg::OnOK() {
     m_tracks.RemoveAll();
-    for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        CString fields[kTrackFieldCount];
-        for (int c = 0; c < kTrackFieldCount; ++c)
-            fields[c] = m_list.GetItemText(row, c);
-        m_tracks.Add(LvxJoinTrack(fields, m_list.GetItemText(row, kTrackLoudness)));
-    }
+    for (int row = 0; row < m_list.GetItemCount(); ++row)
+        m_tracks.Add(RowRecord(row));
     CPropertyPage::OnOK();
 }

@@ -30,5 +30,7 @@ class CLumivoxDlg : public CPropertyPage {
 
   private:
     int SelectedRow() const;
+    // The record of a row's eight texts, as OK stores it.
+    CString RowRecord(int row) const;
     void MoveRow(int from, int to);
 };

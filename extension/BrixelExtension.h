@@ -210,6 +210,11 @@ enum BreakpointField {
 // Addresses that the sample content and the default cover point at.
 extern const char16_t* const kLvxSampleServer;
 extern const char16_t* const kLvxDefaultCover;
+// The five sample track records a new player starts with, in their order.
+const CStringArray& LvxSampleTracks();
+// Whether a track list is still exactly the untouched sample list: the
+// designer's first own track then replaces it instead of joining placeholders.
+bool LvxIsSampleTrackList(const CStringArray& tracks);
 
 // The module's own handle in the resource chain.
 HINSTANCE LvxModuleHandle();

@@ -37,6 +37,35 @@ const SampleTrack kSamples[] = {
 };
 } // namespace
 
+const CStringArray& LvxSampleTracks() {
+    static const CStringArray samples = [] {
+        CStringArray out;
+        for (const SampleTrack& t : kSamples) {
+            const CString fields[kTrackFieldCount] = {CString(kLvxSampleServer) + t.source,
+                                                      t.title,
+                                                      t.artist,
+                                                      CString(kLvxSampleServer) + t.cover,
+                                                      t.glow,
+                                                      t.genre,
+                                                      t.bpm,
+                                                      t.duration};
+            out.Add(LvxJoinTrack(fields));
+        }
+        return out;
+    }();
+    return samples;
+}
+
+bool LvxIsSampleTrackList(const CStringArray& tracks) {
+    const CStringArray& samples = LvxSampleTracks();
+    if (tracks.GetSize() != samples.GetSize())
+        return false;
+    for (int i = 0; i < tracks.GetSize(); ++i)
+        if (tracks[i] != samples[i])
+            return false;
+    return true;
+}
+
 void CBrixelExtension::SetDefaults() {
     m_fontName = u"Inter";
     m_fontSize = 12;
@@ -95,17 +124,7 @@ void CBrixelExtension::SetDefaults() {
     m_iconFontName = u"Font Awesome";
 
     // Appended, not replacing: a caller that re-applies the defaults keeps its tracks.
-    for (const SampleTrack& t : kSamples) {
-        const CString fields[kTrackFieldCount] = {CString(kLvxSampleServer) + t.source,
-                                                  t.title,
-                                                  t.artist,
-                                                  CString(kLvxSampleServer) + t.cover,
-                                                  t.glow,
-                                                  t.genre,
-                                                  t.bpm,
-                                                  t.duration};
-        m_tracks.Add(LvxJoinTrack(fields));
-    }
+    m_tracks.Append(LvxSampleTracks());
     StoreBreakpointData();
 }
 

@@ -100,6 +100,7 @@ int RunDemo(HostContext& ctx) {
     std::vector<PagePlayer> players{{e.get(), ElementId(ctx.options)}};
     PageContent content = DemoPage();
     content.localFonts = ctx.options.Has("--local-fonts");
+    content.replaceForeignPage = ctx.options.Has("--replace");
     const std::string page =
         PublishWithWarnings(players, folders, site + "/", content, MediaFoldersOf(ctx.options));
     if (ctx.options.Has("--no-serve")) {

@@ -3,6 +3,7 @@
 #include "host/page.h"
 #include "host/project.h"
 #include "host/session.h"
+#include "host/tracks.h"
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,8 @@ int RunPublish(HostContext& ctx) {
         table = DefaultPublishFolders();
     PageContent content;
     content.localFonts = o.Has("--local-fonts");
+    content.replaceForeignPage = o.Has("--replace");
+    content.sampleTracks = SampleTracks(ctx.module);
     const std::string page = PublishWithWarnings(players, table, o.args[0], content, MediaFoldersOf(o));
     std::printf("%s\n", TerminalText(page).c_str());
     return 0;
@@ -134,6 +137,9 @@ CommandRegistration
              "on the page with the identifiers lumivox1 .. lumivoxN (or counted on from --id).\n"
              "--local-fonts finds the player's font on this system, writes it as WOFF2 into fonts/\n"
              "and names it in the page, so that the page asks nothing of a web-font service.\n"
+             "An index.html already in DIR is replaced only when Lumivox published it (its head\n"
+             "names Lumivox as the generator); any other page stops the publish unless --replace\n"
+             "is given.\n"
              "Every file the page links is checked afterwards: when one did not land, the list is\n"
              "printed and the exit status is 1. Tracks play at the gains measured when they were\n"
              "added, unless --no-even-loudness is given or the --project's player has even\n"

@@ -7,7 +7,8 @@
 
 namespace {
 OptionRegistration optCovers(
-    {"--covers", "DIR", "add-tracks writes embedded covers into DIR (default: beside each audio file)"});
+    {"--covers", "DIR",
+     "add-tracks writes embedded covers into DIR (default: NAME-covers beside the project or record NAME)"});
 
 int RunAddTracks(HostContext& ctx) {
     const Options& o = ctx.options;
@@ -35,7 +36,11 @@ int RunAddTracks(HostContext& ctx) {
     std::vector<CString> tracks;
     std::vector<std::string> warnings;
     TrackReading how;
-    how.coverFolder = o.Get("--covers");
+    // Beside the project or record, never in the music's own folders.
+    how.coverFolder = o.Has("--covers")
+                          ? o.Get("--covers")
+                          : CoversFolderFor(o.Get(o.Has("--record") ? "--record" : "--project"));
+    how.createFolder = !o.Has("--covers");
     how.warnings = &warnings;
     // The progress line only where someone watches it: a log gets no
     // carriage returns.
@@ -54,7 +59,7 @@ int RunAddTracks(HostContext& ctx) {
     }
     for (const std::string& w : warnings)
         std::fprintf(stderr, "lumivox-host: warning: %s\n", TerminalText(w).c_str());
-    record = AppendTracks(record, tracks);
+    record = AddTracksToRecord(record, tracks, SampleTracks(ctx.module));
     LoadRecordBytes(*ctx.module.Create(), record, target);
     if (player) {
         player->record = record;
@@ -79,10 +84,13 @@ CommandRegistration
     cmdAddTracks({"add-tracks", "add-tracks FILE... --record R | --project P --player ID",
                   "add audio files as tracks, with their tags, covers and glow",
                   "Reads each audio file (MP3, M4A/AAC, Ogg Vorbis or Opus, FLAC, WAV) and appends it\n"
-                  "to the player's track list in the order given: title, artist, genre and BPM from\n"
+                  "to the player's track list in the order given (a new player's sample tracks make\n"
+                  "way for the first ones added): title, artist, genre and BPM from\n"
                   "its tags (the file name when it has no title), its length as m:ss, and its\n"
-                  "embedded cover, written beside the file (or into --covers DIR, never over a\n"
-                  "different file) with the track's glow taken from the cover's colours. A damaged\n"
+                  "embedded cover, written into a folder beside the project or record (site.lvxp keeps\n"
+                  "them in site-covers/; --covers DIR names another; never over a different file and\n"
+                  "never into the music's own folder) with the track's glow taken from the cover's\n"
+                  "colours. A damaged\n"
                   "or non-audio file is refused and the track list is left as it was.\n"
                   "Each file is then decoded and its loudness measured (EBU R 128), on all cores,\n"
                   "for the gain that plays every track at -18 LUFS with its true peak at most\n"

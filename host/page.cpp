@@ -4,14 +4,17 @@
 #include "host/module.h"
 #include "host/record_items.h"
 #include "host/session.h"
+#include "host/tracks.h"
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 const char* const kCrLf = "\r\n";
@@ -114,8 +117,12 @@ std::string ReplaceId(const std::string& text, const std::string& id) {
 }
 
 std::vector<std::string> DefaultPublishFolders() {
-    return {"js|js",      "css|css",     "mp3|audio",  "m4a|audio",  "wav|audio",  "ogg|audio",
-            "jpg|images", "jpeg|images", "png|images", "gif|images", "webp|images"};
+    std::vector<std::string> table = {"js|js", "css|css"};
+    for (const char* ext : kAudioFileExtensions)
+        table.push_back(std::string(ext) + "|audio");
+    for (const char* ext : kImageFileExtensions)
+        table.push_back(std::string(ext) + "|images");
+    return table;
 }
 
 std::vector<int> RecordBreakpoints(IBrixelElement& element) {
@@ -189,7 +196,7 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
         "<meta name=\"description\" content=\"" + HtmlText(content.description) + "\">";
     for (const char* line : {"<!DOCTYPE html>", "<html lang=\"en\">", "<head>", "<meta charset=\"utf-8\">",
                              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-                             title.c_str(), description.c_str(),
+                             kPageGeneratorMark, title.c_str(), description.c_str(),
                              // No icon of its own: keeps browsers from asking the site for one.
                              "<link rel=\"icon\" href=\"data:,\">"}) {
         page += line;
@@ -209,6 +216,23 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
     page += body;
     page += std::string("</body>") + kCrLf + "</html>" + kCrLf;
     return page;
+}
+
+ForeignPage::ForeignPage(const std::string& page_)
+    : HostError(page_ + " is a page that Lumivox did not publish; publishing here would replace it"),
+      page(page_) {}
+
+bool IsOwnPage(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // The mark stands in the head's first lines; a page of ours is never
+    // told apart by more than its start.
+    std::ifstream in(path, std::ios::binary);
+    std::string start(4096, '\0');
+    in.read(start.data(), std::streamsize(start.size()));
+    start.resize(size_t(in.gcount()));
+    return start.find(kPageGeneratorMark) != std::string::npos;
 }
 
 std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
@@ -231,21 +255,41 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
     // CopyFiles reports nothing by design, so the host reads back what the
     // page links and looks at each file itself, the fonts it writes too.
     PublishedFiles files;
+    const std::string path = dir + "index.html";
+    struct stat existing;
+    if (!content.replaceForeignPage && ::lstat(path.c_str(), &existing) == 0 && !IsOwnPage(path))
+        throw ForeignPage(path);
     PageContent withFonts = content;
+    std::vector<std::string> ownFiles = {path};
     if (content.localFonts) {
         std::vector<std::string> families;
         for (const PagePlayer& p : players)
             families.push_back(ElementFontFamily(*p.element));
         LocalFonts fonts = PublishLocalFonts(families, dir, "fonts", &files);
         withFonts.fontFaces = fonts.css;
+        for (const std::string& f : fonts.files)
+            ownFiles.push_back(dir + f);
         if (warnings)
             warnings->insert(warnings->end(), fonts.warnings.begin(), fonts.warnings.end());
     }
+    if (warnings && !content.sampleTracks.empty())
+        for (const PagePlayer& p : players)
+            if (RecordTracks(StoreRecordBytes(*p.element)) == content.sampleTracks)
+                warnings->push_back(p.id +
+                                    " still holds the sample tracks: they are placeholders on a server "
+                                    "that is not yours and will not play on your site; add your own "
+                                    "tracks (drop audio files onto the player, or add-tracks)");
     const std::string page = BuildPage(players, breakpoints, withFonts);
-    const std::string path = dir + "index.html";
-    WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));
     for (const PagePlayer& p : players)
         files.Expect(*p.element, dir, media);
+    // A track file must never take the place of the page or a font: with a
+    // shared project, that would put anyone's file on the site's front page.
+    for (const std::string& own : ownFiles)
+        if (const std::string source = files.SourceCopiedOnto(own); !source.empty())
+            throw HostError(
+                source + " would be published as " + own +
+                ", a file that publishing writes itself; rename it or change the publish folders");
+    WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));
     for (const PagePlayer& p : players)
         p.element->CopyFiles(Wide(dir), u"");
     if (warnings) {

@@ -32,6 +32,14 @@ void CheckElementId(const std::string& id, const std::string& where);
 // Replaces every "$ID$" in the text by the identifier.
 std::string ReplaceId(const std::string& text, const std::string& id);
 
+// The audio types that tracks are made of (add-tracks, drops, the track
+// editor) and that browsers play, and the image types of covers: what the
+// default table sends to audio/ and images/.
+inline constexpr const char* kAudioFileExtensions[] = {"mp3",  "m4a", "m4b",  "aac", "ogg",  "oga",
+                                                       "opus", "spx", "flac", "wav", "webm", "weba"};
+inline constexpr const char* kImageFileExtensions[] = {"jpg",  "jpeg", "png", "gif",
+                                                       "webp", "avif", "svg", "bmp"};
+
 // The publish folder table used when the user names none: scripts, styles,
 // audio and images each in a folder of their own ("ext|folder").
 std::vector<std::string> DefaultPublishFolders();
@@ -60,7 +68,28 @@ struct PageContent {
     // makes. What could not be published is a warning.
     bool localFonts = false;
     std::string fontFaces;
+    // The track list a new player starts with (SampleTracks): a player that
+    // still holds it is published with a warning that its tracks are
+    // placeholders. Empty: not looked at.
+    std::vector<CString> sampleTracks;
+    // Replace an index.html that this host did not publish (see ForeignPage).
+    bool replaceForeignPage = false;
 };
+
+// Every page BuildPage writes carries this line in its head: an index.html
+// with it is one of ours and is republished without asking; any other page
+// is the designer's own work.
+inline constexpr const char* kPageGeneratorMark = "<meta name=\"generator\" content=\"Lumivox\">";
+
+// Publishing stopped before writing anything: the folder holds an index.html
+// that this host did not publish (without the generator mark, or not a
+// regular file), and the content did not say to replace it.
+struct ForeignPage : HostError {
+    explicit ForeignPage(const std::string& page);
+    std::string page;
+};
+// Whether the file at path is a page this host published.
+bool IsOwnPage(const std::string& path);
 
 // The complete page. Selects each player's default view (breakpoint -1) first,
 // so that the plain stylesheet carries the default view's sizes; a caller that
@@ -70,7 +99,8 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
 
 // Gives every player the publish folder table, writes outDir/index.html (the
 // folder is created when missing) and calls CopyFiles on every player with
-// outDir. Returns the page's path. Throws HostError when the page cannot be
+// outDir. Returns the page's path. Throws ForeignPage, having written
+// nothing, when outDir holds a page of someone else's; HostError when the page cannot be
 // written, and PublishIncomplete, once every player has copied its files,
 // when a file the page links did not land. media names the players' root
 // folder and shared prefix, as they were set; warnings, when given, receives

@@ -182,6 +182,14 @@ void PublishedFiles::Expect(IBrixelElement& element, const std::string& dir, con
     }
 }
 
+std::string PublishedFiles::SourceCopiedOnto(const std::string& path) const {
+    const std::filesystem::path wanted = std::filesystem::absolute(path).lexically_normal();
+    for (const auto& [target, t] : m_targets)
+        if (!t.source.empty() && std::filesystem::absolute(target).lexically_normal() == wanted)
+            return t.source;
+    return "";
+}
+
 std::vector<std::string> PublishedFiles::Check() const {
     std::vector<std::string> out = m_conflicts;
     for (const auto& [path, t] : m_targets) {

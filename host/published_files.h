@@ -35,6 +35,8 @@ class PublishedFiles {
     // After CopyFiles: one line per linked file that is missing, stale,
     // incomplete or reached through a link.
     std::vector<std::string> Check() const;
+    // The source that CopyFiles is to copy onto path, or empty.
+    std::string SourceCopiedOnto(const std::string& path) const;
     // Sources that are not regular files: left off the page, not failures.
     const std::vector<std::string>& Warnings() const { return m_warnings; }
 

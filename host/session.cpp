@@ -28,6 +28,9 @@ OptionRegistration optFolder({"--folder", "EXT=DIR",
 OptionRegistration optRoot({"--root", "DIR", "the site's root folder for media files"});
 OptionRegistration optShared({"--shared", "PREFIX", "URL prefix in front of published media paths"});
 OptionRegistration optId({"--id", "NAME", "element identifier that replaces $ID$ (default lumivox1)"});
+OptionRegistration
+    optReplace({"--replace", nullptr,
+                "publish, demo: replace an index.html in the folder that Lumivox did not publish"});
 OptionRegistration optHelp({"--help", nullptr, "show help (for a command: lumivox-host COMMAND --help)"});
 } // namespace
 
@@ -250,5 +253,8 @@ std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
     } catch (const PublishIncomplete&) {
         print();
         throw;
+    } catch (const ForeignPage& e) {
+        throw HostError(std::string(e.what()) +
+                        ". Give --replace to replace it, or publish into another folder.");
     }
 }

@@ -25,7 +25,8 @@ std::vector<std::string> PublishFolderEntries(const Options& o);
 // The --root and --shared options as the players were given them.
 MediaFolders MediaFoldersOf(const Options& o);
 // PublishPage at the page's breakpoints, printing each warning to stderr, also
-// when the publish turns out incomplete.
+// when the publish turns out incomplete. --replace lets it replace a page
+// that is not its own; without it such a page stops it with HostError.
 std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
                                 const std::vector<std::string>& folderTable, const std::string& outDir,
                                 const PageContent& content, const MediaFolders& media);

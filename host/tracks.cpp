@@ -2,6 +2,7 @@
 #include "host/record_items.h"
 #include "platform/media/loudness.h"
 #include "platform/media/media.h"
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -21,13 +22,20 @@ void CheckNoSeparator(const std::string& path, const std::string& what) {
 }
 } // namespace
 
+std::string CoversFolderFor(const std::string& projectFile) {
+    const std::filesystem::path p = std::filesystem::absolute(projectFile).lexically_normal();
+    return (p.parent_path() / (p.stem().string() + "-covers")).string();
+}
+
 std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files, const TrackReading& how) {
     const std::string& coverFolder = how.coverFolder;
     const std::string folder =
         coverFolder.empty() ? "" : std::filesystem::absolute(coverFolder).lexically_normal().string();
     if (!folder.empty()) {
         CheckNoSeparator(folder, "the cover folder");
-        if (!LvxIsDirectory(Wide(folder)))
+        std::error_code ec;
+        const bool missing = !std::filesystem::exists(std::filesystem::symlink_status(folder, ec));
+        if (!(how.createFolder && missing) && !LvxIsDirectory(Wide(folder)))
             throw HostError("the cover folder " + folder + " is not a folder");
     }
     struct Read {
@@ -47,6 +55,13 @@ std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files
         if (how.warnings && !r.info.coverWarning.IsEmpty())
             how.warnings->push_back(Narrow(r.info.coverWarning));
         read.push_back(std::move(r));
+    }
+    if (how.createFolder && !folder.empty() &&
+        std::any_of(read.begin(), read.end(), [](const Read& r) { return !r.info.cover.empty(); })) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec)
+            throw CoverWriteError("cannot create the cover folder " + folder + ": " + ec.message() + ".");
     }
     std::vector<CString> paths;
     for (const Read& r : read)
@@ -80,9 +95,25 @@ std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files
     return records;
 }
 
-std::vector<BYTE> AppendTracks(const std::vector<BYTE>& record, const std::vector<CString>& tracks) {
+std::vector<CString> RecordTracks(const std::vector<BYTE>& record) {
+    const std::vector<RecordItem> items = ReadRecordItems(record);
+    const CStringArray& list = items[kRecordTracksItem - 1].list;
+    std::vector<CString> out;
+    for (int i = 0; i < list.GetSize(); ++i)
+        out.push_back(list[i]);
+    return out;
+}
+
+std::vector<CString> SampleTracks(const ElementModule& module) {
+    return RecordTracks(StoreRecordBytes(*module.Create()));
+}
+
+std::vector<BYTE> AddTracksToRecord(const std::vector<BYTE>& record, const std::vector<CString>& tracks,
+                                    const std::vector<CString>& samples) {
     std::vector<RecordItem> items = ReadRecordItems(record);
     CStringArray& list = items[kRecordTracksItem - 1].list;
+    if (!tracks.empty() && RecordTracks(record) == samples)
+        list.RemoveAll();
     for (const CString& t : tracks)
         list.Add(t);
     return WriteRecordItems(items);

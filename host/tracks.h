@@ -13,8 +13,9 @@ struct CoverWriteError : HostError {
 // One track record per file, in the order given. Every file is read before
 // anything is written; the first file refused (missing, damaged, no audio,
 // a "|" in its path) throws HostError naming it, and then nothing has been
-// written. Embedded covers go beside their audio file, or into coverFolder
-// (CoverWriteError when that fails). A cover left out (too costly to decode)
+// written. Embedded covers go into coverFolder (CoverWriteError when that
+// fails), which createFolder makes when a cover needs it; an empty folder
+// puts them beside their audio file. A cover left out (too costly to decode)
 // is a line in warnings, when given.
 //
 // Every file is then decoded and measured, in parallel, and its track gets
@@ -24,12 +25,26 @@ struct CoverWriteError : HostError {
 // one call at a time but from the measuring threads.
 struct TrackReading {
     std::string coverFolder;
+    bool createFolder = false;
     std::vector<std::string>* warnings = nullptr;
     std::function<void(size_t, size_t)> progress;
 };
 std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files,
                                            const TrackReading& how = {});
 
-// The element record with the tracks appended to its track list; the rest
-// of the record stays byte for byte.
-std::vector<BYTE> AppendTracks(const std::vector<BYTE>& record, const std::vector<CString>& tracks);
+// Where the covers of a project's tracks are kept unless told otherwise: a
+// folder beside the project file named after it ("site.lvxp" keeps them in
+// "site-covers"), never the folders the music came from.
+std::string CoversFolderFor(const std::string& projectFile);
+
+// The track list of an element record.
+std::vector<CString> RecordTracks(const std::vector<BYTE>& record);
+// The track list a new element starts with: sample tracks on a web server
+// that is not the designer's, placeholders for their own.
+std::vector<CString> SampleTracks(const ElementModule& module);
+
+// The element record with the tracks added to its track list: they take the
+// place of a list that is still exactly the samples, else they are appended.
+// The rest of the record stays byte for byte.
+std::vector<BYTE> AddTracksToRecord(const std::vector<BYTE>& record, const std::vector<CString>& tracks,
+                                    const std::vector<CString>& samples);

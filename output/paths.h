@@ -50,7 +50,9 @@ struct PublishedAsset {
     // empty fields. A file keeps its own name unless an earlier asset from
     // another path already takes that name in the same folder: then it gets "-"
     // and eight hex digits of a hash of its path before the extension, so the
-    // same path always gets the same name.
+    // same path always gets the same name. A name that publishing writes
+    // itself (the runtime files in their folders, index.html in the root) is
+    // never kept: the file gets the suffix.
     CString name;
 };
 // Every asset of the element, each field read and classified once: the markup

@@ -83,14 +83,29 @@ std::vector<PublishedAsset> PublishedAssets(CBrixelExtension& o) {
         classify(n + i, LvxTrackFieldView(o.m_tracks[i], kTrackCover), localCovers);
     }
     local.insert(local.end(), localCovers.begin(), localCovers.end());
+    // The files publishing writes itself are never replaced by a copy: the
+    // runtime files in their folders and the host's page in the root. Names
+    // are compared without case, as a site may be served from a file system
+    // that ignores it.
+    const CString jsFolder = o.GetPublishSubFolder(u"x.js") + u'/',
+                  cssFolder = o.GetPublishSubFolder(u"x.css") + u'/';
+    const auto ownFile = [&](const CString& folder, const CString& name) {
+        CString lower = name;
+        lower.MakeLower();
+        return (folder == u"/" && lower == u"index.html") ||
+               (folder == jsFolder && lower == u"lumivox.min.js") ||
+               (folder == cssFolder && lower == u"lumivox.css");
+    };
     for (const auto& [asset, path] : local) {
         const CString folder = o.GetPublishSubFolder(path) + u'/';
         const CString own = FileNameOf(path);
         CString name = own;
         for (unsigned salt = 0;; ++salt) {
-            const auto [at, added] = taken.emplace((folder + name).str(), path);
-            if (added || at->second == path)
-                break;
+            if (!ownFile(folder, name)) {
+                const auto [at, added] = taken.emplace((folder + name).str(), path);
+                if (added || at->second == path)
+                    break;
+            }
             const int dot = own.ReverseFind(u'.');
             name = dot < 0 ? own + HashSuffix(path, salt)
                            : own.Left(dot) + HashSuffix(path, salt) + own.Mid(dot);

@@ -90,12 +90,12 @@ stray=$(find "$root/usr" \( -type f -o -type l \) ! -path "$root/usr/bin/*" ! -p
   ! -path "$root/usr/share/doc/lumivox/*")
 [ -z "$stray" ] || fail "files where the package should not put any: $stray"
 
-# --- lintian: no errors (warnings are printed)
-if lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
-  ok "lintian: no errors ($(grep -c '^W:' "$work/lintian.log" || true) warnings)"
+# --- lintian: no errors and no warnings
+if lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
+  ok "lintian: no errors, no warnings"
 else
   grep -E '^[EW]:' "$work/lintian.log" || cat "$work/lintian.log"
-  fail "lintian reports errors"
+  fail "lintian reports errors or warnings"
 fi
 
 # --- the desktop: menu entry, icon, project file type
@@ -108,6 +108,8 @@ if [ -f "$desktop" ]; then
     fail "the entry's Exec ($exec_line) is not the installed lumivox-studio"
   case " $exec_line " in *" %f "* | *" %F "* | *" %u "* | *" %U "*) ;; *) fail "Exec ($exec_line) passes no file to open" ;; esac
   grep -qx "Icon=lumivox-studio" "$desktop" || fail "the entry's icon is not lumivox-studio"
+  # A design tool for web pages: it belongs with the graphics programs and web development.
+  grep -qx "Categories=Graphics;WebDevelopment;" "$desktop" || fail "the entry's categories are '$(sed -n 's/^Categories=//p' "$desktop")'"
   grep -q "^MimeType=.*$mime_type;" "$desktop" || fail "the entry does not open $mime_type"
 else
   fail "usr/share/applications/lumivox-studio.desktop not installed"

@@ -372,7 +372,8 @@ class Runner : public wxTimer {
         } else if (c == "publish") {
             if (w.size() == 3 && w[2] != "--local-fonts")
                 throw std::runtime_error("publish takes DIR and, at most, --local-fonts");
-            m_frame->PublishTo(w[1], w.size() == 3);
+            // A page there of someone else's is asked about: the dialog steps answer.
+            WithDialogSteps([&] { m_frame->PublishTo(w[1], w.size() == 3); });
         } else if (c == "screenshot") {
             m_frame->Refresh();
             m_frame->Update();

@@ -163,8 +163,16 @@ RECT DesignCanvas::DockRect(const StudioPlayer& p, int windowBottom) const {
     const int page = PageWidth();
     const DockPlacement place = PublishedDockPlacement(page);
     const int width = std::min(place.maxWidth, page - place.sideSpace);
+    // The page's script stacks the docks from the bottom up in page order,
+    // each lifted by the ones below it and a 12-pixel gap.
+    int lift = 0;
+    for (const StudioPlayer& below : m_doc.Players()) {
+        if (&below == &p)
+            break;
+        lift += below.bounds.bottom - below.bounds.top + 12;
+    }
     const int height = p.bounds.bottom - p.bounds.top;
-    const int left = (page - width) / 2, bottom = windowBottom - place.bottom;
+    const int left = (page - width) / 2, bottom = windowBottom - place.bottom - lift;
     return RECT{left, bottom - height, left + width, bottom};
 }
 
@@ -172,14 +180,15 @@ std::string DesignCanvas::Warning() const {
     const size_t n = m_doc.Players().size();
     if (n < 2)
         return "";
-    return std::to_string(n) + " players on this page: each one publishes a dock fixed at the bottom of the "
-                               "window, so they cover "
-                               "one another there";
+    return std::to_string(n) +
+           " players on this page: the published page stacks their docks at the bottom of "
+           "the window, " +
+           m_doc.Players().front().id + " lowest, so together they cover more of the page";
 }
 
 // The published look at the foot of the visible area, which stands for the
-// browser window: the dock of every player (the last one on top, as the page
-// stacks them), ghosted, and each box on the page marked as a design-time place.
+// browser window: the dock of every player, stacked from the bottom up as the
+// page stacks them, ghosted, and each box on the page marked as a design-time place.
 void DesignCanvas::PaintDockHint(wxDC& dc, wxGraphicsContext* gc, wxPoint o, int pageH) {
     if (m_doc.Players().empty())
         return;

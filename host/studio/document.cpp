@@ -1,6 +1,7 @@
 #include "host/studio/document.h"
 #include "host/page.h"
 #include "host/tracks.h"
+#include "host/xdg.h"
 #include <algorithm>
 
 namespace {
@@ -26,6 +27,23 @@ DockPlacement PublishedDockPlacement(int windowWidth) {
     if (windowWidth <= 560)
         return {14, 20, windowWidth};
     return {26, 32, 1060};
+}
+
+std::string WindowTitle(const std::string& path, bool dirty) {
+    const size_t slash = path.rfind('/');
+    const std::string name =
+        path.empty() ? "New project" : path.substr(slash == std::string::npos ? 0 : slash + 1);
+    return (dirty ? "\u2022 " : "") + name + " \u2014 Lumivox Studio";
+}
+
+std::string Counted(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string PageSummary(size_t players) {
+    if (players == 0)
+        return "No players yet: insert one with Insert player (Ctrl+I)";
+    return Counted(players, "player", "players") + "; double-click a player to edit it";
 }
 
 std::string WithProjectExtension(const std::string& path) {
@@ -220,12 +238,23 @@ void StudioDocument::New() {
     ClearHistory();
 }
 
+std::string StudioDocument::CoversFolder() const {
+    if (!m_path.empty())
+        return CoversFolderFor(m_path);
+    const std::string data = XdgDataHome();
+    if (data.empty())
+        throw HostError("there is no folder to keep the tracks' covers in: save the project first");
+    return data + "/lumivox/covers";
+}
+
 std::vector<std::string> StudioDocument::AddTracks(StudioPlayer& p, const std::vector<std::string>& files) {
     std::vector<std::string> warnings;
     TrackReading how;
+    how.coverFolder = CoversFolder();
+    how.createFolder = true;
     how.warnings = &warnings;
-    const std::vector<BYTE> record =
-        AppendTracks(StoreRecordBytes(*p.element), TrackRecordsFromFiles(files, how));
+    const std::vector<BYTE> record = AddTracksToRecord(
+        StoreRecordBytes(*p.element), TrackRecordsFromFiles(files, how), SampleTracks(m_module));
     // A fresh element takes the record, so a failure leaves the player as it was.
     auto e = m_module.Create();
     LoadRecordBytes(*e, record, "player " + p.id);
@@ -274,12 +303,14 @@ void StudioDocument::Save(const std::string& path) {
 }
 
 std::string StudioDocument::Publish(const std::string& dir, bool localFonts,
-                                    std::vector<std::string>* warnings) {
+                                    std::vector<std::string>* warnings, bool replaceForeignPage) {
     std::vector<PagePlayer> page;
     for (StudioPlayer& p : m_players)
         page.push_back({p.element.get(), p.id, p.evenLoudness});
     PageContent content;
     content.localFonts = localFonts;
+    content.sampleTracks = SampleTracks(m_module);
+    content.replaceForeignPage = replaceForeignPage;
     const std::string out =
         PublishPage(page, PageBreakpoints(page), DefaultPublishFolders(),
                     dir.empty() || dir.back() == '/' ? dir : dir + "/", content, {}, warnings);

@@ -31,6 +31,14 @@ struct DockPlacement {
 };
 DockPlacement PublishedDockPlacement(int windowWidth);
 
+// The window's title: "site.lvxp — Lumivox Studio", "New project — Lumivox
+// Studio" before the first save, with "• " in front while changes are unsaved.
+std::string WindowTitle(const std::string& path, bool dirty);
+// "1 track", "3 tracks": a count with the word that goes with it.
+std::string Counted(size_t n, const char* one, const char* many);
+// The status line of a page with no player selected.
+std::string PageSummary(size_t players);
+
 // A Save As name with ".lvxp" added when its file name has no extension.
 std::string WithProjectExtension(const std::string& path);
 
@@ -75,10 +83,15 @@ class StudioDocument {
     // records nothing, so that a drag becomes one step when it ends.
     void SetBounds(StudioPlayer& p, RECT r);
     // Appends audio files to the player's tracks, each with its tags, cover
-    // and glow. The one change of a player's record outside its sheet; throws
-    // HostError, changing nothing, when a file is refused. Returns the files
-    // whose loudness could not be measured, one warning each.
+    // and glow; they take the place of the untouched sample tracks. The one
+    // change of a player's record outside its sheet; throws HostError,
+    // changing nothing, when a file is refused. Returns the files whose
+    // loudness could not be measured, one warning each.
     std::vector<std::string> AddTracks(StudioPlayer& p, const std::vector<std::string>& files);
+    // Where added tracks' covers go: beside the project file (CoversFolderFor),
+    // or, before it is first saved, $XDG_DATA_HOME/lumivox/covers. Undo
+    // leaves them, so that Redo finds them again.
+    std::string CoversFolder() const;
 
     // What a change will record: the player's place, bounds and, with
     // withRecord, its object record.
@@ -106,8 +119,10 @@ class StudioDocument {
     // Publishes index.html and the files into dir; returns the page path.
     // localFonts puts the players' font into the site; warnings, when given,
     // hears what the page left out.
+    // An index.html there that Lumivox did not publish stops it (ForeignPage)
+    // unless replaceForeignPage is set.
     std::string Publish(const std::string& dir, bool localFonts = false,
-                        std::vector<std::string>* warnings = nullptr);
+                        std::vector<std::string>* warnings = nullptr, bool replaceForeignPage = false);
 
   private:
     ElementModule::Element ElementFrom(const std::string& id, const std::vector<BYTE>& record,

@@ -109,6 +109,13 @@ bool AskReplace(wxWindow* parent, const std::string& path) {
                {{wxID_YES, "&Replace"}, {wxID_CANCEL, "Cancel"}}, wxID_CANCEL) == wxID_YES;
 }
 
+bool AskReplacePage(wxWindow* parent, const std::string& page) {
+    return Ask(parent, "Replace a page",
+               page + " is a page that Lumivox did not publish.\n\nPublishing here replaces it with this "
+                      "project's page. Choose another folder to keep it.",
+               {{wxID_YES, "&Replace"}, {wxID_CANCEL, "Cancel"}}, wxID_CANCEL) == wxID_YES;
+}
+
 void ShowAbout(wxWindow* parent, const ElementModule& module) {
     int version = 0;
     try {

@@ -22,6 +22,8 @@ enum class SaveAnswer { Save, DontSave, Cancel };
 SaveAnswer AskSaveChanges(wxWindow* parent, const std::string& name, const std::string& doing);
 // Asks before replacing a file that the file dialog did not name itself.
 bool AskReplace(wxWindow* parent, const std::string& path);
+// Asks before publishing over an index.html that Lumivox did not publish.
+bool AskReplacePage(wxWindow* parent, const std::string& page);
 // File > Publish: the folder to publish into and whether the page brings its
 // own fonts instead of asking a web-font service for them. False on Cancel.
 struct PublishChoice {

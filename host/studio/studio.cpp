@@ -135,7 +135,7 @@ void StudioFrame::BuildMenus() {
     edit->Append(wxID_UNDO, "&Undo\tCtrl+Z");
     edit->Append(wxID_REDO, "&Redo\tCtrl+Shift+Z");
     edit->AppendSeparator();
-    edit->Append(ID_INSERT, "&Insert Player\tCtrl+I");
+    edit->Append(ID_INSERT, "&Insert player\tCtrl+I");
     edit->Append(wxID_DELETE, "&Delete Player\tDel");
     edit->AppendSeparator();
     edit->Append(ID_PROPERTIES, "&Properties...\tAlt+Return");
@@ -179,8 +179,9 @@ void StudioFrame::BuildToolbar() {
     tb->SetToolBitmapSize(wxSize(24, 24));
     char16_t text[64] = {};
     Document().Module().m_toolbarText(text, 64);
-    tb->AddTool(ID_INSERT, wxString::FromUTF8(CString(text).ToUtf8()), ToolbarBitmap(Document().Module()),
-                "Insert a Lumivox player");
+    // The button says what it does; the element's own name stays in the tip.
+    tb->AddTool(ID_INSERT, "Insert player", ToolbarBitmap(Document().Module()),
+                wxString::FromUTF8("Insert a " + CString(text).ToUtf8() + " player"));
     tb->AddSeparator();
     tb->AddTool(wxID_OPEN, "Open", wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR, wxSize(24, 24)));
     tb->AddTool(wxID_SAVE, "Save", wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_TOOLBAR, wxSize(24, 24)));
@@ -235,7 +236,7 @@ void StudioFrame::AddTracksToPlayer(const std::string& id, const std::vector<std
     m_doc.Record({"Add Tracks", {{p->id, before, m_doc.StateOf(*p, true)}}});
     m_canvas->DocumentChanged();
     UpdateStatus();
-    SetStatusText(wxString::Format("Added %zu track(s) to %s", files.size(), wxString::FromUTF8(id)), 0);
+    SetStatusText(wxString::FromUTF8("Added " + Counted(files.size(), "track", "tracks") + " to " + id), 0);
     // A scripted session hears them on stderr, as its publish warnings.
     if (IsScriptedSession()) {
         for (const std::string& w : warnings)
@@ -401,7 +402,16 @@ std::string StudioFrame::PublishTo(const std::string& dir, bool localFonts,
     std::string page;
     std::vector<std::string> warnings;
     try {
-        page = m_doc.Publish(dir, localFonts, &warnings);
+        try {
+            page = m_doc.Publish(dir, localFonts, &warnings);
+        } catch (const ForeignPage& e) {
+            if (!AskReplacePage(this, e.page)) {
+                SetStatusText(wxString::FromUTF8("Not published: " + e.page + " was kept"), 0);
+                return "";
+            }
+            warnings.clear();
+            page = m_doc.Publish(dir, localFonts, &warnings, true);
+        }
     } catch (const PublishIncomplete& e) {
         // The page was written but not every file it links: the designer stays
         // at their breakpoint, and the caller shows the list of what is missing.
@@ -430,12 +440,7 @@ std::string StudioFrame::PublishTo(const std::string& dir, bool localFonts,
 }
 
 void StudioFrame::UpdateStatus() {
-    wxString title = "Lumivox Studio";
-    if (!m_doc.Path().empty())
-        title += " - " + wxString::FromUTF8(m_doc.Path());
-    if (m_doc.Dirty())
-        title += " *";
-    SetTitle(title);
+    SetTitle(wxString::FromUTF8(WindowTitle(m_doc.Path(), m_doc.Dirty())));
     if (StudioPlayer* p = m_doc.Find(m_canvas->Selected())) {
         SetStatusText(wxString::Format("%s  at %d, %d  size %d x %d", wxString::FromUTF8(p->id),
                                        int(p->bounds.left), int(p->bounds.top),
@@ -443,8 +448,7 @@ void StudioFrame::UpdateStatus() {
                                        int(p->bounds.bottom - p->bounds.top)),
                       0);
     } else {
-        SetStatusText(
-            wxString::Format("%zu player(s); double-click a player to edit it", m_doc.Players().size()), 0);
+        SetStatusText(wxString::FromUTF8(PageSummary(m_doc.Players().size())), 0);
     }
     SetStatusText(wxString::FromUTF8(m_canvas->Warning()), 1);
     SetStatusText(wxString::FromUTF8(BreakpointLabel(m_doc.Breakpoint())), 2);
@@ -498,7 +502,7 @@ void StudioFrame::OnPublish(wxCommandEvent&) {
         const std::string page = PublishTo(m_publish.folder, m_publish.localFonts, &warnings);
         // PublishTo has written the warnings to stderr already, which is all
         // a scripted session gets, as from its publish step.
-        if (!warnings.empty() && !IsScriptedSession()) {
+        if (!page.empty() && !warnings.empty() && !IsScriptedSession()) {
             std::string message = "Published " + page + ", with warnings:";
             for (const std::string& w : warnings)
                 message += "\n  " + w;

@@ -33,6 +33,8 @@ class StudioFrame : public wxFrame {
     // Publishes the page; localFonts puts the players' font into the site.
     // warnings hears what the complete page left out (a font that is not
     // installed, a source that is no file); they are also written to stderr.
+    // A page there that Lumivox did not publish is replaced only when the
+    // designer says so; empty when they did not.
     std::string PublishTo(const std::string& dir, bool localFonts = false,
                           std::vector<std::string>* warnings = nullptr);
     void Undo();

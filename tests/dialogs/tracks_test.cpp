@@ -229,4 +229,36 @@ TEST_F(TracksTest, UnchangedListKeepsTheStoredRecordsAndEmptyListStoresNone) {
     });
     EXPECT_EQ(e.m_tracks.GetSize(), 0);
 }
+// A new player's sample tracks play from a server that is not the
+// designer's: the first track they add takes the place of the whole sample
+// list; a list they have touched (here, one sample moved) keeps its tracks.
+TEST_F(TracksTest, TheFirstAddedTrackReplacesTheUntouchedSampleList) {
+    struct Case {
+        const char* what;
+        bool touchFirst;
+        int expectedCount;
+    };
+    for (const Case& c : {Case{"untouched samples", false, 1}, Case{"a sample moved", true, 6}}) {
+        SCOPED_TRACE(c.what);
+        CBrixelExtension fresh;
+        ASSERT_TRUE(LvxIsSampleTrackList(fresh.m_tracks));
+        RunSheet(fresh, [&](CPropertySheet& s) {
+            CLumivoxDlg& page = TracksOf(s);
+            if (c.touchFirst) {
+                LvxSelectListRows(page.m_list, {0});
+                LvxClickButton(&page, IDC_TRACKS_MOVE_DOWN);
+            }
+            LvxPushModalScript([](CWnd* w) {
+                LvxSetEditText(w, IDC_TRACK_SOURCE, u"/music/mine.mp3");
+                LvxSetEditText(w, IDC_TRACK_TITLE, u"Mine");
+                LvxClickButton(w, IDOK);
+            });
+            LvxClickButton(&page, IDC_TRACKS_ADD);
+            s.PressOK();
+        });
+        ASSERT_EQ(fresh.m_tracks.GetSize(), c.expectedCount);
+        EXPECT_EQ(fresh.m_tracks[c.expectedCount - 1].ToUtf8(),
+                  "/music/mine.mp3|Mine|||Ready|Audio|120|--:--");
+    }
+}
 } // namespace

@@ -45,7 +45,9 @@ TEST_F(LocalFontsTest, ThePlayersFontIsPublishedAsWoff2AndTheServiceIsLeftOut) {
     const fs::path site = base / "site";
     const HostRun r = RunHost("publish '" + site.string() + "' --local-fonts");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    // The new player's sample tracks are warned about; the fonts add no warning.
+    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "");
+    EXPECT_NE(r.err.find("lumivox1 still holds the sample tracks"), std::string::npos) << r.err;
     const std::string page = ReadAll(site / "index.html");
     EXPECT_EQ(page.find("fonts.googleapis.com"), std::string::npos);
     EXPECT_EQ(page.substr(0, page.find("</head>")).find("https://"), std::string::npos)

@@ -9,6 +9,7 @@
 #include "tests/support/temp_folder.h"
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,23 +50,23 @@ class AddTracksTest : public ::testing::Test {
 };
 
 TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
-    const std::vector<std::string> before = Tracks(ReadBytes(m_record));
+    // The new player's sample tracks are placeholders: the first tracks added take their place.
     HostRun r = Host("add-tracks " + F("three.ogg") + " " + F("one.flac") + " " + F("two untitled.mp3") +
                      " --record " + ShellQuote(m_record.string()));
     ASSERT_EQ(r.status, 0) << r.out;
     const std::vector<std::string> after = Tracks(ReadBytes(m_record));
-    ASSERT_EQ(after.size(), before.size() + 3) << r.out;
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()))
-        << "the tracks already there stay first";
+    ASSERT_EQ(after.size(), 3u) << r.out;
     const std::string d = m_dir.path.string();
     // The eight fields of old, then the loudness each file was measured at
     // (FFmpeg's sine source peaks at -18 dBFS: a 330 Hz tone about -22 LUFS).
-    const std::string expected[] = {d + "/three.ogg|Third|||||140|0:10",
-                                    d + "/one.flac|First Light|Ode|" + d +
-                                        "/one.png|rgba(224,64,32,.42), rgba(16,64,192,.18)|Folk||0:03",
-                                    d + "/two untitled.mp3|two untitled||||||1:04"};
+    // The embedded cover is kept beside the record, never in the music's folder.
+    const std::string expected[] = {
+        d + "/three.ogg|Third|||||140|0:10",
+        d + "/one.flac|First Light|Ode|" + d +
+            "/player-covers/one.png|rgba(224,64,32,.42), rgba(16,64,192,.18)|Folk||0:03",
+        d + "/two untitled.mp3|two untitled||||||1:04"};
     for (size_t i = 0; i < 3; ++i) {
-        const std::string& t = after[before.size() + i];
+        const std::string& t = after[i];
         const size_t bar = t.rfind('|');
         EXPECT_EQ(t.substr(0, bar), expected[i]);
         LvxLoudness l;
@@ -75,8 +76,18 @@ TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
         EXPECT_GT(l.gain, 3.0) << t;
         EXPECT_NE(r.out.find(t.substr(bar + 1)), std::string::npos) << "the summary shows it\n" << r.out;
     }
-    EXPECT_EQ(ReadBytes(m_dir / "one.png"), ReadBytes(m_dir / "art.png"));
+    EXPECT_EQ(ReadBytes(m_dir / "player-covers/one.png"), ReadBytes(m_dir / "art.png"));
+    EXPECT_FALSE(fs::exists(m_dir / "one.png")) << "a cover was written into the music's folder";
     EXPECT_NE(r.out.find("added 3 track(s)"), std::string::npos) << r.out;
+
+    // The designer's own tracks stay, and more are appended after them.
+    r = Host("add-tracks " + F("two untitled.mp3") + " --record " + ShellQuote(m_record.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> more = Tracks(ReadBytes(m_record));
+    ASSERT_EQ(more.size(), 4u);
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), more.begin()))
+        << "the tracks already there stay first";
+    EXPECT_EQ(more[3], after[2]);
 
     // The published player carries them.
     HostRun html = Host("html --raw --record " + ShellQuote(m_record.string()));
@@ -172,6 +183,63 @@ TEST(TerminalText, EscapesControlsBidiAndBrokenUtf8) {
         EXPECT_EQ(TerminalText(c.in, c.keepLines), c.out) << c.in;
 }
 
+// Only the untouched sample list is replaced: a list with one sample
+// changed, or with fewer of them, is the designer's own and is appended to.
+TEST_F(AddTracksTest, OnlyTheUntouchedSampleListIsReplaced) {
+    const std::vector<BYTE> fresh = ReadBytes(m_record);
+    const std::vector<std::string> samples = Tracks(fresh);
+    ASSERT_EQ(samples.size(), 5u);
+    struct Case {
+        const char* what;
+        std::function<void(CStringArray&)> change;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"untouched", [](CStringArray&) {}, 0},
+        {"one title changed",
+         [](CStringArray& l) { l[1] = l[1].Left(l[1].Find(u'|')) + u"|Mine|A|B|C|D|1|1:00"; }, 5},
+        {"one removed", [](CStringArray& l) { l.RemoveAt(4); }, 4},
+        {"in another order",
+         [](CStringArray& l) {
+             const CString first = l[0];
+             l[0] = l[1];
+             l[1] = first;
+         },
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<RecordItem> items = ReadRecordItems(fresh);
+        c.change(items[kRecordTracksItem - 1].list);
+        const std::vector<BYTE> changed = WriteRecordItems(items);
+        WriteBytes(m_record, std::string(changed.begin(), changed.end()));
+        const std::vector<std::string> before = Tracks(ReadBytes(m_record));
+        HostRun r = Host("add-tracks " + F("three.ogg") + " --record " + ShellQuote(m_record.string()));
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::vector<std::string> after = Tracks(ReadBytes(m_record));
+        ASSERT_EQ(after.size(), c.kept + 1);
+        EXPECT_TRUE(std::equal(after.begin(), after.begin() + long(c.kept), before.begin()));
+        EXPECT_EQ(after.back().rfind(m_dir.path.string() + "/three.ogg|Third|", 0), 0u) << after.back();
+    }
+}
+
+// A page that still holds the samples publishes, with a warning that names
+// the player; once the designer's tracks are in, the warning is gone.
+TEST_F(AddTracksTest, PublishingTheSampleTracksWarnsThatTheyArePlaceholders) {
+    const std::string site = ShellQuote((m_dir / "site").string()), record = ShellQuote(m_record.string());
+    HostRun r = RunHost("publish " + site + " --record " + record + " --players 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* id : {"lumivox1", "lumivox2"})
+        EXPECT_NE(r.err.find(std::string("warning: ") + id +
+                             " still holds the sample tracks: they are placeholders"),
+                  std::string::npos)
+            << r.err;
+    ASSERT_EQ(Host("add-tracks " + F("three.ogg") + " --record " + record).status, 0);
+    r = RunHost("publish " + site + " --record " + record);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("sample tracks"), std::string::npos) << r.err;
+}
+
 TEST_F(AddTracksTest, ARefusedFileLeavesTheListAndTheFolderAsTheyWere) {
     WriteBytes(m_dir / "notes.mp3", "not music");
     const auto record = ReadBytes(m_record);
@@ -222,11 +290,13 @@ TEST_F(AddTracksTest, AFileThatCannotBeMeasuredIsAddedWithAWarning) {
 }
 
 // Its name taken by another file, and the next free one too long for the
-// file system: the cover cannot go beside the audio, and nothing is added.
+// file system: the cover cannot go into the record's cover folder, and
+// nothing is added.
 TEST_F(AddTracksTest, ACoverItsFolderCannotTakeIsReportedWithTheWayOut) {
     const std::string stem(250, 'x');
     fs::copy_file(m_dir / "one.flac", m_dir / (stem + ".flac"));
-    WriteBytes(m_dir / (stem + ".png"), "another picture");
+    fs::create_directory(m_dir / "player-covers");
+    WriteBytes(m_dir / "player-covers" / (stem + ".png"), "another picture");
     const auto record = ReadBytes(m_record);
     HostRun r =
         Host("add-tracks " + F((stem + ".flac").c_str()) + " --record " + ShellQuote(m_record.string()));
@@ -249,10 +319,18 @@ TEST_F(AddTracksTest, IntoAProjectsPlayerWithCoversInAFolderOfTheirOwn) {
     ASSERT_EQ(r.status, 0) << r.out;
     Project p = LoadProject(project.string());
     const auto first = Tracks(p.Find("lumivox1")->record), second = Tracks(p.Find("lumivox2")->record);
-    ASSERT_EQ(second.size(), first.size() + 1);
+    EXPECT_EQ(first.size(), 5u) << "the other player keeps its tracks";
+    ASSERT_EQ(second.size(), 1u) << "the sample tracks made way for the added one";
     EXPECT_NE(second.back().find("|" + (m_dir / "covers" / "one.png").string() + "|"), std::string::npos)
         << second.back();
     EXPECT_TRUE(fs::exists(m_dir / "covers" / "one.png"));
+    EXPECT_FALSE(fs::exists(m_dir / "one.png"));
+
+    // Without --covers they are kept beside the project, named after it.
+    r = Host("add-tracks " + F("one.flac") + " --project " + ShellQuote(project.string()) +
+             " --player lumivox1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(ReadBytes(m_dir / "site-covers" / "one.png"), ReadBytes(m_dir / "art.png"));
     EXPECT_FALSE(fs::exists(m_dir / "one.png"));
 
     // Which player must be said when the project has several.

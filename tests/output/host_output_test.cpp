@@ -9,6 +9,7 @@
 #include "tests/support/temp_folder.h"
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -135,8 +136,9 @@ TEST_F(HostOutput, PublishWritesACompletePage) {
     const auto id = [](const CString& s) { return ReplaceId(s.ToUtf8(), "lumivox1"); };
     const std::string expected =
         "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n<title>Lumivox "
-        "player</title>\r\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n" +
+        std::string(kPageGeneratorMark) +
+        "\r\n<title>Lumivox player</title>\r\n"
         "<meta name=\"description\" content=\"" +
         PageContent().description + "\">\r\n<link rel=\"icon\" href=\"data:,\">\r\n" + id(e.GetHeaderHtml()) +
         "<style>\r\n" + id(e.GetCSS()) + "@media (max-width: 768px)\r\n{\r\n" +
@@ -407,6 +409,108 @@ TEST_F(HostPublishReport, TwoPlayersPublishingDifferentFilesToOnePlaceAreReporte
                                      (base / "b/song.mp3").string()),
                   std::string::npos)
             << e.what();
+    }
+}
+// An index.html that Lumivox did not publish is the designer's own work:
+// publishing stops before writing anything and says how to go on, unless
+// told to replace it; a page Lumivox published is replaced without a word.
+TEST_F(HostPublishReport, APageLumivoxDidNotPublishIsReplacedOnlyWhenToldTo) {
+    const std::string record = OneTrack((base / "media/song.mp3").string());
+    const fs::path page = site / "index.html";
+    const auto publish = [&](const std::string& extra) {
+        return RunHost("publish " + ShellQuote(site.string()) + " --record " + ShellQuote(record) + extra);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make; // what is in the folder before publishing
+        bool own;
+    };
+    const Case cases[] = {
+        {"the designer's page", [&] { std::ofstream(page) << "<html><p>My own page</p></html>"; }, false},
+        {"a page that only names Lumivox later on",
+         [&] { std::ofstream(page) << std::string(5000, ' ') << kPageGeneratorMark; }, false},
+        {"a link to another page",
+         [&] {
+             std::ofstream(base / "elsewhere.html") << "elsewhere";
+             fs::create_symlink(base / "elsewhere.html", page);
+         },
+         false},
+        {"a page Lumivox published", [&] { ASSERT_EQ(publish("").status, 0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(site);
+        fs::create_directories(site);
+        c.make();
+        const std::string before = ReadAll(page);
+        HostRun r = publish("");
+        if (c.own) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(page.string() + " is a page that Lumivox did not publish; publishing here would "
+                                             "replace it. Give --replace to replace it"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadAll(page), before);
+        EXPECT_FALSE(fs::exists(site / "js")) << "nothing is written before the page is replaced";
+        EXPECT_FALSE(fs::exists(site / "audio"));
+
+        r = publish(" --replace");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(fs::is_symlink(page));
+        EXPECT_NE(ReadAll(page).find(kPageGeneratorMark), std::string::npos);
+        EXPECT_EQ(ReadAll(site / "audio/song.mp3"), "ID3 song");
+    }
+    EXPECT_EQ(ReadAll(base / "elsewhere.html"), "elsewhere") << "the link was replaced, not written through";
+}
+// Where the media root and the folder table bring a track file to the page's
+// own place, the module cannot see it: the host refuses before writing.
+TEST_F(HostPublishReport, ATrackFileThatWouldLandOnThePageIsRefused) {
+    std::ofstream(base / "media/index.html") << "<script>alert(1)</script>";
+    const std::string record = OneTrack((base / "media/index.html").string());
+    const fs::path pages = site / "pages";
+    HostRun r = RunHost("publish " + ShellQuote(pages.string()) + " --record " + ShellQuote(record) +
+                        " --root " + ShellQuote(site.string()) + " --folder html=pages");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find((base / "media/index.html").string() + " would be published as " +
+                         (pages / "index.html").string() + ", a file that publishing writes itself"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(pages / "index.html"));
+}
+// Every audio type a track can be made of goes to audio/, every cover type
+// to images/, whatever case the name is written in.
+TEST(DefaultPublishFolders, EveryAudioAndImageTypeHasItsFolder) {
+    CBrixelExtension e;
+    std::vector<CString> folders;
+    for (const std::string& f : DefaultPublishFolders())
+        folders.push_back(CString::FromUtf8(f));
+    SetFolders(e, folders);
+    struct Case {
+        const char* file;
+        const char* folder;
+    } const cases[] = {
+        {"a.mp3", "audio"},   {"a.m4a", "audio"},   {"a.aac", "audio"},  {"a.ogg", "audio"},
+        {"a.oga", "audio"},   {"a.opus", "audio"},  {"a.flac", "audio"}, {"A.FLAC", "audio"},
+        {"a.wav", "audio"},   {"a.webm", "audio"},  {"a.weba", "audio"}, {"a.m4b", "audio"},
+        {"a.jpg", "images"},  {"a.JPEG", "images"}, {"a.png", "images"}, {"a.gif", "images"},
+        {"a.webp", "images"}, {"a.avif", "images"}, {"a.svg", "images"}, {"a.bmp", "images"},
+        {"a.js", "js"},       {"a.css", "css"},     {"notes.txt", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(e.GetPublishSubFolder(CString::FromUtf8(c.file)).ToUtf8(), c.folder) << c.file;
+}
+
+TEST_F(HostPublishReport, FlacAndOpusTracksLandInTheAudioFolder) {
+    for (const char* name : {"song.flac", "song.opus"}) {
+        SCOPED_TRACE(name);
+        std::ofstream(base / "media" / name) << "audio " << name;
+        const Run r = Publish(OneTrack((base / "media" / name).string()));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadAll(site / "audio" / name), std::string("audio ") + name);
+        EXPECT_FALSE(fs::exists(site / name));
     }
 }
 } // namespace

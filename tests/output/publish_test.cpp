@@ -303,6 +303,52 @@ TEST_F(Publish, FilesOfOneNameFromDifferentFoldersPublishApart) {
     EXPECT_EQ(LinkedAddresses(e), (std::vector<std::string>{"one/song.mp3", "two/song.jpg"}));
 }
 
+// A track whose file is named like a file publishing writes itself (the page
+// in the root, a runtime file in its folder) is published under a name of
+// its own, so that the copy never replaces that file; in another folder the
+// name is free.
+TEST_F(Publish, FilesNamedLikeThePageOrTheRuntimeFilesPublishUnderAnotherName) {
+    struct Case {
+        const char* file; // in src
+        bool asCover;
+        std::vector<CString> folders;
+        const char* ownFile; // what publishing writes there itself, relative to the site
+        bool renamed;
+    } const cases[] = {
+        {"index.html", false, {u"mp3|audio"}, "index.html", true},
+        {"Index.HTML", true, {u"mp3|audio"}, "index.html", true},
+        {"lumivox.css", true, {u"css|css"}, "css/lumivox.css", true},
+        {"lumivox.min.js", false, {u"js|js"}, "lumivox.min.js", true},
+        {"index.html", false, {u"html|pages"}, "index.html", false},
+        {"lumivox.js", false, {u"js|js"}, "js/lumivox.min.js", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(site);
+        WriteAll(site / "index.html", "the page");
+        WriteAll(src / c.file, "<script>alert(1)</script>");
+        SetFolders(e, c.folders);
+        e.m_tracks.RemoveAll();
+        AddTrack(c.asCover ? W(src / "song.mp3") : W(src / c.file), c.asCover ? W(src / c.file) : CString());
+        WriteAll(src / "song.mp3", "song");
+        const std::vector<std::string> linked = LinkedAddresses(e);
+        ASSERT_EQ(linked.size(), 2u);
+        const std::string address = linked[c.asCover ? 1 : 0];
+        const std::string name = fs::path(address).filename().string();
+        e.CopyFiles(Dir(site), u"");
+        EXPECT_EQ(ReadAll(site / address), "<script>alert(1)</script>") << address;
+        if (c.renamed) {
+            EXPECT_NE(name, c.file);
+            EXPECT_TRUE(std::regex_match(
+                name, std::regex("(index|Index|lumivox\\.min|lumivox)-[0-9a-f]{8}\\.[a-zA-Z]+")))
+                << name;
+        } else {
+            EXPECT_EQ(name, c.file);
+        }
+        EXPECT_NE(ReadAll(site / c.ownFile), "<script>alert(1)</script>") << c.ownFile << " was replaced";
+    }
+}
+
 // Any file name works as an address: each segment percent-encoded, the file
 // on disk keeping its own name.
 TEST_F(Publish, OddFileNamesAreLinkedEncodedAndCopiedAsTheyAre) {

@@ -201,6 +201,33 @@ TEST(StudioDockHint, PlacementIsTheRuntimeStylesheets) {
     EXPECT_EQ(PublishedDockPlacement(561).bottom, d.bottom);
 }
 
+// The title names the project's file, not its folders, and marks unsaved
+// changes in front, where a shortened title keeps it.
+TEST(StudioTitle, NameOfTheProjectThenTheProgramWithTheUnsavedMarkInFront) {
+    struct Case {
+        const char* path;
+        bool dirty;
+        const char* title;
+    } const cases[] = {
+        {"", false, "New project \u2014 Lumivox Studio"},
+        {"", true, "\u2022 New project \u2014 Lumivox Studio"},
+        {"/home/ann/sites/band.lvxp", false, "band.lvxp \u2014 Lumivox Studio"},
+        {"/home/ann/sites/band.lvxp", true, "\u2022 band.lvxp \u2014 Lumivox Studio"},
+        {"relative.lvxp", true, "\u2022 relative.lvxp \u2014 Lumivox Studio"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowTitle(c.path, c.dirty), c.title) << c.path << " " << c.dirty;
+}
+
+TEST(StudioStatus, CountsSpeakPlainly) {
+    EXPECT_EQ(Counted(1, "track", "tracks"), "1 track");
+    EXPECT_EQ(Counted(0, "track", "tracks"), "0 tracks");
+    EXPECT_EQ(Counted(12, "track", "tracks"), "12 tracks");
+    EXPECT_EQ(PageSummary(1), "1 player; double-click a player to edit it");
+    EXPECT_EQ(PageSummary(3), "3 players; double-click a player to edit it");
+    EXPECT_EQ(PageSummary(0), "No players yet: insert one with Insert player (Ctrl+I)");
+}
+
 TEST(StudioSaveAs, ExtensionIsAddedOnlyWhenTheNameHasNone) {
     struct Case {
         const char* chosen;

@@ -13,6 +13,8 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 shots=${LUMIVOX_STUDIO_SHOTS:-$work}
+# Covers of a project not yet saved are kept in the user's data folder: this session's own.
+export XDG_DATA_HOME="$work/data"
 fail() { echo "FAIL: $*"; exit 1; }
 
 cover() { convert -size 50x30 "xc:$2" -fill "$1" -draw 'rectangle 0,0 29,29' "$3"; }
@@ -35,6 +37,9 @@ cat > "$work/drop.txt" <<SCRIPT
 insert
 drop lumivox1 $work/harbour.m4a $work/static.flac $work/late-train.mp3
 save $work/site.lvxp
+menu Edit > Undo
+save $work/undone.lvxp
+menu Edit > Redo
 properties lumivox1
 wait 300
 screenshot $shots/studio-tracks-from-tags.png
@@ -44,13 +49,27 @@ SCRIPT
 "$studio" --module "$module" --script "$work/drop.txt"
 
 html=$("$host" --module "$module" html --raw --project "$work/site.lvxp" --player lumivox1)
-order=$(grep -o 'data-title="[^"]*"' <<<"$html" | tail -3 | tr '\n' ,)
-[ "$order" = 'data-title="Harbour Lights",data-title="Static Bloom",data-title="late-train",' ] || fail "tracks not in the order dropped: $order"
+# The new player's sample tracks made way for the dropped ones, in one step.
+order=$(grep -o 'data-title="[^"]*"' <<<"$html" | tr '\n' ,)
+[ "$order" = 'data-title="Harbour Lights",data-title="Static Bloom",data-title="late-train",' ] || fail "the player does not hold just the dropped tracks, in order: $order"
+undone=$("$host" --module "$module" html --raw --project "$work/undone.lvxp" --player lumivox1)
+fresh=$("$host" --module "$module" html --raw)
+[ "$undone" = "$fresh" ] || fail "one undo did not bring back the sample tracks"
 grep -q 'Nora Vale' <<<"$html" || fail "the artist tag did not reach the track"
 grep -q '3:07' <<<"$html" || fail "the length of harbour.m4a is not 3:07"
 grep -q 'rgba(240,138,36,.42), rgba(90,44,160,.18)' <<<"$html" || fail "the glow of the amber cover is missing"
-[ -s "$work/harbour.png" ] && cmp -s "$work/harbour.png" "$work/amber.png" || fail "the embedded cover was not written beside harbour.m4a"
+# The embedded cover is kept with the studio's data (the project was not yet
+# saved), never in the music's folder, and stays there after Undo for Redo.
+[ -s "$work/data/lumivox/covers/harbour.png" ] && cmp -s "$work/data/lumivox/covers/harbour.png" "$work/amber.png" ||
+  fail "the embedded cover was not kept in the studio's data folder"
+[ ! -e "$work/harbour.png" ] && [ ! -e "$work/static.png" ] || fail "a cover was written into the music's folder"
 [ -s "$shots/studio-tracks-from-tags.png" ] || fail "no screenshot"
+
+# Publishing a page whose player still holds the samples warns about them.
+printf 'insert\npublish %s\nquit\n' "$work/samples-site" > "$work/samples.txt"
+out=$("$studio" --module "$module" --script "$work/samples.txt" 2>&1) || fail "publishing the samples failed: $out"
+grep -q 'warning: lumivox1 still holds the sample tracks: they are placeholders' <<<"$out" ||
+  fail "publishing the sample tracks gave no warning: $out"
 
 # A damaged file among the dropped ones: the script stops with its name, the
 # project saved before keeps its tracks.
@@ -75,7 +94,8 @@ quit
 SCRIPT
 "$studio" --module "$module" --script "$work/real.txt" > "$work/real.log" 2>&1 &
 studio_pid=$!
-xdotool search --sync --name "Lumivox Studio" >/dev/null
+# The title holds an em dash, which xdotool's name match does not read: the window by its class.
+xdotool search --sync --onlyvisible --class lumivox-studio >/dev/null
 "$source" "$work/harbour.m4a" > "$work/source.log" 2>&1 &
 xdotool search --sync --name "lumivox drag source" >/dev/null
 sleep 1
@@ -88,4 +108,7 @@ grep -qx 'drag source: dropped' "$work/source.log" || fail "the drag was not acc
 dragged=$("$host" --module "$module" html --raw --project "$work/dragged.lvxp" --player lumivox1)
 last=$(grep -o 'data-title="[^"]*"' <<<"$dragged" | tail -2 | tr '\n' ,)
 [ "$last" = 'data-title="late-train",data-title="Harbour Lights",' ] || fail "the dragged file is not the last track: $last"
+# Dropped onto a saved project, the cover is kept beside the project file.
+cmp -s "$work/site-covers/harbour.png" "$work/amber.png" || fail "the cover was not kept beside site.lvxp"
+[ ! -e "$work/harbour.png" ] || fail "a cover was written into the music's folder"
 echo "studio drop: 2 passed, 0 failed"

@@ -25,10 +25,11 @@ cat >"$work/session.txt" <<SCRIPT
 insert
 insert
 expect-players 2
-expect-status 1 2 players on this page: each one publishes a dock fixed at the bottom of the window, so they cover one another there
+expect-status 1 2 players on this page: the published page stacks their docks at the bottom of the window, lumivox1 lowest, so together they cover more of the page
 screenshot $shots/studio-dock-two.png
 menu Edit > Undo
 expect-players 1
+expect-status 0 1 player; double-click a player to edit it
 menu Edit > Redo
 expect-players 2
 drag lumivox2 100 20

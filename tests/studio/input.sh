@@ -3,7 +3,7 @@
 # it through the display as a person's would (menu accelerators, mnemonics,
 # the canvas's click, drag and arrow keys, the unsaved-changes prompt, the
 # desktop's file dialog of Save As). What it did is read back from its window
-# title (" *" marks unsaved changes), from the projects it saves and from the
+# title ("• " in front marks unsaved changes), from the projects it saves and from the
 # manual it asks the desktop to open. Runs on a display of its own (see
 # CMakeLists.txt): the keys go to whatever has the focus.
 # LUMIVOX_STUDIO_SHOTS=DIR keeps the screenshots of the open menus.
@@ -31,17 +31,17 @@ site=$work/site.lvxp
 export GSETTINGS_BACKEND=memory
 "$studio" --module "$module" --no-browser "$site" >"$work/studio.log" 2>&1 &
 pid=$!
-win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Lumivox Studio' | head -1) ||
+win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --class lumivox-studio | head -1) ||
   { cat "$work/studio.log"; fail "the studio's window never showed"; }
 
 title() { xdotool getwindowname "$win" 2>/dev/null || true; }
-# Waits until the title does (or does not) end with the unsaved mark.
+# Waits until the title does (or does not) start with the unsaved mark.
 until_title() {
   local want=$1
   for _ in $(seq 100); do
     case "$want:$(title)" in
-      dirty:*" *") return 0 ;;
-      clean:*" *") ;;
+      "dirty:• "*) return 0 ;;
+      "clean:• "*) ;;
       clean:*) return 0 ;;
     esac
     sleep 0.1
@@ -84,7 +84,7 @@ for y in 150 180 210 240 270; do
   xdotool mousemove --window "$win" 520 "$y" click 1
   sleep 0.3
   key Right
-  case "$(title)" in *" *") clicked=$y; break ;; esac
+  case "$(title)" in "• "*) clicked=$y; break ;; esac
 done
 [ -n "$clicked" ] || fail "no click on the canvas selected a player"
 key Right Right
@@ -171,16 +171,16 @@ until_title dirty "Escape in the prompt"
 key ctrl+n
 wait_dialog '^Unsaved changes$' >/dev/null || fail "Ctrl+N with unsaved changes did not ask again"
 press_until_gone '^Unsaved changes$' alt+d "Don't Save did not close the prompt"
-for _ in $(seq 50); do [ "$(title)" = "Lumivox Studio" ] && break; sleep 0.1; done
-[ "$(title)" = "Lumivox Studio" ] || fail "File > New left '$(title)'"
+for _ in $(seq 50); do [ "$(title)" = "New project — Lumivox Studio" ] && break; sleep 0.1; done
+[ "$(title)" = "New project — Lumivox Studio" ] || fail "File > New left '$(title)'"
 # File > Open Recent > 1 by keys: the project opened at the start.
 key alt+f
 sleep 0.4
 key Down Down Right
 sleep 0.4
 key Return
-for _ in $(seq 50); do [ "$(title)" = "Lumivox Studio - $site" ] && break; sleep 0.1; done
-[ "$(title)" = "Lumivox Studio - $site" ] || fail "Open Recent did not open $site: '$(title)'"
+for _ in $(seq 50); do [ "$(title)" = "site.lvxp — Lumivox Studio" ] && break; sleep 0.1; done
+[ "$(title)" = "site.lvxp — Lumivox Studio" ] || fail "Open Recent did not open $site: '$(title)'"
 # Save As in the desktop's file dialog, a name typed without an extension.
 # Not under the sanitizers: GTK's file chooser now and then leaves a small
 # GLib allocation behind at exit (its folder loading runs on), which
@@ -199,8 +199,8 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
     xdotool key Return
     sleep 1
   done
-  for _ in $(seq 50); do [ "$(title)" = "Lumivox Studio - $work/named.lvxp" ] && break; sleep 0.1; done
-  [ "$(title)" = "Lumivox Studio - $work/named.lvxp" ] || fail "Save As did not save named.lvxp: '$(title)'"
+  for _ in $(seq 50); do [ "$(title)" = "named.lvxp — Lumivox Studio" ] && break; sleep 0.1; done
+  [ "$(title)" = "named.lvxp — Lumivox Studio" ] || fail "Save As did not save named.lvxp: '$(title)'"
   [ ! -e "$work/named" ] || fail "Save As wrote the name without .lvxp"
   [ "$("$host" --module "$module" project-list "$work/named.lvxp" | grep -c '^lumivox')" = 2 ] ||
     fail "named.lvxp does not hold the page's two players"

@@ -35,8 +35,16 @@ open $work/site.lvxp
 expect-players 2
 publish $work/site
 publish $work/site-fonts --local-fonts
+publish $work/theirs
+sheet press Cancel
+publish $work/theirs
+sheet press Replace
+publish $work/theirs
 quit
 SCRIPT
+# A page of the designer's own, which the studio asks about before replacing.
+mkdir -p "$work/theirs"
+printf '<html><p>My own page</p></html>' > "$work/theirs/index.html"
 
 "$studio" --module "$module" --script "$work/session.txt"
 
@@ -66,6 +74,11 @@ if fc-list | grep -qi '/inter'; then
   ls "$work"/site-fonts/fonts/*.woff2 >/dev/null 2>&1 || fail "no WOFF2 font published with the page"
   grep -q '@font-face' "$fonts_page" || fail "the page names no published font"
 fi
+# Cancel kept the designer's page (checked by the second answer being
+# needed); Replace put the studio's page there; republishing its own page
+# asked nothing (a dialog without script steps fails the session).
+grep -q 'id="lumivox1"' "$work/theirs/index.html" || fail "Replace did not publish over the designer's page"
+grep -q '<meta name="generator" content="Lumivox">' "$work/theirs/index.html" || fail "the published page carries no generator mark"
 for s in "$shots/studio-desktop.png" "$shots/studio-tablet.png" "$shots/studio-sheet.png"; do
   [ -s "$s" ] || fail "no screenshot $s"
 done

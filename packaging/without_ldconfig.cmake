@@ -1,0 +1,42 @@
+# Run by CPack after it has made the package. Its DEB generator gives every
+# package with a shared object below /usr/lib postinst and postrm scripts
+# that only call ldconfig; the module in /usr/lib/lumivox/ is a plug-in that
+# hosts open by its path, so the calls do nothing and lintian warns about
+# them. The package is made again from the same files without those two
+# scripts, and only when they are exactly CPack's ldconfig scripts.
+find_program(LVX_DPKG_DEB dpkg-deb REQUIRED)
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT deb MATCHES "\\.deb$")
+    continue()
+  endif()
+  set(tree "${deb}.tree")
+  file(REMOVE_RECURSE "${tree}")
+  execute_process(COMMAND ${LVX_DPKG_DEB} --raw-extract "${deb}" "${tree}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb could not unpack ${deb}")
+  endif()
+  set(changed FALSE)
+  foreach(script postinst:configure postrm:remove)
+    string(REPLACE ":" ";" script "${script}")
+    list(GET script 0 name)
+    list(GET script 1 action)
+    set(path "${tree}/DEBIAN/${name}")
+    if(NOT EXISTS "${path}")
+      continue()
+    endif()
+    file(READ "${path}" text)
+    if(NOT text STREQUAL "#!/bin/sh\n\nset -e\n\nif [ \"$1\" = \"${action}\" ]; then\n\tldconfig\nfi\n")
+      message(FATAL_ERROR "${deb}: ${name} is not CPack's ldconfig script; it is kept, so look at it:\n${text}")
+    endif()
+    file(REMOVE "${path}")
+    set(changed TRUE)
+  endforeach()
+  if(changed)
+    execute_process(COMMAND ${LVX_DPKG_DEB} --root-owner-group --build "${tree}" "${deb}" RESULT_VARIABLE rc
+                    OUTPUT_QUIET)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "dpkg-deb could not make ${deb} again")
+    endif()
+  endif()
+  file(REMOVE_RECURSE "${tree}")
+endforeach()
