@@ -251,6 +251,20 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// Reads in to its end into out; false on a read or write error.
+bool CopyAll(int in, int out) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        if (!WriteAll(out, buf, size_t(n)))
+            return false;
+    }
+}
+
 // Closes the finished temporary file and puts it in place. rename replaces the
 // directory entry itself: a symbolic link planted at the target is replaced,
 // never written through, and a failed write never leaves a truncated target.
@@ -285,19 +299,7 @@ BOOL CopyFileW(const char16_t* from, const char16_t* to, BOOL failIfExists) {
         ::close(in);
         return FALSE;
     }
-    char buf[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0 || !(ok = WriteAll(out, buf, size_t(n))))
-            break;
-    }
+    const bool ok = CopyAll(in, out);
     ::close(in);
     return PlaceTemporary(out, ok, tmp, dst, failIfExists);
 }
@@ -454,19 +456,7 @@ BOOL LvxFolder::CopyFileIn(const char16_t* from, const char16_t* name) const {
         ::close(in);
         return FALSE;
     }
-    char buf[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0 || !(ok = WriteAll(out, buf, size_t(n))))
-            break;
-    }
+    const bool ok = CopyAll(in, out);
     ::close(in);
     return PlaceTemporaryIn(m_fd, out, ok, tmp, dst);
 }
