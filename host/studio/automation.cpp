@@ -18,19 +18,6 @@
 
 namespace {
 
-struct Arity {
-    const char* name;
-    int min, max;
-};
-const Arity kCommands[] = {
-    {"insert", 0, 1},         {"select", 1, 1},        {"drag", 3, 3},       {"resize", 3, 3},
-    {"properties", 1, 1},     {"sheet", 1, 99},        {"breakpoint", 1, 1}, {"save", 1, 1},
-    {"open", 1, 1},           {"publish", 1, 2},       {"screenshot", 1, 1}, {"wait", 1, 1},
-    {"expect-players", 1, 1}, {"expect-bounds", 5, 5}, {"quit", 0, 0},       {"menu", 1, 99},
-    {"nudge", 3, 3},          {"save-as", 1, 1},       {"close", 0, 0},      {"expect-status", 2, 99},
-    {"expect-dirty", 1, 1},   {"drop", 2, 99},
-};
-
 std::string JoinFrom(const std::vector<std::string>& words, size_t first) {
     std::string s;
     for (size_t i = first; i < words.size(); ++i)
@@ -324,115 +311,119 @@ class Runner : public wxTimer {
         StartOnce(delay);
     }
 
-    bool Run(const ScriptStep& s) {
-        const auto& w = s.words;
-        const std::string& c = w[0];
-        DesignCanvas& canvas = m_frame->Canvas();
-        StudioDocument& doc = m_frame->Document();
-        auto player = [&](const std::string& id) {
-            StudioPlayer* p = doc.Find(id);
-            if (!p)
-                throw std::runtime_error("no player " + id);
-            return p;
-        };
-        m_delay = 60;
-        if (c == "insert") {
-            m_frame->InsertPlayer(w.size() > 1 ? w[1] : "");
-        } else if (c == "select") {
-            canvas.Select(player(w[1])->id);
-        } else if (c == "drag" || c == "resize") {
-            StudioPlayer* p = player(w[1]);
-            canvas.Select(p->id);
-            const wxPoint from = c == "drag" ? wxPoint((p->bounds.left + p->bounds.right) / 2,
-                                                       (p->bounds.top + p->bounds.bottom) / 2)
-                                             : wxPoint(p->bounds.right, p->bounds.bottom);
-            const wxPoint by(ToInt(w[2], s.line), ToInt(w[3], s.line));
-            canvas.PressAt(from);
-            canvas.DragTo(from + wxPoint(by.x / 2, by.y / 2));
-            canvas.DragTo(from + by);
-            canvas.Release();
-        } else if (c == "drop") {
-            // Files dropped onto the middle of the player, as from a file manager.
-            StudioPlayer* p = player(w[1]);
-            const wxPoint at((p->bounds.left + p->bounds.right) / 2, (p->bounds.top + p->bounds.bottom) / 2);
-            if (!canvas.DropFilesAt(at, std::vector<std::string>(w.begin() + 2, w.end())))
-                throw std::runtime_error("nothing to drop onto at the middle of " + p->id);
-        } else if (c == "properties") {
-            StudioPlayer* p = player(w[1]);
-            // The sheet's Help button leaves it open, so only OK and Cancel end its steps.
-            WithDialogSteps([&] { m_frame->EditPlayer(p->id); }, "sheet", false);
-        } else if (c == "sheet") {
-            throw std::runtime_error("'sheet' commands must follow 'properties'");
-        } else if (c == "breakpoint") {
-            m_frame->SwitchBreakpoint(ToInt(w[1], s.line));
-        } else if (c == "save") {
-            m_frame->SaveProject(w[1]);
-        } else if (c == "open") {
-            m_frame->OpenProject(w[1]);
-        } else if (c == "publish") {
-            if (w.size() == 3 && w[2] != "--local-fonts")
-                throw std::runtime_error("publish takes DIR and, at most, --local-fonts");
-            // A page there of someone else's is asked about: the dialog steps answer.
-            WithDialogSteps([&] { m_frame->PublishTo(w[1], w.size() == 3); });
-        } else if (c == "screenshot") {
-            m_frame->Refresh();
-            m_frame->Update();
-            Screenshot(w[1]);
-        } else if (c == "wait") {
-            m_delay = ToInt(w[1], s.line);
-        } else if (c == "expect-players") {
-            if (int(doc.Players().size()) != ToInt(w[1], s.line))
-                throw std::runtime_error("expected " + w[1] + " players, found " +
-                                         std::to_string(doc.Players().size()));
-        } else if (c == "expect-bounds") {
-            StudioPlayer* p = player(w[1]);
-            const RECT want{ToInt(w[2], s.line), ToInt(w[3], s.line), ToInt(w[4], s.line),
-                            ToInt(w[5], s.line)};
-            const RECT& b = p->bounds;
-            if (b.left != want.left || b.top != want.top || b.right != want.right || b.bottom != want.bottom)
-                throw std::runtime_error("bounds of " + p->id + " are " + std::to_string(b.left) + "," +
-                                         std::to_string(b.top) + "," + std::to_string(b.right) + "," +
-                                         std::to_string(b.bottom));
-        } else if (c == "menu") {
-            // Sent as a click on the item is: the frame's own handler runs.
-            const std::string path = JoinFrom(w, 1);
-            wxMenuItem* item = FindMenuItem(m_frame->GetMenuBar(), path);
-            if (!item)
-                throw std::runtime_error("no menu item " + path);
-            if (!item->IsEnabled())
-                throw std::runtime_error("the menu item " + path + " is disabled");
-            WithDialogSteps([&] {
-                wxCommandEvent e(wxEVT_MENU, item->GetId());
-                e.SetEventObject(m_frame);
-                m_frame->ProcessWindowEvent(e);
-            });
-        } else if (c == "nudge") {
-            canvas.Select(player(w[1])->id);
-            canvas.Nudge(ToInt(w[2], s.line), ToInt(w[3], s.line));
-        } else if (c == "save-as") {
-            if (!m_frame->SaveProjectAs(w[1]))
-                throw std::runtime_error("save-as " + w[1] + " did not save");
-        } else if (c == "close") {
-            // As the window's close button: unsaved changes are asked about.
-            WithDialogSteps([&] { m_frame->Close(); });
-        } else if (c == "expect-status") {
-            const int field = ToInt(w[1], s.line);
-            if (field < 0 || field >= m_frame->GetStatusBar()->GetFieldsCount())
-                throw std::runtime_error("the status line has no field " + w[1]);
-            const std::string want = JoinFrom(w, 2),
-                              got = m_frame->GetStatusBar()->GetStatusText(field).ToStdString(wxConvUTF8);
-            if (got != want)
-                throw std::runtime_error("status field " + w[1] + " is '" + got + "'");
-        } else if (c == "expect-dirty") {
-            if (doc.Dirty() != (ToInt(w[1], s.line) != 0))
-                throw std::runtime_error(std::string("the document is ") + (doc.Dirty() ? "" : "not ") +
-                                         "dirty");
-        } else if (c == "quit") {
-            m_next = m_steps.size();
-        }
-        return true;
+    // One row per command in kCommands below; each handler runs one step.
+    bool Run(const ScriptStep& s);
+
+    StudioPlayer* Player(const std::string& id) {
+        StudioPlayer* p = m_frame->Document().Find(id);
+        if (!p)
+            throw std::runtime_error("no player " + id);
+        return p;
     }
 
+  public:
+    void Insert(const ScriptStep& s) { m_frame->InsertPlayer(s.words.size() > 1 ? s.words[1] : ""); }
+    void Select(const ScriptStep& s) { m_frame->Canvas().Select(Player(s.words[1])->id); }
+    void Drag(const ScriptStep& s) {
+        DesignCanvas& canvas = m_frame->Canvas();
+        StudioPlayer* p = Player(s.words[1]);
+        canvas.Select(p->id);
+        const wxPoint from = s.words[0] == "drag" ? wxPoint((p->bounds.left + p->bounds.right) / 2,
+                                                            (p->bounds.top + p->bounds.bottom) / 2)
+                                                  : wxPoint(p->bounds.right, p->bounds.bottom);
+        const wxPoint by(ToInt(s.words[2], s.line), ToInt(s.words[3], s.line));
+        canvas.PressAt(from);
+        canvas.DragTo(from + wxPoint(by.x / 2, by.y / 2));
+        canvas.DragTo(from + by);
+        canvas.Release();
+    }
+    void Drop(const ScriptStep& s) {
+        // Files dropped onto the middle of the player, as from a file manager.
+        StudioPlayer* p = Player(s.words[1]);
+        const wxPoint at((p->bounds.left + p->bounds.right) / 2, (p->bounds.top + p->bounds.bottom) / 2);
+        if (!m_frame->Canvas().DropFilesAt(at, std::vector<std::string>(s.words.begin() + 2, s.words.end())))
+            throw std::runtime_error("nothing to drop onto at the middle of " + p->id);
+    }
+    void Properties(const ScriptStep& s) {
+        StudioPlayer* p = Player(s.words[1]);
+        // The sheet's Help button leaves it open, so only OK and Cancel end its steps.
+        WithDialogSteps([&] { m_frame->EditPlayer(p->id); }, "sheet", false);
+    }
+    void Sheet(const ScriptStep&) { throw std::runtime_error("'sheet' commands must follow 'properties'"); }
+    void Breakpoint(const ScriptStep& s) { m_frame->SwitchBreakpoint(ToInt(s.words[1], s.line)); }
+    void Save(const ScriptStep& s) { m_frame->SaveProject(s.words[1]); }
+    void Open(const ScriptStep& s) { m_frame->OpenProject(s.words[1]); }
+    void Publish(const ScriptStep& s) {
+        const auto& w = s.words;
+        if (w.size() == 3 && w[2] != "--local-fonts")
+            throw std::runtime_error("publish takes DIR and, at most, --local-fonts");
+        // A page there of someone else's is asked about: the dialog steps answer.
+        WithDialogSteps([&] { m_frame->PublishTo(w[1], w.size() == 3); });
+    }
+    void TakeScreenshot(const ScriptStep& s) {
+        m_frame->Refresh();
+        m_frame->Update();
+        Screenshot(s.words[1]);
+    }
+    void Wait(const ScriptStep& s) { m_delay = ToInt(s.words[1], s.line); }
+    void ExpectPlayers(const ScriptStep& s) {
+        const size_t n = m_frame->Document().Players().size();
+        if (int(n) != ToInt(s.words[1], s.line))
+            throw std::runtime_error("expected " + s.words[1] + " players, found " + std::to_string(n));
+    }
+    void ExpectBounds(const ScriptStep& s) {
+        const auto& w = s.words;
+        StudioPlayer* p = Player(w[1]);
+        const RECT want{ToInt(w[2], s.line), ToInt(w[3], s.line), ToInt(w[4], s.line), ToInt(w[5], s.line)};
+        const RECT& b = p->bounds;
+        if (b.left != want.left || b.top != want.top || b.right != want.right || b.bottom != want.bottom)
+            throw std::runtime_error("bounds of " + p->id + " are " + std::to_string(b.left) + "," +
+                                     std::to_string(b.top) + "," + std::to_string(b.right) + "," +
+                                     std::to_string(b.bottom));
+    }
+    void Menu(const ScriptStep& s) {
+        // Sent as a click on the item is: the frame's own handler runs.
+        const std::string path = JoinFrom(s.words, 1);
+        wxMenuItem* item = FindMenuItem(m_frame->GetMenuBar(), path);
+        if (!item)
+            throw std::runtime_error("no menu item " + path);
+        if (!item->IsEnabled())
+            throw std::runtime_error("the menu item " + path + " is disabled");
+        WithDialogSteps([&] {
+            wxCommandEvent e(wxEVT_MENU, item->GetId());
+            e.SetEventObject(m_frame);
+            m_frame->ProcessWindowEvent(e);
+        });
+    }
+    void Nudge(const ScriptStep& s) {
+        m_frame->Canvas().Select(Player(s.words[1])->id);
+        m_frame->Canvas().Nudge(ToInt(s.words[2], s.line), ToInt(s.words[3], s.line));
+    }
+    void SaveAs(const ScriptStep& s) {
+        if (!m_frame->SaveProjectAs(s.words[1]))
+            throw std::runtime_error("save-as " + s.words[1] + " did not save");
+    }
+    // As the window's close button: unsaved changes are asked about.
+    void Close(const ScriptStep&) {
+        WithDialogSteps([&] { m_frame->Close(); });
+    }
+    void ExpectStatus(const ScriptStep& s) {
+        const int field = ToInt(s.words[1], s.line);
+        if (field < 0 || field >= m_frame->GetStatusBar()->GetFieldsCount())
+            throw std::runtime_error("the status line has no field " + s.words[1]);
+        const std::string want = JoinFrom(s.words, 2),
+                          got = m_frame->GetStatusBar()->GetStatusText(field).ToStdString(wxConvUTF8);
+        if (got != want)
+            throw std::runtime_error("status field " + s.words[1] + " is '" + got + "'");
+    }
+    void ExpectDirty(const ScriptStep& s) {
+        const bool dirty = m_frame->Document().Dirty();
+        if (dirty != (ToInt(s.words[1], s.line) != 0))
+            throw std::runtime_error(std::string("the document is ") + (dirty ? "" : "not ") + "dirty");
+    }
+    void Quit(const ScriptStep&) { m_next = m_steps.size(); }
+
+  private:
     // Runs an action that may open a modal dialog: the "sheet" steps that
     // follow it, up to the one that closes the dialog, run inside it; a
     // dialog that opens with no steps for it fails the script instead of
@@ -473,6 +464,52 @@ class Runner : public wxTimer {
     int m_waits = 0;
 };
 
+// The script's commands: name, the counts of arguments it takes, and its
+// handler. A new command is one row here and one handler above.
+struct Command {
+    const char* name;
+    int min, max;
+    void (Runner::*run)(const ScriptStep&);
+};
+const Command kCommands[] = {
+    {"insert", 0, 1, &Runner::Insert},
+    {"select", 1, 1, &Runner::Select},
+    {"drag", 3, 3, &Runner::Drag},
+    {"resize", 3, 3, &Runner::Drag},
+    {"drop", 2, 99, &Runner::Drop},
+    {"properties", 1, 1, &Runner::Properties},
+    {"sheet", 1, 99, &Runner::Sheet},
+    {"breakpoint", 1, 1, &Runner::Breakpoint},
+    {"save", 1, 1, &Runner::Save},
+    {"save-as", 1, 1, &Runner::SaveAs},
+    {"open", 1, 1, &Runner::Open},
+    {"publish", 1, 2, &Runner::Publish},
+    {"screenshot", 1, 1, &Runner::TakeScreenshot},
+    {"wait", 1, 1, &Runner::Wait},
+    {"menu", 1, 99, &Runner::Menu},
+    {"nudge", 3, 3, &Runner::Nudge},
+    {"close", 0, 0, &Runner::Close},
+    {"expect-players", 1, 1, &Runner::ExpectPlayers},
+    {"expect-bounds", 5, 5, &Runner::ExpectBounds},
+    {"expect-status", 2, 99, &Runner::ExpectStatus},
+    {"expect-dirty", 1, 1, &Runner::ExpectDirty},
+    {"quit", 0, 0, &Runner::Quit},
+};
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command& k : kCommands)
+        if (name == k.name)
+            return &k;
+    return nullptr;
+}
+
+bool Runner::Run(const ScriptStep& s) {
+    m_delay = 60;
+    // Parsing has checked the name and the arguments' count.
+    (this->*FindCommand(s.words[0])->run)(s);
+    return true;
+}
+
 } // namespace
 
 std::vector<ScriptStep> ParseStudioScript(const std::string& text) {
@@ -488,10 +525,7 @@ std::vector<ScriptStep> ParseStudioScript(const std::string& text) {
             s.words.push_back(w);
         if (s.words.empty())
             continue;
-        const Arity* a = nullptr;
-        for (const Arity& k : kCommands)
-            if (s.words[0] == k.name)
-                a = &k;
+        const Command* a = FindCommand(s.words[0]);
         if (!a)
             throw std::runtime_error("line " + std::to_string(n) + ": unknown command " + s.words[0]);
         const int args = int(s.words.size()) - 1;
