@@ -858,7 +858,16 @@
     var started = audio.play();
     if (started && typeof started.then === 'function') {
       // A refusal that a newer start overtook must not show the paused state.
-      started.then(function () { self.syncPlay(!audio.paused); }, function () { self.syncPlay(!audio.paused); });
+      started.then(function () { self.syncPlay(!audio.paused); }, function (e) {
+        // A browser that lets nothing play without a gesture (Firefox's strict autoplay) refuses an
+        // auto-advance: the track is cued, and the live region must not leave it announced as playing.
+        if (audio.paused && e && e.name === 'NotAllowedError') {
+          self.wantPlay = false;
+          var t = self.getTrack(self.currentIndex);
+          self.say(t.title + ' by ' + t.artist + ' is ready. Press Play to listen.');
+        }
+        self.syncPlay(!audio.paused);
+      });
     } else {
       this.syncPlay(true);
     }

@@ -174,7 +174,10 @@ function stubMedia(window) {
     if (control.playResult === 'none') { s.paused = false; return undefined; }
     if (control.playResult === 'reject' || !this.getAttribute('src')) {
       s.paused = true;
-      return Promise.reject(new Error('NotAllowedError'));
+      // As browsers refuse: a page without a gesture may not play, a missing source cannot.
+      const refusal = new Error('play() was refused');
+      refusal.name = control.playResult === 'reject' ? 'NotAllowedError' : 'NotSupportedError';
+      return Promise.reject(refusal);
     }
     s.paused = false;
     return Promise.resolve();

@@ -42,6 +42,26 @@ test('play button follows the outcome of play()', async () => {
   }
 });
 
+test('an auto-advance the browser refuses is announced as cued, not as playing', async () => {
+  const p = player();
+  click(p.$('.lvx-play'));
+  await settle();
+  // The end of the track starts the next one; a strict autoplay policy refuses it.
+  p.media.playResult = 'reject';
+  fire(p.audio, 'ended');
+  await settle();
+  const next = SAMPLE_TRACKS[1];
+  assert.equal(p.lvx.currentIndex, 1);
+  showsPlaying(p, false);
+  assert.equal(p.lvx.wantPlay, false);
+  assert.match(p.$('.lvx-notice').textContent, new RegExp(next.title + ' by ' + next.artist + ' is ready\\. Press Play to listen\\.$'));
+  // A refusal of another kind (no source) says nothing of the sort.
+  const q = player({ tracks: [track('Silent', 'Rock', { src: '' })] });
+  click(q.$('.lvx-play'));
+  await settle();
+  assert.doesNotMatch(q.$('.lvx-notice').textContent, /is ready/);
+});
+
 test('toggle pauses a playing track and plays a paused one', async () => {
   const p = player();
   click(p.$('.lvx-play'));
