@@ -138,6 +138,11 @@ for (const engine of browsers()) {
       const index = fs.readFileSync(path.join(site.site, 'index.html'), 'utf8');
       const write = (name, extra) => fs.writeFileSync(path.join(site.site, name), index.replace('</head>', extra + '\n</head>'));
       write('bare.html', SAME_PAGE);
+      // A page that does not scroll itself: its main part scrolls in the window's place.
+      fs.writeFileSync(path.join(site.site, 'main-scrolls.html'), index
+        .replace('</head>', '<style>html, body { overflow: hidden; height: 100%; margin: 0; } ' +
+          'main { height: 100%; overflow: auto; }</style>\n</head>')
+        .replace(/<main[^>]*>/, '<main><div style="height:1600px"></div><p id="last">The end of the page</p>'));
       let n = 0;
       for (const [name, css] of Object.entries(SHEETS)) {
         const file = 'site-' + ++n;
@@ -180,6 +185,28 @@ for (const engine of browsers()) {
         assert.deepEqual(found, []);
       });
     }
+
+    test("a page whose main part scrolls in the window's place still ends above the dock", async () => {
+      for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 700 }]) {
+        const { page, faults } = await open('main-scrolls.html', viewport);
+        for (const drawer of [false, true]) {
+          if (drawer) {
+            await page.evaluate((p) => document.querySelector(p + '.lvx-playlist-toggle').click(), P);
+            await waitFor(page, (p) => document.querySelector(p + '.lvx-drawer').getBoundingClientRect().height > 200, P);
+          }
+          await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+          const [last, shell] = await page.evaluate(() => {
+            const main = document.querySelector('main');
+            main.scrollTop = main.scrollHeight;
+            return ['#last', '#lumivox1 .lvx-shell'].map((s) => document.querySelector(s).getBoundingClientRect().toJSON());
+          });
+          assert.ok(last.bottom <= shell.top, viewport.width + (drawer ? ', drawer open' : '') + ': the last line ends at ' +
+            last.bottom + ', the player starts at ' + shell.top);
+        }
+        await page.close();
+        assert.deepEqual(faults, []);
+      }
+    });
 
     test('the per-player stylesheet still overrides the runtime under each stylesheet', async () => {
       const viewport = { width: 700, height: 800 };
