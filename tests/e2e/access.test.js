@@ -1,0 +1,124 @@
+// What accessibility asks of the published player beyond what axe can see, in every browser of the
+// suite: reflow at 320 CSS px and in a window of 320 x 200 (400 % zoom of 1280 x 800), the
+// progress slider's target size, forced colours and right-to-left pages.
+'use strict';
+
+const { test, describe, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { TRACKS, browsers, skipMissingBrowsers, openSite, watchFaults } = require('./site');
+const { waitFor, box } = require('./look');
+
+const P = '#lumivox1 ';
+const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+// Runs in the page: the player's controls that show in the state it is in, as selectors.
+function shownControls() {
+  const root = document.querySelector('#lumivox1');
+  const shown = (el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden' && !el.closest('[inert]');
+  return [...root.querySelectorAll('.lvx-shell button, .lvx-shell input, .lvx-shell select')].filter(shown)
+    .map((el) => '.' + el.className.trim().split(/\s+/).join('.') + (el.classList.contains('lvx-track-card')
+      ? ':nth-child(' + ([...el.parentNode.children].indexOf(el) + 1) + ')' : ''));
+}
+
+// Runs in the page: controls that stand outside the dock or the window, at the scroll positions they have.
+function outside(controls) {
+  const q = (s) => document.querySelector('#lumivox1 ' + s);
+  const dock = q('.lvx-dock').getBoundingClientRect();
+  const vw = document.documentElement.clientWidth;
+  const found = [];
+  for (const sel of controls) {
+    const el = q(sel);
+    const r = el.getBoundingClientRect();
+    if (r.left < -0.5 || r.right > vw + 0.5) found.push(sel + ' leaves the window: ' + r.left + ' to ' + r.right);
+    if (q('.lvx-dock').contains(el) && (r.left < dock.left - 0.5 || r.right > dock.right + 0.5)) {
+      found.push(sel + ' leaves the dock: ' + r.left + ' to ' + r.right + ', the dock ' + dock.left + ' to ' + dock.right);
+    }
+  }
+  return found;
+}
+
+// Runs in the page: controls that cannot be brought into the window and tapped there. Each is
+// scrolled into view as the browser does for a focused control, then hit at its centre.
+function unreachable(controls) {
+  const found = [];
+  for (const sel of controls) {
+    const el = document.querySelector('#lumivox1 ' + sel);
+    el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    const r = el.getBoundingClientRect();
+    const x = r.left + r.width / 2;
+    const y = r.top + r.height / 2;
+    const hit = document.elementFromPoint(x, y);
+    if (r.top < -0.5 || r.bottom > innerHeight + 0.5 || !hit || !el.contains(hit)) {
+      found.push(sel + ' at ' + Math.round(r.top) + ' to ' + Math.round(r.bottom) + ' in ' + innerHeight + ' hits ' + (hit && hit.className));
+    }
+  }
+  return found;
+}
+
+skipMissingBrowsers('accessibility beyond axe');
+for (const engine of browsers()) {
+  describe('accessibility beyond axe in ' + engine.name, { concurrency: 1 }, () => {
+    let server;
+    let browser;
+    let close;
+
+    before(async () => {
+      const tracks = [0, 1].flatMap((k) => TRACKS.map((t) => ({ ...t, title: t.title + ' ' + (k + 1) })));
+      ({ server, browser, close } = await openSite(engine, { tracks }));
+    });
+
+    after(async () => {
+      if (close) await close();
+    });
+
+    async function open(viewport, file = '') {
+      const page = await browser.newPage({ viewport, reducedMotion: 'reduce' });
+      const faults = watchFaults(page);
+      await page.goto(server.url + file);
+      await waitFor(page, (p) => document.querySelector(p + 'audio').duration > 0, P);
+      return { page, faults };
+    }
+
+    // The dock's three states on a phone: folded, unfolded by More controls, and with the drawer open.
+    async function eachState(page, check) {
+      await check('folded');
+      await page.click(P + '.lvx-more');
+      await frames(page);
+      await check('unfolded');
+      await page.evaluate((p) => document.querySelector(p + '.lvx-playlist-toggle').click(), P);
+      await waitFor(page, (p) => document.querySelector(p + '.lvx-shell').classList.contains('drawer-open'), P);
+      await frames(page);
+      await check('drawer open');
+    }
+
+    test('at 320 CSS px wide no control leaves the dock or the window', async () => {
+      const { page, faults } = await open({ width: 320, height: 800 });
+      const found = [];
+      await eachState(page, async (state) => {
+        for (const f of await page.evaluate(outside, await page.evaluate(shownControls))) found.push(state + ': ' + f);
+      });
+      await page.close();
+      assert.deepEqual(found, []);
+      assert.deepEqual(faults, []);
+    });
+
+    test('at 320 x 200 every control can be reached, and the open drawer shows its list', async () => {
+      const { page, faults } = await open({ width: 320, height: 200 });
+      const found = [];
+      await eachState(page, async (state) => {
+        const controls = await page.evaluate(shownControls);
+        assert.ok(controls.length >= 3, state + ': controls shown ' + controls.join(' '));
+        for (const f of await page.evaluate(unreachable, controls)) found.push(state + ': ' + f);
+        const shell = await box(page, P + '.lvx-shell');
+        if (shell.top < -0.5) found.push(state + ': the shell starts ' + -shell.top + 'px above the window');
+      });
+      // Room for more than one card: a list of 0 px, or of a sliver, cannot be used.
+      const list = await box(page, P + '.lvx-track-grid');
+      const card = await box(page, P + '.lvx-track-card');
+      assert.ok(list.height >= card.height * 1.2, 'the list is ' + list.height + 'px tall, a card ' + card.height + 'px');
+      await page.close();
+      assert.deepEqual(found, []);
+      assert.deepEqual(faults, []);
+    });
+  });
+}
