@@ -7,8 +7,11 @@ const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { TRACKS, browsers, skipMissingBrowsers, openSite, watchFaults } = require('./site');
 const { waitFor, box } = require('./look');
+const { decodePng } = require('./png');
 
 const P = '#lumivox1 ';
+const ACCENT = [249, 199, 79]; // the default settings' accent, #F9C74F
+const near = (a, b, tolerance) => a.slice(0, 3).every((v, i) => Math.abs(v - b[i]) <= tolerance);
 const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
 // Runs in the page: the player's controls that show in the state it is in, as selectors.
@@ -120,5 +123,35 @@ for (const engine of browsers()) {
       assert.deepEqual(found, []);
       assert.deepEqual(faults, []);
     });
+
+    for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 800 }]) {
+      test('at ' + viewport.width + ' px a tap 11px off the progress line still seeks; the line looks as it did', async () => {
+        const { page, faults } = await open(viewport);
+        const bar = await box(page, P + '.lvx-progress');
+        assert.ok(bar.height >= 24, 'the slider takes taps over ' + bar.height + 'px');
+        const centre = bar.y + bar.height / 2;
+        // The line keeps its place: the row of times and slider is no taller than its text.
+        const wrap = await box(page, P + '.lvx-progress-wrap');
+        assert.ok(wrap.height < 20, 'the progress row is ' + wrap.height + 'px tall');
+        for (const [dy, share] of [[-11, 0.25], [11, 0.75]]) {
+          await page.mouse.click(bar.x + bar.width * share, centre + dy);
+          const at = await page.$eval(P + 'audio', (a) => a.currentTime / a.duration);
+          assert.ok(Math.abs(at - share) < 0.06, 'a tap ' + dy + 'px off the line seeks to ' + share + ', got ' + at);
+        }
+        await page.mouse.move(0, 0);
+        await page.evaluate((p) => document.activeElement.blur(), P);
+        // A column through the filled part: the accent over 7 rows, centred on the slider.
+        const x = Math.round(bar.x + bar.width * 0.4);
+        const top = Math.floor(centre - 16);
+        const png = decodePng(await page.screenshot({ clip: { x, y: top, width: 1, height: 32 } }));
+        const rows = [];
+        for (let y = 0; y < png.height; y++) if (near(png.pixel(0, y), ACCENT, 30)) rows.push(y + top);
+        assert.ok(rows.length >= 6 && rows.length <= 8, 'the filled line is ' + rows.length + ' rows tall');
+        const middle = (rows[0] + rows[rows.length - 1] + 1) / 2;
+        assert.ok(Math.abs(middle - centre) <= 1, 'the line is centred at ' + middle + ', the slider at ' + centre);
+        await page.close();
+        assert.deepEqual(faults, []);
+      });
+    }
   });
 }
