@@ -153,5 +153,43 @@ for (const engine of browsers()) {
         assert.deepEqual(faults, []);
       });
     }
+
+    test('in forced colours the sliders keep their rails and the playing card is told apart', async () => {
+      const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce', forcedColors: 'active' });
+      const faults = watchFaults(page);
+      await page.goto(server.url);
+      await waitFor(page, (p) => document.querySelector(p + 'audio').duration > 0, P);
+      assert.equal(await page.evaluate(() => matchMedia('(forced-colors: active)').matches), true, 'forced colours are on');
+      await page.evaluate((p) => {
+        const bar = document.querySelector(p + '.lvx-progress');
+        bar.value = 40;
+        bar.dispatchEvent(new Event('input'));
+        document.querySelector(p + '.lvx-playlist-toggle').click();
+      }, P);
+      await waitFor(page, (p) => getComputedStyle(document.querySelector(p + '.lvx-drawer')).opacity === '1', P);
+      const pixel = async (x, y) => decodePng(await page.screenshot({ clip: { x: Math.round(x), y: Math.round(y), width: 1, height: 1 } })).pixel(0, 0);
+      const found = [];
+      for (const slider of ['.lvx-progress', '.lvx-volume']) {
+        const b = await box(page, P + slider);
+        const y = b.y + b.height / 2;
+        // Away from the thumb: a filled point, an unfilled one, and the panel just above the slider.
+        const [filled, rest, panel] = [await pixel(b.x + b.width * 0.15, y), await pixel(b.x + b.width * 0.97, y), await pixel(b.x + b.width * 0.5, b.y - 3)];
+        if (near(filled, panel, 40)) found.push(slider + ': the fill ' + filled + ' does not show on the panel ' + panel);
+        if (near(rest, panel, 40)) found.push(slider + ': the rail ' + rest + ' does not show on the panel ' + panel);
+        if (near(filled, rest, 40)) found.push(slider + ': fill and rail look alike, ' + filled + ' and ' + rest);
+      }
+      // The top edge of the playing card and of another, where no text or cover stands.
+      const strip = async (sel) => {
+        const b = await box(page, P + sel);
+        return decodePng(await page.screenshot({ clip: { x: Math.round(b.x + 30), y: Math.round(b.y), width: 120, height: 8 } }));
+      };
+      const [active, other] = [await strip('.lvx-track-card.active'), await strip('.lvx-track-card:not(.active)')];
+      let differ = 0;
+      for (let y = 0; y < active.height; y++) for (let x = 0; x < active.width; x++) if (!near(active.pixel(x, y), other.pixel(x, y), 40)) differ++;
+      if (differ < 120) found.push('the playing card\'s edge differs from another card\'s in ' + differ + ' pixels');
+      await page.close();
+      assert.deepEqual(found, []);
+      assert.deepEqual(faults, []);
+    });
   });
 }

@@ -80,9 +80,9 @@ test('rules stand in their order: the reset, box sizing, keyframes by their user
   const eq = rules.indexOf('@keyframes lvx-equalize');
   assert.equal(rules[eq - 1], sel('.lvx-equalizer span:nth-child(4)'));
   assert.equal(rules[eq + 1], sel('.lvx-center'));
-  assert.deepEqual(rules.slice(-6), ['@media (max-width:900px)', '@media (max-width:560px)', '@media (hover:hover)',
-    '@media (max-width:560px),(max-height:430px)', '@media (max-height:360px)', '@media (prefers-reduced-motion:reduce)']);
-  assert.equal(rules.filter((r) => r.startsWith('@')).length, 8);
+  assert.deepEqual(rules.slice(-7), ['@media (max-width:900px)', '@media (max-width:560px)', '@media (hover:hover)',
+    '@media (max-width:560px),(max-height:430px)', '@media (max-height:360px)', '@media (forced-colors:active)', '@media (prefers-reduced-motion:reduce)']);
+  assert.equal(rules.filter((r) => r.startsWith('@')).length, 9);
 });
 
 test('every class the script sets or creates has a rule', () => {
