@@ -5,6 +5,8 @@
 
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { TRACKS, browsers, skipMissingBrowsers, openSite, watchFaults } = require('./site');
 const { waitFor, box } = require('./look');
 const { decodePng } = require('./png');
@@ -64,10 +66,13 @@ for (const engine of browsers()) {
     let server;
     let browser;
     let close;
+    let site;
 
     before(async () => {
       const tracks = [0, 1].flatMap((k) => TRACKS.map((t) => ({ ...t, title: t.title + ' ' + (k + 1) })));
-      ({ server, browser, close } = await openSite(engine, { tracks }));
+      ({ site, server, browser, close } = await openSite(engine, { tracks }));
+      const index = fs.readFileSync(path.join(site.site, 'index.html'), 'utf8');
+      fs.writeFileSync(path.join(site.site, 'rtl.html'), index.replace(/<html[^>]*>/, '<html lang="ar" dir="rtl">'));
     });
 
     after(async () => {
@@ -187,6 +192,76 @@ for (const engine of browsers()) {
       let differ = 0;
       for (let y = 0; y < active.height; y++) for (let x = 0; x < active.width; x++) if (!near(active.pixel(x, y), other.pixel(x, y), 40)) differ++;
       if (differ < 120) found.push('the playing card\'s edge differs from another card\'s in ' + differ + ' pixels');
+      await page.close();
+      assert.deepEqual(found, []);
+      assert.deepEqual(faults, []);
+    });
+
+    test('on a right-to-left page the sliders fill from their thumb\'s side and the arrows point the way they move', async () => {
+      const found = [];
+      const icons = {};
+      for (const file of ['', 'rtl.html']) {
+        const { page, faults } = await open({ width: 1280, height: 800 }, file);
+        await page.evaluate((p) => {
+          const bar = document.querySelector(p + '.lvx-progress');
+          bar.value = 25;
+          bar.dispatchEvent(new Event('input'));
+        }, P);
+        const rtl = file !== '';
+        for (const slider of ['.lvx-progress', '.lvx-volume']) {
+          const b = await box(page, P + slider);
+          const png = decodePng(await page.screenshot({ clip: { x: Math.round(b.x), y: Math.round(b.y + b.height / 2), width: Math.round(b.width), height: 1 } }));
+          // The thumb's white middle, and the accent on either side of the slider.
+          const xs = [];
+          for (let x = 0; x < png.width; x++) if (png.pixel(x, 0).slice(0, 3).every((v) => v > 235)) xs.push(x);
+          const thumb = (xs[0] + xs[xs.length - 1]) / 2 / png.width;
+          const start = near(png.pixel(Math.round(png.width * 0.03), 0), ACCENT, 40);
+          const end = near(png.pixel(Math.round(png.width * 0.97), 0), ACCENT, 40);
+          // The value's end is on the right of a left-to-right slider and on the left of the other.
+          const filledFrom = start && !end ? 'left' : end && !start ? 'right' : 'both or neither';
+          const want = rtl ? 'right' : 'left';
+          if (filledFrom !== want) found.push((rtl ? 'rtl ' : 'ltr ') + slider + ' fills from ' + filledFrom + ', its thumb at ' + thumb.toFixed(2));
+          const value = slider === '.lvx-progress' ? 0.25 : 0.78;
+          if (Math.abs((rtl ? 1 - thumb : thumb) - value) > 0.06) found.push((rtl ? 'rtl ' : 'ltr ') + slider + ' thumb at ' + thumb.toFixed(2));
+        }
+        for (const button of ['.lvx-prev', '.lvx-next']) {
+          const b = await box(page, P + button + ' .lvx-icon');
+          icons[button + (rtl ? ' rtl' : '')] = decodePng(await page.screenshot({ clip: { x: Math.round(b.x), y: Math.round(b.y), width: Math.round(b.width), height: Math.round(b.height) } }));
+        }
+        const [prev, play, next] = await Promise.all(['.lvx-prev', '.lvx-play', '.lvx-next'].map((s) => box(page, P + s)));
+        if (rtl !== (next.x < play.x && prev.x > play.x)) found.push((rtl ? 'rtl' : 'ltr') + ': the row is not mirrored');
+        await page.close();
+        assert.deepEqual(faults, []);
+      }
+      // A mirrored row turns its arrows: each right-to-left icon is the left-to-right one mirrored.
+      for (const button of ['.lvx-prev', '.lvx-next']) {
+        const [ltr, rtl] = [icons[button], icons[button + ' rtl']];
+        let same = 0;
+        let mirrored = 0;
+        for (let y = 0; y < ltr.height; y++) {
+          for (let x = 0; x < ltr.width; x++) {
+            if (near(rtl.pixel(x, y), ltr.pixel(x, y), 60)) same++;
+            if (near(rtl.pixel(x, y), ltr.pixel(ltr.width - 1 - x, y), 60)) mirrored++;
+          }
+        }
+        if (mirrored <= same) found.push(button + ': its right-to-left arrow is not mirrored (' + mirrored + ' mirrored, ' + same + ' same pixels)');
+      }
+      assert.deepEqual(found, []);
+    });
+
+    test('on a right-to-left phone the folded dock keeps its order, mirrored, with nothing over the title', async () => {
+      const { page, faults } = await open({ width: 390, height: 800 }, 'rtl.html');
+      const parts = ['.lvx-art-stage', '.lvx-title', '.lvx-play', '.lvx-next', '.lvx-more'];
+      const boxes = await Promise.all(parts.map((s) => box(page, P + s)));
+      const found = [];
+      // From the right: artwork, title, then play, next and more.
+      for (let i = 1; i < parts.length; i++) {
+        if (boxes[i].x + boxes[i].width > boxes[i - 1].x + 0.5) found.push(parts[i] + ' is not left of ' + parts[i - 1]);
+      }
+      const dock = await box(page, P + '.lvx-dock');
+      for (let i = 0; i < parts.length; i++) {
+        if (boxes[i].x < dock.x - 0.5 || boxes[i].x + boxes[i].width > dock.x + dock.width + 0.5) found.push(parts[i] + ' leaves the dock');
+      }
       await page.close();
       assert.deepEqual(found, []);
       assert.deepEqual(faults, []);
