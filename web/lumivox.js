@@ -103,6 +103,9 @@
     var lift = 0;
     var top = null;
     for (var i = 0; i < players.length; i++) {
+      // Every glow stands at the foot of the window, where the first player's dock is; a later
+      // player's root paints over the earlier ones, so its glow would veil that dock.
+      if (players[i].glow) players[i].glow.style.display = i ? 'none' : '';
       var shell = players[i].shell;
       if (!shell || !shell.getBoundingClientRect) continue;
       shell.style.marginBottom = lift ? lift + 'px' : '';
