@@ -14,6 +14,13 @@ const { decodePng } = require('./png');
 const P = '#lumivox1 ';
 const ACCENT = [249, 199, 79]; // the default settings' accent, #F9C74F
 const near = (a, b, tolerance) => a.slice(0, 3).every((v, i) => Math.abs(v - b[i]) <= tolerance);
+// A slider's rail: its box less the clear borders that widen where it takes taps.
+const rail = (page, selector) => page.$eval(selector, (el) => {
+  const r = el.getBoundingClientRect();
+  const cs = getComputedStyle(el);
+  const [t, ri, b, l] = ['Top', 'Right', 'Bottom', 'Left'].map((side) => parseFloat(cs['border' + side + 'Width']));
+  return { x: r.x + l, y: r.y + t, width: r.width - l - ri, height: r.height - t - b };
+});
 const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
 // Runs in the page: the player's controls that show in the state it is in, as selectors.
@@ -138,20 +145,21 @@ for (const engine of browsers()) {
         // The line keeps its place: the row of times and slider is no taller than its text.
         const wrap = await box(page, P + '.lvx-progress-wrap');
         assert.ok(wrap.height < 20, 'the progress row is ' + wrap.height + 'px tall');
+        const line = await rail(page, P + '.lvx-progress');
         for (const [dy, share] of [[-11, 0.25], [11, 0.75]]) {
-          await page.mouse.click(bar.x + bar.width * share, centre + dy);
+          await page.mouse.click(line.x + line.width * share, centre + dy);
           const at = await page.$eval(P + 'audio', (a) => a.currentTime / a.duration);
           assert.ok(Math.abs(at - share) < 0.06, 'a tap ' + dy + 'px off the line seeks to ' + share + ', got ' + at);
         }
         await page.mouse.move(0, 0);
         await page.evaluate((p) => document.activeElement.blur(), P);
         // A column through the filled part: the accent over 7 rows, centred on the slider.
-        const x = Math.round(bar.x + bar.width * 0.4);
+        const x = Math.round(line.x + line.width * 0.4);
         const top = Math.floor(centre - 16);
         const png = decodePng(await page.screenshot({ clip: { x, y: top, width: 1, height: 32 } }));
         const rows = [];
         for (let y = 0; y < png.height; y++) if (near(png.pixel(0, y), ACCENT, 30)) rows.push(y + top);
-        assert.ok(rows.length >= 6 && rows.length <= 8, 'the filled line is ' + rows.length + ' rows tall');
+        assert.equal(rows.length, 7, 'the filled line is ' + rows.length + ' rows tall');
         const middle = (rows[0] + rows[rows.length - 1] + 1) / 2;
         assert.ok(Math.abs(middle - centre) <= 1, 'the line is centred at ' + middle + ', the slider at ' + centre);
         await page.close();
@@ -175,10 +183,10 @@ for (const engine of browsers()) {
       const pixel = async (x, y) => decodePng(await page.screenshot({ clip: { x: Math.round(x), y: Math.round(y), width: 1, height: 1 } })).pixel(0, 0);
       const found = [];
       for (const slider of ['.lvx-progress', '.lvx-volume']) {
-        const b = await box(page, P + slider);
+        const b = await rail(page, P + slider);
         const y = b.y + b.height / 2;
         // Away from the thumb: a filled point, an unfilled one, and the panel just above the slider.
-        const [filled, rest, panel] = [await pixel(b.x + b.width * 0.15, y), await pixel(b.x + b.width * 0.97, y), await pixel(b.x + b.width * 0.5, b.y - 3)];
+        const [filled, rest, panel] = [await pixel(b.x + b.width * 0.15, y), await pixel(b.x + b.width * 0.97, y), await pixel(b.x + b.width * 0.5, b.y - 12)];
         if (near(filled, panel, 40)) found.push(slider + ': the fill ' + filled + ' does not show on the panel ' + panel);
         if (near(rest, panel, 40)) found.push(slider + ': the rail ' + rest + ' does not show on the panel ' + panel);
         if (near(filled, rest, 40)) found.push(slider + ': fill and rail look alike, ' + filled + ' and ' + rest);
@@ -209,7 +217,7 @@ for (const engine of browsers()) {
         }, P);
         const rtl = file !== '';
         for (const slider of ['.lvx-progress', '.lvx-volume']) {
-          const b = await box(page, P + slider);
+          const b = await rail(page, P + slider);
           const png = decodePng(await page.screenshot({ clip: { x: Math.round(b.x), y: Math.round(b.y + b.height / 2), width: Math.round(b.width), height: 1 } }));
           // The thumb's white middle, and the accent on either side of the slider.
           const xs = [];
