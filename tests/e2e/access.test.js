@@ -137,7 +137,7 @@ for (const engine of browsers()) {
     });
 
     for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 800 }]) {
-      test('at ' + viewport.width + ' px a tap 11px off the progress line still seeks; the line looks as it did', async () => {
+      test('at ' + viewport.width + ' px a tap 11px above or below the middle of the progress line still seeks; the line looks as it did', async () => {
         const { page, faults } = await open(viewport);
         const bar = await box(page, P + '.lvx-progress');
         assert.ok(bar.height >= 24, 'the slider takes taps over ' + bar.height + 'px');
