@@ -110,6 +110,9 @@
     var lift = 0;
     var top = null;
     for (var i = 0; i < players.length; i++) {
+      // Every glow stands at the foot of the window, where the first player's dock is; a later
+      // player's root paints over the earlier ones, so its glow would veil that dock.
+      if (players[i].glow) players[i].glow.style.display = i ? 'none' : '';
       var shell = players[i].shell;
       if (!shell || !shell.getBoundingClientRect) continue;
       shell.style.marginBottom = lift ? lift + 'px' : '';
@@ -120,13 +123,34 @@
       if (dock) shell.style.setProperty('--lvx-above', Math.max(0, dock.getBoundingClientRect().top - 20) + 'px');
       if (height) top = top === null ? rect.top : Math.min(top, rect.top);
     }
-    if (!document.body) return;
+    var end = pageEnd();
+    if (!end) return;
     if (!room) {
       room = make('div', 'lvx-room');
       room.setAttribute('aria-hidden', 'true');
     }
-    if (room.parentNode !== document.body || room.nextSibling) document.body.appendChild(room);
-    room.style.height = top === null ? '0' : Math.max(0, window.innerHeight - top + 12) + 'px';
+    if (room.parentNode !== end || room.nextSibling) end.appendChild(room);
+    var bottom = end === document.body ? window.innerHeight : end.getBoundingClientRect().bottom;
+    room.style.height = top === null ? '0' : Math.max(0, bottom - top + 12) + 'px';
+  }
+
+  /**
+   * The element whose end scrolls up above the docks: the body, or, on a page that does not
+   * scroll itself (html or body with overflow hidden), the main part that scrolls in its place.
+   */
+  function pageEnd() {
+    var body = document.body;
+    if (!body) return null;
+    var html = document.documentElement;
+    var overflow = function (el) { return window.getComputedStyle(el).overflowY; };
+    // The body's overflow is the window's unless the html element has one of its own.
+    var own = overflow(html);
+    if (!/hidden|clip/.test(own === 'visible' ? overflow(body) : own)) return body;
+    var parts = document.querySelectorAll('main, [role="main"], body > *, body > * > *');
+    for (var i = 0; i < parts.length; i++) {
+      if (/auto|scroll/.test(overflow(parts[i])) && parts[i].clientHeight) return parts[i];
+    }
+    return body;
   }
 
   function make(tag, className, text) {

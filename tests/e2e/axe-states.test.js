@@ -1,5 +1,5 @@
 // axe-core over the published player in every browser of the suite, in the states a visitor meets:
-// the dock, the drawer and mini mode, also on a phone. No critical or serious violation inside the player.
+// the dock, the drawer, a track that fails and mini mode, also on a phone. No critical or serious violation inside the player.
 'use strict';
 
 const { test, describe, before, after } = require('node:test');
@@ -36,6 +36,17 @@ const STATES = [
   { name: 'the dock as it loads', open: async () => {} },
   { name: 'the playlist drawer open', open: openDrawer },
   { name: 'mini mode', open: (page) => page.click(ROOT + ' .lvx-mini-toggle') },
+  {
+    // A source that the browser cannot decode (no request that fails): its card says "Unavailable".
+    name: 'a card whose track cannot be played',
+    open: async (page) => {
+      await page.evaluate((sel) => document.querySelectorAll(sel + ' .lvx-track')[1]
+        .setAttribute('data-src', 'data:audio/wav;base64,AAAAAAAA'), ROOT);
+      await openDrawer(page);
+      await page.click(ROOT + ' .lvx-track-card:nth-child(2)');
+      await waitFor(page, (sel) => document.querySelector(sel + ' .lvx-track-card.is-unavailable'), ROOT);
+    },
+  },
   { name: 'a phone\'s folded dock', viewport: PHONE, open: async () => {} },
   { name: 'a phone\'s unfolded dock', viewport: PHONE, open: (page) => page.click(ROOT + ' .lvx-more') },
   {

@@ -139,6 +139,31 @@ function layoutSuite(engine) {
       for (const [sel, family] of Object.entries(families)) assert.equal(family, families['.lvx-title'], sel);
     });
 
+    // Where a short window squeezes the list below its own height, no card of a useful size fits
+    // (700 x 600 leaves it about 100px); those sizes are left out and the others counted.
+    test('cards: every card fits whole in a list of its full height, at every width', async () => {
+      await page.setViewportSize({ width: 1280, height: 800 });
+      await page.goto(sites.cards.url);
+      await page.click('#lumivox1 .lvx-playlist-toggle');
+      await page.waitForFunction(() => getComputedStyle(document.querySelector('#lumivox1 .lvx-drawer')).opacity === '1');
+      const found = [];
+      let checked = 0;
+      for (const [width, height] of VIEWPORTS) {
+        await page.setViewportSize({ width, height });
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        const [list, full, card] = await page.evaluate(() => {
+          const grid = document.querySelector('#lumivox1 .lvx-track-grid');
+          return [grid.clientHeight, parseFloat(getComputedStyle(grid).maxHeight),
+            document.querySelector('#lumivox1 .lvx-track-card').getBoundingClientRect().height];
+        });
+        if (list + 1 < full) continue;
+        checked++;
+        if (card > list) found.push(width + 'x' + height + ': a card is ' + card + 'px tall in a ' + list + 'px list');
+      }
+      assert.deepEqual(found, []);
+      assert.ok(checked >= VIEWPORTS.length - 2, 'sizes with the list at its full height: ' + checked);
+    });
+
     test('the pages reported no faults', () => {
       assert.deepEqual(faults, []);
     });

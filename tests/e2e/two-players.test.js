@@ -4,7 +4,8 @@
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { browsers, skipMissingBrowsers, watchFaults, openSite } = require('./site');
-const { look, waitFor, titleIs, timePast, metadataLoaded } = require('./look');
+const { look, waitFor, titleIs, timePast, metadataLoaded, box } = require('./look');
+const { decodePng } = require('./png');
 
 const ONE = '#lumivox1';
 const TWO = '#lumivox2';
@@ -88,6 +89,34 @@ for (const engine of browsers()) {
       assert.match(one.root, /is-mini/);
       assert.doesNotMatch(two.root, /is-mini/);
       assert.match(two.shell, /drawer-open/, 'the other drawer stays open');
+    });
+
+    test("no player's glow paints over another player's dock", async () => {
+      const own = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
+      const ownFaults = watchFaults(own);
+      await own.goto(server.url);
+      await metadataLoaded(own, ONE);
+      await metadataLoaded(own, TWO);
+      // The inside of each opaque dock, as it shows, and again with every glow but its own player's gone.
+      const inside = async (root) => {
+        const b = await box(own, root + ' .lvx-dock');
+        return own.screenshot({ clip: { x: Math.round(b.x + 40), y: Math.round(b.y + 6), width: Math.round(b.width - 80), height: Math.round(b.height - 12) } });
+      };
+      for (const [root, other] of [[ONE, TWO], [TWO, ONE]]) {
+        const shown = decodePng(await inside(root));
+        await own.evaluate((sel) => { document.querySelector(sel + ' .lvx-ambient-glow').style.setProperty('display', 'none', 'important'); }, other);
+        const alone = decodePng(await inside(root));
+        await own.evaluate((sel) => { document.querySelector(sel + ' .lvx-ambient-glow').style.removeProperty('display'); }, other);
+        let differ = 0;
+        for (let y = 0; y < shown.height; y++) {
+          for (let x = 0; x < shown.width; x++) {
+            if (shown.pixel(x, y).some((v, i) => i < 3 && Math.abs(v - alone.pixel(x, y)[i]) > 8)) differ++;
+          }
+        }
+        assert.equal(differ, 0, 'the glow of ' + other + ' changes ' + differ + ' pixels of the dock of ' + root);
+      }
+      await own.close();
+      assert.deepEqual(ownFaults, []);
     });
 
     test('the page reported no faults', () => {

@@ -240,12 +240,20 @@ function minifiedSelector(selector) {
   return minifiedRule(selector + '{color:red}').slice(0, -'{color:red}'.length);
 }
 
+// Every player rule stands under the root class taken four times, so that a site's own rules
+// do not outrank it; the page backdrop classes style the site's page and keep their selectors.
+const SCOPE = '.lumivox.lumivox.lumivox';
+function playerSelector(selector) {
+  return minifiedSelector(selector.split(/,\s*/).map((s) => (/^\.lvx-(page|hero|badge|heading|subtitle)\b/.test(s) ? s
+    : /^\.lumivox\b/.test(s) ? SCOPE + s : SCOPE + ' ' + s)).join(', '));
+}
+
 function minifiedValue(property, value) {
   const rule = minifiedRule('a{' + property + ':' + value + '}');
   return rule.slice(rule.indexOf(':') + 1, -1).trim();
 }
 
 module.exports = {
-  minifiedSelector, minifiedValue,
+  minifiedSelector, playerSelector, minifiedValue,
   WEB, SCRIPT, STYLESHEET, SAMPLE_TRACKS, DEFAULTS, playerMarkup, moduleStylesheet, track, page, player, click, fire, settle, shows,
 };

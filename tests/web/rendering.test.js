@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { JSDOM } = require('jsdom');
-const { STYLESHEET, player, track, click, fire, minifiedSelector: sel } = require('./helper');
+const { STYLESHEET, player, track, click, fire, playerSelector: sel } = require('./helper');
 
 const LAYOUT_PROPERTIES = /^(height|width|min-|max-|top|left|right|bottom|margin|padding|inset|flex|grid|gap|font)/;
 

@@ -2,7 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { JSDOM } = require('jsdom');
-const { STYLESHEET, playerMarkup, minifiedSelector: sel, minifiedValue } = require('./helper');
+const { STYLESHEET, playerMarkup, playerSelector: sel, minifiedValue } = require('./helper');
 
 function styled(body, extraCss = '') {
   const { window } = new JSDOM('<!DOCTYPE html><head><style>' + STYLESHEET + '</style><style>' + extraCss +
@@ -64,21 +64,25 @@ function topLevel() {
 const label = (r) => r.selectorText || (r.name ? '@keyframes ' + r.name : '@media ' + r.media.mediaText.replace(/\s+/g, ''));
 const value = (style, property) => minifiedValue(property, style.getPropertyValue(property));
 
-test('rules stand in their order: box sizing first, keyframes by their users, media blocks last', () => {
-  const rules = topLevel().map(label);
-  assert.equal(rules[0], sel('.lumivox, .lumivox *'));
-  assert.equal(rules[1], '.lumivox');
-  assert.deepEqual(rules.slice(2, 8), ['sunset', 'mono', 'neon', 'cobalt', 'apple', 'iris'].map((t) => sel(`.lumivox[data-theme="${t}"]`)));
-  assert.equal(rules[8], '.lvx-page');
+test('rules stand in their order: the reset, box sizing, keyframes by their users, media blocks last', () => {
+  const all = topLevel();
+  const rules = all.map(label);
+  // Before everything else, the reset that puts the player's elements back to the browser's look.
+  const first = rules.indexOf(sel('.lumivox, .lumivox *'));
+  assert.ok(first > 0, 'the reset comes before box sizing');
+  for (const r of all.slice(0, first)) assert.match(r.style.getPropertyValue('all'), /^(initial|revert)$/, r.selectorText);
+  assert.equal(rules[first + 1], sel('.lumivox'));
+  assert.deepEqual(rules.slice(first + 2, first + 8), ['sunset', 'mono', 'neon', 'cobalt', 'apple', 'iris'].map((t) => sel(`.lumivox[data-theme="${t}"]`)));
+  assert.equal(rules[first + 8], '.lvx-page');
   const spin = rules.indexOf('@keyframes lvx-spin');
   assert.equal(rules[spin - 1], sel('.lumivox.is-playing .lvx-vinyl'));
-  assert.equal(rules[spin + 1], '.lvx-cover');
+  assert.equal(rules[spin + 1], sel('.lvx-cover'));
   const eq = rules.indexOf('@keyframes lvx-equalize');
-  assert.equal(rules[eq - 1], '.lvx-equalizer span:nth-child(4)');
-  assert.equal(rules[eq + 1], '.lvx-center');
-  assert.deepEqual(rules.slice(-5), ['@media (max-width:900px)', '@media (max-width:560px)', '@media (hover:hover)',
-    '@media (max-width:560px),(max-height:430px)', '@media (prefers-reduced-motion:reduce)']);
-  assert.equal(rules.filter((r) => r.startsWith('@')).length, 7);
+  assert.equal(rules[eq - 1], sel('.lvx-equalizer span:nth-child(4)'));
+  assert.equal(rules[eq + 1], sel('.lvx-center'));
+  assert.deepEqual(rules.slice(-7), ['@media (max-width:900px)', '@media (max-width:560px)', '@media (hover:hover)',
+    '@media (max-width:560px),(max-height:430px)', '@media (max-height:360px)', '@media (forced-colors:active)', '@media (prefers-reduced-motion:reduce)']);
+  assert.equal(rules.filter((r) => r.startsWith('@')).length, 9);
 });
 
 test('every class the script sets or creates has a rule', () => {
