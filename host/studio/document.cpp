@@ -51,7 +51,7 @@ StudioPlayer* StudioDocument::Find(const std::string& id) {
 }
 
 StudioPlayer& StudioDocument::Insert(const std::string& wanted) {
-    Project names;
+    ProjectPage names;
     for (const StudioPlayer& p : m_players)
         names.players.push_back({p.id, p.bounds, {}});
     const std::string id = wanted.empty() ? names.NextId() : wanted;
@@ -239,7 +239,7 @@ void StudioDocument::SelectBreakpoint(int breakpoint) {
 void StudioDocument::Open(const std::string& path) {
     Project project = LoadProject(path);
     std::vector<StudioPlayer> players;
-    for (const ProjectPlayer& pl : project.players) {
+    for (const ProjectPlayer& pl : project.pages.front().players) {
         auto e = m_module.Create();
         LoadRecordBytes(*e, pl.record, path + " (player " + pl.id + ")");
         e->SetID(ElementNumber(pl.id));
@@ -249,16 +249,18 @@ void StudioDocument::Open(const std::string& path) {
         players.push_back({pl.id, std::move(e), pl.bounds});
     }
     m_players = std::move(players);
-    m_breakpoint = project.breakpoint;
+    m_site = std::move(project);
+    m_site.pages.front().players.clear();
+    m_breakpoint = m_site.breakpoint;
     m_path = path;
     ClearHistory();
 }
 
 void StudioDocument::Save(const std::string& path) {
-    Project project;
+    Project project = m_site;
     project.breakpoint = m_breakpoint;
     for (StudioPlayer& p : m_players)
-        project.players.push_back({p.id, p.bounds, StoreRecordBytes(*p.element)});
+        project.pages.front().players.push_back({p.id, p.bounds, StoreRecordBytes(*p.element)});
     SaveProject(path, project);
     m_path = path;
     m_savedAt = m_position;

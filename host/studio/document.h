@@ -114,6 +114,9 @@ class StudioDocument {
 
     const ElementModule& m_module;
     std::vector<StudioPlayer> m_players;
+    // The site the file holds: the studio designs its first page (m_players);
+    // the other pages are kept as they were opened, so that a save loses none.
+    Project m_site;
     int m_breakpoint = -1;
     std::string m_path;
     std::vector<HistoryStep> m_history;
