@@ -5,9 +5,11 @@
 #include <filesystem>
 
 namespace {
-OptionRegistration optTitle({"--title", "TEXT", "project-page-add: the page's title (default: its name)"});
-OptionRegistration optContent({"--content", "FILE",
-                               "project-page-add: an HTML fragment file placed in the page's main landmark"});
+OptionRegistration optTitle({"--title", "TEXT",
+                             "project-new, project-page-add: the page's title (default: its name)"});
+OptionRegistration
+    optContent({"--content", "FILE",
+                "project-new, project-page-add: an HTML fragment file placed in the page's main landmark"});
 
 ProjectPlayer NewPlayer(const ElementModule& module, const std::string& id, int index) {
     auto e = module.Create();
@@ -23,6 +25,16 @@ ProjectPlayer NewPlayer(const ElementModule& module, const std::string& id, int 
     return p;
 }
 
+// --content as the project keeps it; the file is read now, so that a wrong
+// name is found before the site is published.
+std::string ContentOption(const Options& o) {
+    if (!o.Has("--content"))
+        return "";
+    const std::string content = o.Get("--content");
+    ReadWholeFile(content);
+    return std::filesystem::absolute(content).string();
+}
+
 int RunNew(HostContext& ctx) {
     if (ctx.options.args.size() != 1)
         throw UsageError("project-new needs one FILE");
@@ -31,6 +43,8 @@ int RunNew(HostContext& ctx) {
         throw UsageError("--players must be between 0 and 1000");
     Project p;
     ProjectPage& page = p.pages.front();
+    page.title = ctx.options.Get("--title", page.title);
+    page.content = ContentOption(ctx.options);
     for (int i = 0; i < n; ++i)
         page.players.push_back(NewPlayer(ctx.module, page.NextId(), i));
     SaveProject(ctx.options.args[0], p);
@@ -95,12 +109,7 @@ int RunPageAdd(HostContext& ctx) {
     if (p.Page(page.name))
         throw HostError(path + " already has a page " + page.name);
     page.title = o.Get("--title", page.name.substr(0, page.name.size() - 5));
-    if (o.Has("--content")) {
-        // Checked now, so that a wrong name is found before the site is published.
-        const std::string content = o.Get("--content");
-        ReadWholeFile(content);
-        page.content = std::filesystem::absolute(content).string();
-    }
+    page.content = ContentOption(o);
     const int n = o.GetInt("--players", 0);
     if (n < 0 || n > 1000)
         throw UsageError("--players must be between 0 and 1000");
