@@ -1255,7 +1255,7 @@
   function startSite() {
     var words = siteWords(document);
     var history = window.history;
-    site = { swap: words.indexOf(' swap ') >= 0 && !!(window.fetch && window.DOMParser), resume: words.indexOf(' resume ') >= 0 };
+    site = { swap: words.indexOf(' swap ') >= 0, resume: words.indexOf(' resume ') >= 0 };
     if (!site.swap) return;
     shown = pageOf(location.href);
     // The browser would restore the old page's scroll position before the new page is in.
@@ -1308,7 +1308,7 @@
       swapPage(doc);
       var heading = document.querySelector('main h1') || document.querySelector('h1, main');
       if (heading) {
-        heading.setAttribute('tabindex', '-1');
+        heading.tabIndex = -1;
         heading.focus({ preventScroll: true });
       }
       var target = url.split('#')[1] && document.getElementById(decodeURIComponent(url.split('#')[1]));
@@ -1414,16 +1414,9 @@
     var url = location.href.replace(/[?#].*/, '') + '#' + this.root.id + '=' +
       encodeURIComponent(el.getAttribute('data-src')) + '@' + Math.floor(this.audio.currentTime);
     var clip = navigator.clipboard;
+    // Without the clipboard (a page over plain http, or refused), the link shows for the visitor to copy.
     (clip ? clip.writeText(url) : Promise.reject()).then(function () { self.say('Link copied.'); }, function () {
-      // Without the clipboard interface (a page over plain http): the browser's older copy command.
-      var box = document.body.appendChild(make('textarea'));
-      var ok = false;
-      box.value = url;
-      box.select();
-      try { ok = document.execCommand('copy'); } catch (e) { /* refused */ }
-      document.body.removeChild(box);
-      self.shareBtn.focus();
-      self.say(ok ? 'Link copied.' : url, !ok);
+      self.say(url, true);
     });
   };
 
