@@ -23,12 +23,13 @@ struct Arity {
     int min, max;
 };
 const Arity kCommands[] = {
-    {"insert", 0, 1},         {"select", 1, 1},        {"drag", 3, 3},       {"resize", 3, 3},
-    {"properties", 1, 1},     {"sheet", 1, 99},        {"breakpoint", 1, 1}, {"save", 1, 1},
-    {"open", 1, 1},           {"publish", 1, 2},       {"screenshot", 1, 1}, {"wait", 1, 1},
-    {"expect-players", 1, 1}, {"expect-bounds", 5, 5}, {"quit", 0, 0},       {"menu", 1, 99},
-    {"nudge", 3, 3},          {"save-as", 1, 1},       {"close", 0, 0},      {"expect-status", 2, 99},
-    {"expect-dirty", 1, 1},   {"drop", 2, 99},
+    {"insert", 0, 1},         {"select", 1, 1},        {"drag", 3, 3},        {"resize", 3, 3},
+    {"properties", 1, 1},     {"sheet", 1, 99},        {"breakpoint", 1, 1},  {"save", 1, 1},
+    {"open", 1, 1},           {"publish", 1, 2},       {"screenshot", 1, 1},  {"wait", 1, 1},
+    {"expect-players", 1, 1}, {"expect-bounds", 5, 5}, {"quit", 0, 0},        {"menu", 1, 99},
+    {"nudge", 3, 3},          {"save-as", 1, 1},       {"close", 0, 0},       {"expect-status", 2, 99},
+    {"expect-dirty", 1, 1},   {"drop", 2, 99},         {"page", 1, 1},        {"page-add", 1, 99},
+    {"page-rename", 1, 99},   {"page-remove", 0, 0},   {"expect-page", 1, 1},
 };
 
 std::string JoinFrom(const std::vector<std::string>& words, size_t first) {
@@ -363,6 +364,18 @@ class Runner : public wxTimer {
             WithDialogSteps([&] { m_frame->EditPlayer(p->id); }, "sheet", false);
         } else if (c == "sheet") {
             throw std::runtime_error("'sheet' commands must follow 'properties'");
+        } else if (c == "page") {
+            m_frame->SwitchPage(size_t(ToInt(w[1], s.line)));
+        } else if (c == "page-add") {
+            m_frame->AddPage(w[1], JoinFrom(w, 2));
+        } else if (c == "page-rename") {
+            m_frame->RenamePage(w[1], JoinFrom(w, 2));
+        } else if (c == "page-remove") {
+            m_frame->RemovePage();
+        } else if (c == "expect-page") {
+            const ProjectPage& page = doc.Pages()[doc.CurrentPage()];
+            if (page.name != w[1])
+                throw std::runtime_error("the page designed is " + page.name + ", not " + w[1]);
         } else if (c == "breakpoint") {
             m_frame->SwitchBreakpoint(ToInt(w[1], s.line));
         } else if (c == "save") {
