@@ -45,28 +45,48 @@ void Serve(const std::string& dir, int port, const std::string& what) {
     std::printf("stopped\n");
 }
 
-// The demo's own page around the player: the runtime stylesheet's backdrop
-// classes, with the theme's accent colours given here since the page lies
-// outside the player element that defines them.
+// The demo's own site around the player: three pages that share it, so that
+// a visitor hears it go on from page to page. The runtime stylesheet's
+// backdrop classes, with the theme's accent colours given here since the page
+// lies outside the player element that defines them.
 PageContent DemoPage() {
     PageContent c;
-    c.title = "Lumivox demo";
     c.description = "The Lumivox glass music player with five short pieces made on this machine: play, "
                     "shuffle, repeat, search the playlist or fold the player into its mini dock.";
     c.style =
-        "html, body { margin: 0; min-height: 100%; background: #0a0d14; }\r\n"
+        "html, body { margin: 0; min-height: 100%; background: #0a0d14; color: #fff; }\r\n"
         ".lvx-demo { --lvx-accent: #f9c74f; --lvx-accent-2: #f8961e; --lvx-stroke: rgba(255,255,255,.16);"
         " --lvx-muted: rgba(255,255,255,.68); position: relative; box-sizing: border-box; min-height: 100vh;"
-        " color: #fff; font: 500 16px/1.5 Inter, ui-sans-serif, system-ui, sans-serif; }\r\n";
-    c.body =
-        "<main class=\"lvx-page lvx-demo\">\r\n"
-        "<div class=\"lvx-hero\">\r\n"
-        "<span class=\"lvx-badge\">Lumivox demo &middot; music made on this machine</span>\r\n"
-        "<h1 class=\"lvx-heading\">Glass music player</h1>\r\n"
-        "<p class=\"lvx-subtitle\">Five short pieces, each with its own cover. Press play, open the playlist"
-        " to search or filter by genre, shuffle or repeat, or fold the player into its mini dock.</p>\r\n"
-        "</div>\r\n</main>\r\n";
+        " color: #fff; font: 500 16px/1.5 Inter, ui-sans-serif, system-ui, sans-serif; }\r\n"
+        ".lvx-site-nav { font: 500 16px/1.5 Inter, ui-sans-serif, system-ui, sans-serif; }\r\n";
     return c;
+}
+
+std::vector<SitePage> DemoPages(IBrixelElement& e, const std::string& id) {
+    const auto page = [&](const char* file, const char* title, const char* badge, const char* heading,
+                          const char* text) {
+        SitePage p;
+        p.file = file;
+        p.title = title;
+        p.mainClass = "lvx-page lvx-demo";
+        p.fragment = std::string("<div class=\"lvx-hero\">\r\n<span class=\"lvx-badge\">") + badge +
+                     "</span>\r\n<h1 class=\"lvx-heading\">" + heading +
+                     "</h1>\r\n<p class=\"lvx-subtitle\">" + text + "</p>\r\n</div>\r\n";
+        p.players = {{&e, id}};
+        return p;
+    };
+    return {
+        page("index.html", "Home", "Lumivox demo &middot; music made on this machine", "Glass music player",
+             "Five short pieces, each with its own cover. Press play, open the playlist to search or filter "
+             "by "
+             "genre, shuffle or repeat, or fold the player into its mini dock."),
+        page("tour.html", "Tour", "Lumivox demo &middot; the tour", "A tour of the player",
+             "Start a piece, then follow the links above: the music goes on from page to page, and so do the "
+             "playlist, the volume and the mini dock."),
+        page("about.html", "About", "Lumivox demo &middot; about", "About this demo",
+             "The pieces and their covers were made on this machine when the demo was published; nothing on "
+             "these pages comes from another site. Leave and come back: the player waits where you left it."),
+    };
 }
 
 // The demo's own pieces in place of the sample tracks, with the names,
@@ -97,12 +117,13 @@ int RunDemo(HostContext& ctx) {
     std::vector<std::string> folders = PublishFolderEntries(ctx.options);
     if (folders.empty())
         folders = DefaultPublishFolders();
-    std::vector<PagePlayer> players{{e.get(), ElementId(ctx.options)}};
     PageContent content = DemoPage();
     content.localFonts = ctx.options.Has("--local-fonts");
     content.replaceForeignPage = ctx.options.Has("--replace");
-    const std::string page =
-        PublishWithWarnings(players, folders, site + "/", content, MediaFoldersOf(ctx.options));
+    content.site = SiteSwitches(ctx.options);
+    const std::string page = PublishSiteWithWarnings(DemoPages(*e, ElementId(ctx.options)), folders,
+                                                     site + "/", content, MediaFoldersOf(ctx.options))
+                                 .front();
     if (ctx.options.Has("--no-serve")) {
         std::printf("Published %s\n", TerminalText(page).c_str());
         return 0;
@@ -124,8 +145,9 @@ int RunServe(HostContext& ctx) {
 CommandRegistration
     demo({"demo", "demo [DIR]", "publish the demo player with local music and serve it",
           "Makes five short pieces of music and their covers in DIR/media, puts them with\n"
-          "their titles, tempo and length in place of the sample tracks, publishes the page\n"
-          "into DIR/site and serves it on 127.0.0.1 until interrupted (open the address it\n"
+          "their titles, tempo and length in place of the sample tracks, publishes a site of\n"
+          "three pages (index.html, tour.html, about.html) with the player on each into\n"
+          "DIR/site and serves it on 127.0.0.1 until interrupted (open the address it\n"
           "prints in a browser). DIR defaults to $XDG_DATA_HOME/lumivox/demo (else\n"
           "~/.local/share/lumivox/demo).\n"
           "--no-serve stops after publishing; --record, --project and --player choose the\n"

@@ -72,12 +72,60 @@ std::vector<std::string> PlayerIds(const std::string& first, int n) {
     return ids;
 }
 
+// publish --project without --player: every page of the project, each with
+// its own players, into one site.
+int PublishProjectSite(HostContext& ctx) {
+    const Options& o = ctx.options;
+    const std::string path = o.Get("--project");
+    const Project project = LoadProject(path);
+    const int breakpoint = o.GetInt("--breakpoint", project.breakpoint);
+    std::vector<ElementModule::Element> elements;
+    std::vector<SitePage> pages;
+    for (const ProjectPage& page : project.pages) {
+        SitePage site;
+        site.file = page.name;
+        site.title = page.title;
+        if (!page.content.empty()) {
+            const std::vector<BYTE> bytes = ReadWholeFile(PageContentPath(path, page));
+            site.fragment.assign(bytes.begin(), bytes.end());
+        }
+        for (const ProjectPlayer& pl : page.players) {
+            auto e = ctx.module.Create();
+            LoadRecordBytes(*e, pl.record, path + " (player " + pl.id + ")");
+            e->Move(&pl.bounds);
+            if (breakpoint != -1)
+                e->LoadBreakpointData(breakpoint, 0);
+            e->SetID(ElementNumber(pl.id));
+            if (o.Has("--root"))
+                e->SetRootFolder(Wide(WithSlash(o.Get("--root"))));
+            if (o.Has("--shared"))
+                e->SetSharedFolder(Wide(o.Get("--shared")));
+            site.players.push_back({e.get(), pl.id, pl.evenLoudness && !o.Has("--no-even-loudness")});
+            elements.push_back(std::move(e));
+        }
+        pages.push_back(std::move(site));
+    }
+    std::vector<std::string> table = PublishFolderEntries(o);
+    if (table.empty())
+        table = DefaultPublishFolders();
+    PageContent base;
+    base.localFonts = o.Has("--local-fonts");
+    base.site = SiteSwitches(o);
+    base.replaceForeignPage = o.Has("--replace");
+    base.sampleTracks = SampleTracks(ctx.module);
+    for (const std::string& page : PublishSiteWithWarnings(pages, table, o.args[0], base, MediaFoldersOf(o)))
+        std::printf("%s\n", TerminalText(page).c_str());
+    return 0;
+}
+
 int RunPublish(HostContext& ctx) {
     const Options& o = ctx.options;
     if (o.args.size() != 1)
         throw UsageError("publish needs one output folder DIR");
     if (o.Has("--raw"))
         throw UsageError("--raw applies to html, css, bpcss and head, not to publish");
+    if (o.Has("--project") && !o.Has("--player") && !o.Has("--players") && !o.Has("--page"))
+        return PublishProjectSite(ctx);
     const int n = o.GetInt("--players", 1);
     if (n < 1 || n > 100)
         throw UsageError("--players needs a number from 1 to 100");
@@ -103,6 +151,7 @@ int RunPublish(HostContext& ctx) {
     content.localFonts = o.Has("--local-fonts");
     content.replaceForeignPage = o.Has("--replace");
     content.sampleTracks = SampleTracks(ctx.module);
+    content.site = SiteSwitches(o);
     const std::string page = PublishWithWarnings(players, table, o.args[0], content, MediaFoldersOf(o));
     std::printf("%s\n", TerminalText(page).c_str());
     return 0;
@@ -143,7 +192,13 @@ CommandRegistration
              "Every file the page links is checked afterwards: when one did not land, the list is\n"
              "printed and the exit status is 1. Tracks play at the gains measured when they were\n"
              "added, unless --no-even-loudness is given or the --project's player has even\n"
-             "loudness off (see even-loudness).\n\n"
-             "Example:\n  lumivox-host publish site --record player.lvxr --players 2",
+             "loudness off (see even-loudness).\n"
+             "--project FILE without --player publishes every page of the project into DIR, each\n"
+             "page with its players, its fragment in its main landmark and a navigation list of\n"
+             "all pages. A click from page to page keeps the players playing, and a visitor who\n"
+             "comes back finds them cued where they left; --no-page-swap and --no-resume turn\n"
+             "these off for the site.\n\n"
+             "Examples:\n  lumivox-host publish site --record player.lvxr --players 2\n"
+             "  lumivox-host publish site --project site.lvxp --no-resume",
              RunPublish});
 } // namespace

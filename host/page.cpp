@@ -194,11 +194,15 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
     const std::string title = "<title>" + HtmlText(content.title) + "</title>";
     const std::string description =
         "<meta name=\"description\" content=\"" + HtmlText(content.description) + "\">";
+    const std::string site =
+        content.site.empty() ? "" : "<meta name=\"lumivox-site\" content=\"" + HtmlText(content.site) + "\">";
     for (const char* line : {"<!DOCTYPE html>", "<html lang=\"en\">", "<head>", "<meta charset=\"utf-8\">",
                              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-                             kPageGeneratorMark, title.c_str(), description.c_str(),
+                             kPageGeneratorMark, title.c_str(), description.c_str(), site.c_str(),
                              // No icon of its own: keeps browsers from asking the site for one.
                              "<link rel=\"icon\" href=\"data:,\">"}) {
+        if (!*line)
+            continue;
         page += line;
         page += kCrLf;
     }
@@ -255,7 +259,7 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
     // CopyFiles reports nothing by design, so the host reads back what the
     // page links and looks at each file itself, the fonts it writes too.
     PublishedFiles files;
-    const std::string path = dir + "index.html";
+    const std::string path = dir + content.file;
     struct stat existing;
     if (!content.replaceForeignPage && ::lstat(path.c_str(), &existing) == 0 && !IsOwnPage(path))
         throw ForeignPage(path);
@@ -300,4 +304,59 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
     if (!failures.empty())
         throw PublishIncomplete(path, failures);
     return path;
+}
+
+std::string SitePageBody(const std::vector<SitePage>& pages, size_t at) {
+    std::string body;
+    if (pages.size() > 1) {
+        body += std::string("<nav class=\"lvx-site-nav\" aria-label=\"Site\">") + kCrLf + "<ul>" + kCrLf;
+        for (size_t i = 0; i < pages.size(); ++i)
+            body += "<li><a href=\"" + HtmlText(pages[i].file) + "\"" +
+                    (i == at ? " aria-current=\"page\"" : "") + ">" + HtmlText(pages[i].title) + "</a></li>" +
+                    kCrLf;
+        body += std::string("</ul>") + kCrLf + "</nav>" + kCrLf;
+    }
+    const SitePage& page = pages[at];
+    body += "<main class=\"" + HtmlText(page.mainClass) + "\">" + kCrLf;
+    // One main heading per page: it is where the focus goes when the page changes.
+    if (page.fragment.find("<h1") == std::string::npos)
+        body += "<h1>" + HtmlText(page.title) + "</h1>" + kCrLf;
+    body += page.fragment;
+    if (!page.fragment.empty() && page.fragment.back() != '\n')
+        body += kCrLf;
+    body += std::string("</main>") + kCrLf;
+    return body;
+}
+
+std::vector<std::string> PublishSite(const std::vector<SitePage>& pages,
+                                     const std::vector<std::string>& folderTable, const std::string& outDir,
+                                     const PageContent& base, const MediaFolders& media,
+                                     std::vector<std::string>* warnings) {
+    std::vector<std::string> paths, failures;
+    std::string firstIncomplete;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        PageContent content = base;
+        content.file = pages[i].file;
+        content.title = pages[i].title;
+        content.body = SitePageBody(pages, i);
+        if (pages.size() > 1)
+            content.style += ".lvx-site-nav ul { display: flex; flex-wrap: wrap; gap: .5em 1.5em; margin: 0;"
+                             " padding: 1em 1.5em; list-style: none; }\r\n"
+                             ".lvx-site-nav a { color: inherit; }\r\n"
+                             ".lvx-site-nav a[aria-current] { font-weight: 700; }\r\n";
+        try {
+            paths.push_back(PublishPage(pages[i].players, PageBreakpoints(pages[i].players), folderTable,
+                                        outDir, content, media, warnings));
+        } catch (const PublishIncomplete& e) {
+            paths.push_back(e.page);
+            if (firstIncomplete.empty())
+                firstIncomplete = e.page;
+            for (const std::string& f : e.failures)
+                if (std::find(failures.begin(), failures.end(), f) == failures.end())
+                    failures.push_back(f);
+        }
+    }
+    if (!failures.empty())
+        throw PublishIncomplete(firstIncomplete, failures);
+    return paths;
 }

@@ -74,6 +74,13 @@ struct PageContent {
     std::vector<CString> sampleTracks;
     // Replace an index.html that this host did not publish (see ForeignPage).
     bool replaceForeignPage = false;
+    // The file the page is published as, inside the output folder.
+    std::string file = "index.html";
+    // What the runtime may do on the site's pages, as the head's
+    // <meta name="lumivox-site"> tells it: "swap" keeps the players playing
+    // from page to page, "resume" cues a player where the visitor left it.
+    // Empty: neither, and no such line.
+    std::string site = "swap resume";
 };
 
 // Every page BuildPage writes carries this line in its head: an index.html
@@ -90,6 +97,22 @@ struct ForeignPage : HostError {
 };
 // Whether the file at path is a page this host published.
 bool IsOwnPage(const std::string& path);
+
+// One page of a site: its file, its title (the navigation's text too), the
+// designer's HTML fragment for its main landmark and its players.
+struct SitePage {
+    std::string file = "index.html";
+    std::string title;
+    std::string fragment;
+    std::string mainClass = "lvx-page";
+    std::vector<PagePlayer> players;
+};
+
+// The body of page `at` before its players: the site's navigation list (when
+// there is more than one page; the current page marked with aria-current),
+// then the main landmark with the title as its heading, unless the fragment
+// brings its own <h1>, and the fragment.
+std::string SitePageBody(const std::vector<SitePage>& pages, size_t at);
 
 // The complete page. Selects each player's default view (breakpoint -1) first,
 // so that the plain stylesheet carries the default view's sizes; a caller that
@@ -109,3 +132,12 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
                         const std::vector<std::string>& folderTable, const std::string& outDir,
                         const PageContent& content = {}, const MediaFolders& media = {},
                         std::vector<std::string>* warnings = nullptr);
+
+// Publishes every page of the site into outDir as PublishPage does, each as
+// its own file with base's style, description, site switches and fonts, its
+// own title and SitePageBody. Returns the pages' paths. A file that did not
+// land makes PublishIncomplete once all pages are written.
+std::vector<std::string> PublishSite(const std::vector<SitePage>& pages,
+                                     const std::vector<std::string>& folderTable, const std::string& outDir,
+                                     const PageContent& base = {}, const MediaFolders& media = {},
+                                     std::vector<std::string>* warnings = nullptr);

@@ -21,6 +21,13 @@ OptionRegistration optProject({"--project", "FILE",
                                "take the element from this project file (with --player)"});
 OptionRegistration optPlayer({"--player", "ID",
                               "the player of --project to use (may be left out when it has one player)"});
+OptionRegistration optNoSwap({"--no-page-swap", nullptr,
+                              "publish, demo: a link to another page of the site is a plain page load, which "
+                              "ends the music"});
+OptionRegistration optNoResume(
+    {"--no-resume", nullptr, "publish, demo: a player coming back to the site starts from the first track"});
+OptionRegistration optPage({"--page", "NAME",
+                            "the page of --project (default: the first page that has the --player)"});
 OptionRegistration optBreakpoint({"--breakpoint", "N",
                                   "select breakpoint N (LoadBreakpointData) before the command"});
 OptionRegistration optFolder({"--folder", "EXT=DIR",
@@ -105,19 +112,31 @@ ElementModule::Element PrepareElement(HostContext& ctx) {
     return e;
 }
 
+ProjectPage& ProjectPageFor(Project& p, const Options& o) {
+    if (!o.Has("--page"))
+        return p.pages.front();
+    if (ProjectPage* page = p.Page(PageFileName(o.Get("--page"))))
+        return *page;
+    throw HostError(o.Get("--project") + " has no page " + o.Get("--page"));
+}
+
 ProjectPlayer& ProjectPlayerFor(Project& p, const Options& o) {
     const std::string path = o.Get("--project");
     if (o.Has("--player")) {
-        if (ProjectPlayer* pl = p.Find(o.Get("--player")))
-            return *pl;
+        // One identifier on several pages is one player of the site; the first page's record is its own.
+        for (ProjectPage& page : p.pages)
+            if (!o.Has("--page") || &page == &ProjectPageFor(p, o))
+                if (ProjectPlayer* pl = page.Find(o.Get("--player")))
+                    return *pl;
         throw HostError(path + " has no player " + o.Get("--player"));
     }
-    if (p.players.size() == 1)
-        return p.players.front();
+    ProjectPage& page = ProjectPageFor(p, o);
+    if (page.players.size() == 1)
+        return page.players.front();
     std::string ids;
-    for (const ProjectPlayer& pl : p.players)
+    for (const ProjectPlayer& pl : page.players)
         ids += " " + pl.id;
-    throw UsageError(path + " has " + std::to_string(p.players.size()) +
+    throw UsageError(path + " has " + std::to_string(page.players.size()) +
                      " players; choose one with --player ID (" + (ids.empty() ? std::string(" none") : ids) +
                      " )");
 }
@@ -237,19 +256,24 @@ MediaFolders MediaFoldersOf(const Options& o) {
     return media;
 }
 
-std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
-                                const std::vector<std::string>& folderTable, const std::string& outDir,
-                                const PageContent& content, const MediaFolders& media) {
+std::string SiteSwitches(const Options& o) {
+    std::string site = o.Has("--no-page-swap") ? "" : "swap";
+    if (!o.Has("--no-resume"))
+        site += site.empty() ? "resume" : " resume";
+    return site;
+}
+
+namespace {
+template <class Publish> auto WithWarnings(Publish publish) {
     std::vector<std::string> warnings;
     const auto print = [&] {
         for (const std::string& w : warnings)
             std::fprintf(stderr, "lumivox-host: warning: %s\n", TerminalText(w).c_str());
     };
     try {
-        const std::string page =
-            PublishPage(players, PageBreakpoints(players), folderTable, outDir, content, media, &warnings);
+        auto out = publish(&warnings);
         print();
-        return page;
+        return out;
     } catch (const PublishIncomplete&) {
         print();
         throw;
@@ -257,4 +281,21 @@ std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
         throw HostError(std::string(e.what()) +
                         ". Give --replace to replace it, or publish into another folder.");
     }
+}
+} // namespace
+
+std::vector<std::string> PublishSiteWithWarnings(const std::vector<SitePage>& pages,
+                                                 const std::vector<std::string>& folderTable,
+                                                 const std::string& outDir, const PageContent& base,
+                                                 const MediaFolders& media) {
+    return WithWarnings(
+        [&](std::vector<std::string>* w) { return PublishSite(pages, folderTable, outDir, base, media, w); });
+}
+
+std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
+                                const std::vector<std::string>& folderTable, const std::string& outDir,
+                                const PageContent& content, const MediaFolders& media) {
+    return WithWarnings([&](std::vector<std::string>* w) {
+        return PublishPage(players, PageBreakpoints(players), folderTable, outDir, content, media, w);
+    });
 }

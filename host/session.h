@@ -31,9 +31,22 @@ std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
                                 const std::vector<std::string>& folderTable, const std::string& outDir,
                                 const PageContent& content, const MediaFolders& media);
 
+// PublishSite, printing each warning to stderr as PublishWithWarnings does.
+std::vector<std::string> PublishSiteWithWarnings(const std::vector<SitePage>& pages,
+                                                 const std::vector<std::string>& folderTable,
+                                                 const std::string& outDir, const PageContent& base,
+                                                 const MediaFolders& media);
+// What the published pages' runtime may do (PageContent::site): both, less
+// what --no-page-swap and --no-resume turn off.
+std::string SiteSwitches(const Options& o);
+
 struct Project;
+struct ProjectPage;
 struct ProjectPlayer;
-// The player that --player names in the project (or its only player).
+// The page that --page names (with or without ".html"), else the first one.
+ProjectPage& ProjectPageFor(Project& p, const Options& o);
+// The player that --player names in the project (on --page, else the first
+// page that has it), or the only player of that page.
 ProjectPlayer& ProjectPlayerFor(Project& p, const Options& o);
 // Writes the element's record back where it came from: the --project player
 // or the --record file.

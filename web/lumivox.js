@@ -26,7 +26,8 @@
     mute: 'M4 9h4l5-4v14l-5-4H4zM17 9l5 6M22 9l-5 6',
     playlist: 'M4 6h16M4 12h10M4 18h10M17 14v7l4-3.5z',
     mini: 'M3 5h18v14H3zM12 12h6v4h-6z',
-    more: 'M5 12h.01M12 12h.01M19 12h.01'
+    more: 'M5 12h.01M12 12h.01M19 12h.01',
+    share: 'M10 14a5 5 0 0 0 7 0l3-3a5 5 0 0 0-7-7l-1 1M14 10a5 5 0 0 0-7 0l-3 3a5 5 0 0 0 7 7l1-1'
   };
   // A cover that cannot load shows nothing (the disc or the card behind it) instead of the browser's
   // broken-image sign.
@@ -315,6 +316,9 @@
     this.noticeTimer = null;
     this.stillTimer = null;
     this.announce = false;
+    // The visitor has played something, so that there is a place worth keeping (keep).
+    this.played = false;
+    this.shareBtn = null;
     this.root = findRoot(selector);
     if (!this.root) return;
 
@@ -383,9 +387,13 @@
     this.moreBtn.setAttribute('aria-label', 'More controls');
     this.moreBtn.setAttribute('aria-expanded', 'false');
     var row = find('.lvx-control-row');
+    this.shareBtn = make('button', 'lvx-icon-btn lvx-share');
+    this.shareBtn.type = 'button';
+    this.shareBtn.setAttribute('aria-label', 'Copy link to this moment');
+    if (row) row.appendChild(this.shareBtn);
     if (row) row.appendChild(this.moreBtn);
     var icons = [[this.shuffleBtn, 'shuffle'], [this.prevBtn, 'prev'], [this.playBtn, 'play'], [this.nextBtn, 'next'],
-      [this.repeatBtn, 'repeat'], [this.muteBtn, 'volume'], [this.moreBtn, 'more']];
+      [this.repeatBtn, 'repeat'], [this.muteBtn, 'volume'], [this.moreBtn, 'more'], [this.shareBtn, 'share']];
     for (var k = 0; k < icons.length; k++) setIcon(icons[k][0], icons[k][1]);
     setIcon(this.playlistBtn, 'playlist', true);
     setIcon(this.miniBtn, 'mini', true);
@@ -405,6 +413,8 @@
     if (window.ResizeObserver && this.shell) this.observe(new window.ResizeObserver(layoutDocks)).observe(this.shell);
     if (players.length === 1) window.addEventListener('resize', layoutDocks);
     layoutDocks();
+    if (!site) startSite();
+    this.cue();
     // Only changes after the first track are news.
     this.announce = true;
   }
@@ -429,6 +439,7 @@
   Lumivox.prototype.destroy = function () {
     var at = players.indexOf(this);
     if (at < 0) return;
+    this.keep();
     players.splice(at, 1);
     this.wantPlay = false;
     if (this.audio) this.audio.pause();
@@ -447,7 +458,7 @@
         try { session.setActionHandler(MEDIA_ACTIONS[k], null); } catch (e) { /* unsupported */ }
       }
     }
-    var made = [this.notice, this.moreBtn];
+    var made = [this.notice, this.moreBtn, this.shareBtn];
     for (var i = 0; i < made.length; i++) if (made[i] && made[i].parentNode) made[i].parentNode.removeChild(made[i]);
     if (this.shell) {
       this.shell.style.marginBottom = '';
@@ -1175,7 +1186,7 @@
         var other = players[i];
         if (other !== self && other.audio && !other.audio.paused) other.pauseAudio();
       }
-      self.wantPlay = true;
+      self.wantPlay = self.played = true;
       self.syncPlay(true);
     });
     on(audio, 'pause', function () {
@@ -1249,6 +1260,8 @@
       self.showVolume();
     });
     on(window, 'online', function () { self.retry(); });
+    on(window, 'pagehide', function () { self.keep(); });
+    on(this.shareBtn, 'click', function () { self.share(); });
     // The dock cuts a long title short; the whole one shows on hover, written only then so that a
     // track change costs nothing more.
     on(this.title, 'pointerenter', function () { setAttr(self.title, 'title', self.title.textContent); });
@@ -1264,6 +1277,200 @@
       self.renderPlaylist();
     });
     on(this.category, 'change', function () { self.renderPlaylist(); });
+  };
+
+  /*
+   * Listening across the site. Pages that the host published as one site (their head's
+   * <meta name="lumivox-site"> says "swap") keep their players from page to page: a click on a link
+   * to another of the site's pages fetches it and replaces the rest of the page around them. With
+   * "resume", a player keeps the visitor's place in this browser's own storage and is cued there
+   * when they come back. Either way a visitor can copy a link to the moment that plays.
+   */
+
+  // What the site's pages allow ({ swap, resume }), read by the first player of the first page.
+  var site = null;
+  // The page shown, without its fragment; each history entry's number (its state) and scroll position.
+  var shown = '';
+  var entry = 0;
+  var scrolls = {};
+  // Counts page changes, so that only the last of several quick clicks takes effect.
+  var turn = 0;
+
+  function siteWords(doc) {
+    var meta = doc.querySelector('meta[name="lumivox-site"]');
+    return ' ' + (meta ? meta.content : '') + ' ';
+  }
+
+  function pageOf(url) {
+    return url.split('#')[0];
+  }
+
+  function startSite() {
+    var words = siteWords(document);
+    var history = window.history;
+    site = { swap: words.indexOf(' swap ') >= 0, resume: words.indexOf(' resume ') >= 0 };
+    if (!site.swap) return;
+    shown = pageOf(location.href);
+    // The browser would restore the old page's scroll position before the new page is in.
+    history.scrollRestoration = 'manual';
+    entry = (history.state && history.state.lvx) || Date.now();
+    history.replaceState({ lvx: entry }, '');
+    window.addEventListener('scroll', function () { scrolls[entry] = window.pageYOffset; }, { passive: true });
+    document.addEventListener('click', followLink);
+    window.addEventListener('popstate', function (e) {
+      var state = e.state && e.state.lvx;
+      // An anchor of the page shown moves within it, as the browser does by itself.
+      if (pageOf(location.href) !== shown) goTo(location.href, state || -1);
+      else if (state) entry = state;
+    });
+  }
+
+  /** A click on a link to another of the site's pages (those its navigation lists); anything else is the browser's. */
+  function followLink(e) {
+    var a = e.target.closest && e.target.closest('a[href]');
+    if (!a || e.defaultPrevented || e.button || e.metaKey || e.ctrlKey || e.shiftKey || e.altKey ||
+      (a.target && a.target !== '_self') || a.hasAttribute('download') || a.origin !== location.origin) return;
+    var to = pageOf(a.href);
+    if (to === shown && a.href !== to) return;
+    var pages = document.querySelectorAll('.lvx-site-nav a');
+    for (var i = 0; i < pages.length && pageOf(pages[i].href) !== to; i++) continue;
+    if (i === pages.length) return;
+    e.preventDefault();
+    goTo(a.href, 0);
+  }
+
+  /**
+   * Shows the page at the address: by a link (back 0) as a new history entry, or the entry that
+   * back or forward came to. Whatever goes wrong on the way, the browser loads the page itself.
+   */
+  function goTo(url, back) {
+    var mine = ++turn;
+    var moved = back;
+    window.fetch(url, { credentials: 'same-origin' }).then(function (res) {
+      if (!res.ok || res.redirected || !/^text\/html/.test(res.headers.get('content-type'))) throw 0;
+      return res.text();
+    }).then(function (text) {
+      if (mine !== turn) return;
+      var doc = new window.DOMParser().parseFromString(text, 'text/html');
+      // Scripts of the page's own would not run in a swapped page.
+      if (siteWords(doc).indexOf(' swap ') < 0 || doc.querySelector('body script')) throw 0;
+      if (!back) window.history.pushState({ lvx: entry = Math.max(Date.now(), entry + 1) }, '', url);
+      else if (back > 0) entry = back;
+      moved = true;
+      shown = pageOf(url);
+      swapPage(doc);
+      var heading = document.querySelector('main h1') || document.querySelector('h1, main');
+      if (heading) {
+        heading.tabIndex = -1;
+        heading.focus({ preventScroll: true });
+      }
+      var target = url.split('#')[1] && document.getElementById(decodeURIComponent(url.split('#')[1]));
+      window.scrollTo(0, back ? scrolls[entry] || 0 : target ? target.getBoundingClientRect().top + window.pageYOffset : 0);
+      if (players[0]) players[0].say(document.title);
+    }).catch(function () {
+      if (mine === turn) location[moved ? 'replace' : 'assign'](url);
+    });
+  }
+
+  /**
+   * Puts the new page in place of the old one. A player that the new page has too stays as it is,
+   * where its element stands on the page (an audio element that leaves the page would stop); one
+   * that it lacks is ended, and one that it brings is made.
+   */
+  function swapPage(doc) {
+    var body = document.body;
+    var next = document.importNode(doc.body, true);
+    var keep = [];
+    var i;
+    for (i = players.length - 1; i >= 0; i--) {
+      var root = players[i].root;
+      var there = root.id && next.querySelector('[id="' + root.id + '"]');
+      if (!there) players[i].destroy();
+      else if (there.parentNode === next) keep.push(there.lvxKeep = root);
+      else there.parentNode.replaceChild(root, there);
+    }
+    document.title = doc.title;
+    var styles = document.head.querySelectorAll('style');
+    for (i = 0; i < styles.length; i++) styles[i].parentNode.removeChild(styles[i]);
+    styles = doc.head.querySelectorAll('style');
+    for (i = 0; i < styles.length; i++) document.head.appendChild(document.importNode(styles[i], true));
+    for (i = body.childNodes.length - 1; i >= 0; i--) {
+      if (keep.indexOf(body.childNodes[i]) < 0) body.removeChild(body.childNodes[i]);
+    }
+    var at = body.firstChild;
+    while (next.firstChild) {
+      var node = next.firstChild;
+      var kept = node.lvxKeep;
+      if (!kept) body.insertBefore(node, at);
+      else if (next.removeChild(node) && kept === at) at = at.nextSibling;
+      else body.insertBefore(kept, at);
+    }
+    var roots = body.querySelectorAll('.lumivox[id]');
+    for (i = 0; i < roots.length; i++) {
+      for (var k = 0; k < players.length && players[k].root !== roots[i]; k++) continue;
+      // As the page's own start-up script would: one global per player, named by its id.
+      if (k === players.length) window[roots[i].id] = new Lumivox('#' + roots[i].id);
+    }
+    layoutDocks();
+  }
+
+  function storeKey(player) {
+    return 'lumivox ' + location.pathname.replace(/[^/]*$/, '') + ' ' + player.root.id;
+  }
+
+  /**
+   * Keeps the visitor's place in this player for their return: the track's address, the time,
+   * volume, mute, shuffle and repeat, in this browser only. Nothing before they played something.
+   */
+  Lumivox.prototype.keep = function () {
+    var a = this.audio;
+    var el = this.tracks[this.currentIndex];
+    if (!this.played || !site || !site.resume || !el) return;
+    try {
+      window.localStorage.setItem(storeKey(this), JSON.stringify([el.getAttribute('data-src'),
+        Math.round(a.currentTime * 10) / 10, a.volume, a.muted, this.shuffle, this.repeat]));
+    } catch (e) { /* no storage for this page */ }
+  };
+
+  /** Cues the moment of a shared link, else the kept place; it never starts playback. */
+  Lumivox.prototype.cue = function () {
+    var a = this.audio;
+    var id = this.root.id;
+    if (!a || !id) return;
+    try {
+      var saved = site.resume && JSON.parse(window.localStorage.getItem(storeKey(this)));
+      var m = location.hash.match('^#' + id + '=([^@]*)@(\\d+)$');
+      // The address keeps nothing of the link once it is cued.
+      if (m) window.history.replaceState(window.history.state, '', location.href.split('#')[0]);
+      var place = m ? [decodeURIComponent(m[1]), +m[2]] : saved;
+      if (saved) {
+        a.volume = saved[2];
+        a.muted = saved[3];
+        this.shuffle = saved[4];
+        this.repeat = saved[5];
+        this.show();
+      }
+      for (var i = 0; place && i < this.tracks.length; i++) {
+        if (this.tracks[i].getAttribute('data-src') !== place[0]) continue;
+        this.loadTrack(i, false);
+        a.currentTime = place[1];
+        break;
+      }
+    } catch (e) { /* nothing kept, or not in a form this runtime wrote */ }
+  };
+
+  /** Copies a link to this track at this second; the link opens the player cued there, paused. */
+  Lumivox.prototype.share = function () {
+    var self = this;
+    var el = this.tracks[this.currentIndex];
+    if (!el || !this.root.id) return;
+    var url = location.href.replace(/[?#].*/, '') + '#' + this.root.id + '=' +
+      encodeURIComponent(el.getAttribute('data-src')) + '@' + Math.floor(this.audio.currentTime);
+    var clip = navigator.clipboard;
+    // Without the clipboard (a page over plain http, or refused), the link shows for the visitor to copy.
+    (clip ? clip.writeText(url) : Promise.reject()).then(function () { self.say('Link copied.'); }, function () {
+      self.say(url, true);
+    });
   };
 
   window.Lumivox = Lumivox;

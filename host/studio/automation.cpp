@@ -350,6 +350,16 @@ class Runner : public wxTimer {
         WithDialogSteps([&] { m_frame->EditPlayer(p->id); }, "sheet", false);
     }
     void Sheet(const ScriptStep&) { throw std::runtime_error("'sheet' commands must follow 'properties'"); }
+    void Page(const ScriptStep& s) { m_frame->SwitchPage(size_t(ToInt(s.words[1], s.line))); }
+    void PageAdd(const ScriptStep& s) { m_frame->AddPage(s.words[1], JoinFrom(s.words, 2)); }
+    void PageRename(const ScriptStep& s) { m_frame->RenamePage(s.words[1], JoinFrom(s.words, 2)); }
+    void PageRemove(const ScriptStep&) { m_frame->RemovePage(); }
+    void ExpectPage(const ScriptStep& s) {
+        const StudioDocument& doc = m_frame->Document();
+        const ProjectPage& page = doc.Pages()[doc.CurrentPage()];
+        if (page.name != s.words[1])
+            throw std::runtime_error("the page designed is " + page.name + ", not " + s.words[1]);
+    }
     void Breakpoint(const ScriptStep& s) { m_frame->SwitchBreakpoint(ToInt(s.words[1], s.line)); }
     void Save(const ScriptStep& s) { m_frame->SaveProject(s.words[1]); }
     void Open(const ScriptStep& s) { m_frame->OpenProject(s.words[1]); }
@@ -479,6 +489,11 @@ const Command kCommands[] = {
     {"drop", 2, 99, &Runner::Drop},
     {"properties", 1, 1, &Runner::Properties},
     {"sheet", 1, 99, &Runner::Sheet},
+    {"page", 1, 1, &Runner::Page},
+    {"page-add", 1, 99, &Runner::PageAdd},
+    {"page-rename", 1, 99, &Runner::PageRename},
+    {"page-remove", 0, 0, &Runner::PageRemove},
+    {"expect-page", 1, 1, &Runner::ExpectPage},
     {"breakpoint", 1, 1, &Runner::Breakpoint},
     {"save", 1, 1, &Runner::Save},
     {"save-as", 1, 1, &Runner::SaveAs},

@@ -69,7 +69,7 @@ StudioPlayer* StudioDocument::Find(const std::string& id) {
 }
 
 StudioPlayer& StudioDocument::Insert(const std::string& wanted) {
-    Project names;
+    ProjectPage names;
     for (const StudioPlayer& p : m_players)
         names.players.push_back({p.id, p.bounds, {}});
     const std::string id = wanted.empty() ? names.NextId() : wanted;
@@ -228,11 +228,14 @@ std::vector<std::string> StudioDocument::Redo() {
 void StudioDocument::ClearHistory() {
     m_history.clear();
     m_position = m_savedAt = 0;
+    m_stashed.assign(m_site.pages.size(), {});
     m_forcedDirty = false;
 }
 
 void StudioDocument::New() {
     m_players.clear();
+    m_site = Project{};
+    m_page = 0;
     m_breakpoint = -1;
     m_path.clear();
     ClearHistory();
@@ -274,9 +277,10 @@ void StudioDocument::SelectBreakpoint(int breakpoint) {
 }
 
 void StudioDocument::Open(const std::string& path) {
-    Project project = LoadProject(path);
+    // Every page's records must load, also those of pages not designed yet.
+    Project project = LoadProject(path, &m_module);
     std::vector<StudioPlayer> players;
-    for (const ProjectPlayer& pl : project.players) {
+    for (const ProjectPlayer& pl : project.pages.front().players) {
         auto e = m_module.Create();
         LoadRecordBytes(*e, pl.record, path + " (player " + pl.id + ")");
         e->SetID(ElementNumber(pl.id));
@@ -286,34 +290,137 @@ void StudioDocument::Open(const std::string& path) {
         players.push_back({pl.id, std::move(e), pl.bounds, pl.evenLoudness});
     }
     m_players = std::move(players);
-    m_breakpoint = project.breakpoint;
+    m_site = std::move(project);
+    m_site.pages.front().players.clear();
+    m_page = 0;
+    m_breakpoint = m_site.breakpoint;
     m_path = path;
     ClearHistory();
 }
 
 void StudioDocument::Save(const std::string& path) {
-    Project project;
+    Project project = m_site;
     project.breakpoint = m_breakpoint;
     for (StudioPlayer& p : m_players)
-        project.players.push_back({p.id, p.bounds, StoreRecordBytes(*p.element), p.evenLoudness});
+        project.pages[m_page].players.push_back(
+            {p.id, p.bounds, StoreRecordBytes(*p.element), p.evenLoudness});
     SaveProject(path, project);
     m_path = path;
     m_savedAt = m_position;
+    for (PageHistory& h : m_stashed)
+        h.savedAt = h.position;
     m_forcedDirty = false;
+}
+
+bool StudioDocument::Dirty() const {
+    if (m_forcedDirty || m_position != m_savedAt)
+        return true;
+    for (size_t i = 0; i < m_stashed.size(); ++i)
+        if (i != m_page && m_stashed[i].position != m_stashed[i].savedAt)
+            return true;
+    return false;
+}
+
+void StudioDocument::SwitchPage(size_t index) {
+    if (index >= m_site.pages.size() || index == m_page)
+        return;
+    // The page's elements are made first: a record that does not load changes nothing.
+    std::vector<StudioPlayer> players;
+    for (const ProjectPlayer& pl : m_site.pages[index].players)
+        players.push_back({pl.id, ElementFrom(pl.id, pl.record, pl.bounds), pl.bounds, pl.evenLoudness});
+    ProjectPage& here = m_site.pages[m_page];
+    for (StudioPlayer& p : m_players)
+        here.players.push_back({p.id, p.bounds, StoreRecordBytes(*p.element), p.evenLoudness});
+    m_stashed[m_page] = {std::move(m_history), m_position, m_savedAt};
+    m_players = std::move(players);
+    m_site.pages[index].players.clear();
+    PageHistory& there = m_stashed[index];
+    m_history = std::move(there.steps);
+    m_position = there.position;
+    m_savedAt = there.savedAt;
+    there = {};
+    m_page = index;
+}
+
+namespace {
+std::string CheckedPageName(const Project& site, const std::string& given, const ProjectPage* except) {
+    const std::string name = PageFileName(given);
+    if (!IsValidPageName(name))
+        throw HostError("the page name '" + given +
+                        "' is not allowed; it must be lower-case letters, digits, '-' or '_' (and .html)");
+    for (const ProjectPage& p : site.pages)
+        if (&p != except && p.name == name)
+            throw HostError("there is already a page " + name);
+    return name;
+}
+} // namespace
+
+void StudioDocument::AddPage(const std::string& name, const std::string& title) {
+    ProjectPage page;
+    page.name = CheckedPageName(m_site, name, nullptr);
+    page.title = title.empty() ? page.name.substr(0, page.name.size() - 5) : title;
+    m_site.pages.push_back(std::move(page));
+    m_stashed.emplace_back();
+    m_forcedDirty = true;
+    SwitchPage(m_site.pages.size() - 1);
+}
+
+void StudioDocument::RenamePage(size_t index, const std::string& name, const std::string& title) {
+    if (index >= m_site.pages.size())
+        return;
+    ProjectPage& page = m_site.pages[index];
+    const std::string checked = CheckedPageName(m_site, name, &page);
+    if (checked == page.name && title == page.title)
+        return;
+    page.name = checked;
+    page.title = title;
+    m_forcedDirty = true;
+}
+
+void StudioDocument::RemovePage(size_t index) {
+    if (index >= m_site.pages.size())
+        return;
+    if (m_site.pages.size() == 1)
+        throw HostError("the site keeps at least one page");
+    if (index == m_page)
+        SwitchPage(index == 0 ? 1 : index - 1);
+    m_site.pages.erase(m_site.pages.begin() + long(index));
+    m_stashed.erase(m_stashed.begin() + long(index));
+    if (m_page > index)
+        --m_page;
+    m_forcedDirty = true;
 }
 
 std::string StudioDocument::Publish(const std::string& dir, bool localFonts,
                                     std::vector<std::string>* warnings, bool replaceForeignPage) {
-    std::vector<PagePlayer> page;
-    for (StudioPlayer& p : m_players)
-        page.push_back({p.element.get(), p.id, p.evenLoudness});
+    std::vector<ElementModule::Element> others;
+    std::vector<SitePage> pages;
+    for (size_t i = 0; i < m_site.pages.size(); ++i) {
+        const ProjectPage& page = m_site.pages[i];
+        SitePage site;
+        site.file = page.name;
+        site.title = page.title;
+        if (!page.content.empty()) {
+            const std::vector<BYTE> bytes = ReadWholeFile(PageContentPath(m_path, page));
+            site.fragment.assign(bytes.begin(), bytes.end());
+        }
+        if (i == m_page)
+            for (StudioPlayer& p : m_players)
+                site.players.push_back({p.element.get(), p.id, p.evenLoudness});
+        for (const ProjectPlayer& pl : page.players) {
+            others.push_back(ElementFrom(pl.id, pl.record, pl.bounds));
+            site.players.push_back({others.back().get(), pl.id, pl.evenLoudness});
+        }
+        pages.push_back(std::move(site));
+    }
     PageContent content;
     content.localFonts = localFonts;
     content.sampleTracks = SampleTracks(m_module);
     content.replaceForeignPage = replaceForeignPage;
     const std::string out =
-        PublishPage(page, PageBreakpoints(page), DefaultPublishFolders(),
-                    dir.empty() || dir.back() == '/' ? dir : dir + "/", content, {}, warnings);
+        PublishSite(pages, DefaultPublishFolders(), dir.empty() || dir.back() == '/' ? dir : dir + "/",
+                    content, {}, warnings)
+            .front();
     // Publishing selects the default view; the designer stays where they were.
     SelectBreakpoint(m_breakpoint);
     return out;

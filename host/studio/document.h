@@ -72,8 +72,9 @@ class StudioDocument {
     StudioPlayer* Find(const std::string& id);
     int Breakpoint() const { return m_breakpoint; }
     const std::string& Path() const { return m_path; }
-    // Unsaved changes: steps done or undone since the last open or save.
-    bool Dirty() const { return m_forcedDirty || m_position != m_savedAt; }
+    // Unsaved changes: steps done or undone on any page since the last open
+    // or save, or a change of the page list.
+    bool Dirty() const;
     void SetDirty() { m_forcedDirty = true; }
 
     // A new default player below the others, at least its minimum size.
@@ -116,7 +117,22 @@ class StudioDocument {
     // Replaces the whole document only when the file opened completely.
     void Open(const std::string& path);
     void Save(const std::string& path);
-    // Publishes index.html and the files into dir; returns the page path.
+    // The site's pages, in order; the studio designs one at a time, whose
+    // players are Players() (its entry here holds none).
+    const std::vector<ProjectPage>& Pages() const { return m_site.pages; }
+    size_t CurrentPage() const { return m_page; }
+    // Designs another page: this page's players are kept as records with
+    // their undo steps, and that page's come back with its own.
+    void SwitchPage(size_t index);
+    // A new empty page after the others, designed at once. The page list's
+    // changes are no undo steps; they make the project unsaved. A name that
+    // is not allowed or already taken is a HostError that changes nothing.
+    void AddPage(const std::string& name, const std::string& title);
+    void RenamePage(size_t index, const std::string& name, const std::string& title);
+    // Removes the page and its players; a site keeps at least one page.
+    void RemovePage(size_t index);
+
+    // Publishes every page and the files into dir; returns the first page's path.
     // localFonts puts the players' font into the site; warnings, when given,
     // hears what the page left out.
     // An index.html there that Lumivox did not publish stops it (ForeignPage)
@@ -132,6 +148,16 @@ class StudioDocument {
 
     const ElementModule& m_module;
     std::vector<StudioPlayer> m_players;
+    // The site the file holds: the page designed now is m_players, the
+    // others keep their players as records.
+    Project m_site;
+    size_t m_page = 0;
+    // The undo steps of the pages not designed now, by page.
+    struct PageHistory {
+        std::vector<HistoryStep> steps;
+        size_t position = 0, savedAt = 0;
+    };
+    std::vector<PageHistory> m_stashed{1};
     int m_breakpoint = -1;
     std::string m_path;
     std::vector<HistoryStep> m_history;

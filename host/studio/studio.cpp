@@ -14,10 +14,12 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/textdlg.h>
 #include <wx/toolbar.h>
 
 namespace {
@@ -28,6 +30,9 @@ enum {
     ID_MANUAL,
     ID_PROPERTIES,
     ID_EVEN_LOUDNESS,
+    ID_PAGE_ADD,
+    ID_PAGE_RENAME,
+    ID_PAGE_REMOVE,
     ID_RECENT_NONE,
     ID_RECENT_FIRST,
     ID_RECENT_LAST = ID_RECENT_FIRST + int(RecentProjects::kMax) - 1
@@ -83,6 +88,17 @@ StudioFrame::StudioFrame(const ElementModule& module, bool openBrowser)
     m_canvas->onDropFiles = [this](const std::string& id, const std::vector<std::string>& files) {
         AddTracksToPlayer(id, files);
     };
+    // The site's pages beside the canvas, which keeps the window's left edge.
+    m_pages = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(200, -1));
+    m_pages->SetToolTip("The site's pages: choose the one to design");
+    m_pages->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) {
+        if (e.GetSelection() >= 0)
+            Try([&] { SwitchPage(size_t(e.GetSelection())); });
+    });
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(m_canvas, 1, wxEXPAND);
+    row->Add(m_pages, 0, wxEXPAND);
+    SetSizer(row);
     BuildToolbar();
     CreateStatusBar(3);
     const int widths[] = {-3, -5, -1};
@@ -114,8 +130,87 @@ StudioFrame::StudioFrame(const ElementModule& module, bool openBrowser)
         ID_RECENT_FIRST, ID_RECENT_LAST);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            const std::string name =
+                wxGetTextFromUser("File name of the new page (letters, digits, - and _):", "Add Page", "",
+                                  this)
+                    .ToStdString(wxConvUTF8);
+            if (name.empty())
+                return;
+            const std::string title =
+                wxGetTextFromUser("Title of the page:", "Add Page", wxString::FromUTF8(name), this)
+                    .ToStdString(wxConvUTF8);
+            Try([&] { AddPage(name, title); });
+        },
+        ID_PAGE_ADD);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            const ProjectPage& page = m_doc.Pages()[m_doc.CurrentPage()];
+            const std::string name = wxGetTextFromUser("File name of the page:", "Rename Page",
+                                                       wxString::FromUTF8(page.name), this)
+                                         .ToStdString(wxConvUTF8);
+            if (name.empty())
+                return;
+            const std::string title =
+                wxGetTextFromUser("Title of the page:", "Rename Page", wxString::FromUTF8(page.title), this)
+                    .ToStdString(wxConvUTF8);
+            Try([&] { RenamePage(name, title); });
+        },
+        ID_PAGE_RENAME);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Try([&] { RemovePage(); }); }, ID_PAGE_REMOVE);
     Bind(wxEVT_CLOSE_WINDOW, &StudioFrame::OnClose, this);
     UpdateStatus();
+    ShowPages();
+}
+
+void StudioFrame::Try(const std::function<void()>& change) {
+    try {
+        change();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        PageChanged();
+    }
+}
+
+void StudioFrame::ShowPages() {
+    wxArrayString items;
+    for (const ProjectPage& p : m_doc.Pages())
+        items.Add(wxString::FromUTF8(p.title + "  (" + p.name + ")"));
+    if (items != m_pages->GetStrings())
+        m_pages->Set(items);
+    if (m_pages->GetSelection() != int(m_doc.CurrentPage()))
+        m_pages->SetSelection(int(m_doc.CurrentPage()));
+}
+
+void StudioFrame::PageChanged() {
+    ShowPages();
+    m_canvas->Select(m_doc.Players().empty() ? std::string() : m_doc.Players().front().id);
+    m_canvas->DocumentChanged();
+    UpdateStatus();
+}
+
+void StudioFrame::SwitchPage(size_t index) {
+    m_doc.SwitchPage(index);
+    PageChanged();
+}
+
+void StudioFrame::AddPage(const std::string& name, const std::string& title) {
+    m_doc.AddPage(name, title);
+    PageChanged();
+}
+
+void StudioFrame::RenamePage(const std::string& name, const std::string& title) {
+    m_doc.RenamePage(m_doc.CurrentPage(), name, title);
+    PageChanged();
+}
+
+void StudioFrame::RemovePage() {
+    m_doc.RemovePage(m_doc.CurrentPage());
+    PageChanged();
 }
 
 void StudioFrame::BuildMenus() {
@@ -131,6 +226,10 @@ void StudioFrame::BuildMenus() {
     file->Append(ID_PUBLISH, "&Publish...\tCtrl+P");
     file->AppendSeparator();
     file->Append(wxID_EXIT, "&Quit\tCtrl+Q");
+    auto* pages = new wxMenu;
+    pages->Append(ID_PAGE_ADD, "&Add Page...");
+    pages->Append(ID_PAGE_RENAME, "&Rename Page...");
+    pages->Append(ID_PAGE_REMOVE, "Re&move Page");
     auto* edit = new wxMenu;
     edit->Append(wxID_UNDO, "&Undo\tCtrl+Z");
     edit->Append(wxID_REDO, "&Redo\tCtrl+Shift+Z");
@@ -147,6 +246,7 @@ void StudioFrame::BuildMenus() {
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
     bar->Append(edit, "&Edit");
+    bar->Append(pages, "&Page");
     bar->Append(help, "&Help");
     SetMenuBar(bar);
     // The second redo key of other desktop programs, beside the menu's own.
@@ -314,6 +414,7 @@ void StudioFrame::NewProject() {
     m_canvas->Select("");
     m_canvas->DocumentChanged();
     UpdateStatus();
+    ShowPages();
 }
 
 void StudioFrame::OpenRecent(size_t index) {
@@ -367,6 +468,7 @@ void StudioFrame::OpenProject(const std::string& path) {
     m_canvas->Select(m_doc.Players().empty() ? std::string() : m_doc.Players().front().id);
     m_canvas->DocumentChanged();
     UpdateStatus();
+    ShowPages();
 }
 
 void StudioFrame::SaveProject(const std::string& path) {

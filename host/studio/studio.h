@@ -3,9 +3,11 @@
 #include "host/studio/canvas.h"
 #include "host/studio/prompts.h"
 #include "host/studio/recent.h"
+#include <functional>
 #include <wx/choice.h>
 #include <wx/frame.h>
 
+class wxListBox;
 class wxMenu;
 
 class StudioFrame : public wxFrame {
@@ -37,6 +39,12 @@ class StudioFrame : public wxFrame {
     // designer says so; empty when they did not.
     std::string PublishTo(const std::string& dir, bool localFonts = false,
                           std::vector<std::string>* warnings = nullptr);
+    // The page list beside the canvas: the page designed now, and the site's
+    // pages added, renamed (the page designed now) and removed.
+    void SwitchPage(size_t index);
+    void AddPage(const std::string& name, const std::string& title);
+    void RenamePage(const std::string& name, const std::string& title);
+    void RemovePage();
     void Undo();
     void Redo();
     // Unsaved changes: asks Save / Don't Save / Cancel; true when the caller
@@ -62,11 +70,18 @@ class StudioFrame : public wxFrame {
     void OnDelete(wxCommandEvent&);
     void OnClose(wxCloseEvent&);
     void ShowError(const std::string& message);
+    // Writes the page list again when the pages or the page designed changed.
+    void ShowPages();
+    // After any change of the page designed or of the list.
+    void PageChanged();
+    // Runs a change of the page list from a menu or the list, telling the user what was refused.
+    void Try(const std::function<void()>& change);
     void Remember(const std::string& path);
 
     StudioDocument m_doc;
     DesignCanvas* m_canvas = nullptr;
     wxChoice* m_breakpoints = nullptr;
+    wxListBox* m_pages = nullptr;
     wxMenu* m_recentMenu = nullptr;
     RecentProjects m_recent;
     bool m_openBrowser;

@@ -50,8 +50,11 @@ std::string Property(const std::string& block, const std::string& name) {
 TEST(Themes, EachThemesAccentsAreItsStylesheetBlocks) {
     const std::string css = Stylesheet();
     ASSERT_FALSE(css.empty());
-    // Theme 0 has no block of its own: it is the root rule's own tokens.
-    const std::string root = Block(css, ".lumivox {");
+    // Theme 0 is the first rule that sets the tokens (its selector repeats the
+    // root class, to outrank a site's own rules).
+    const size_t tokens = css.find("--lvx-accent:");
+    ASSERT_NE(tokens, std::string::npos);
+    const std::string root = Block(css.substr(css.rfind("\n.", tokens)), "{");
     ASSERT_FALSE(root.empty());
     for (int i = 0; i < kLvxThemeCount; ++i) {
         const LvxTheme& t = LvxThemeFor(i);

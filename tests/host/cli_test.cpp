@@ -127,13 +127,105 @@ TEST(HostCli, ProjectPlayersAreChosenByIdAndWrittenBack) {
     EXPECT_EQ(Host("project-add '" + proj + "' --id hero").status, 1);
 }
 
+std::string ReadText(const fs::path& p) {
+    const std::vector<char> b = Bytes(p);
+    return {b.begin(), b.end()};
+}
+
+TEST(HostCli, AProjectOfSeveralPagesPublishesOneSiteWithItsNavigation) {
+    const TempFolder t("lvx-cli");
+    const std::string proj = (t.path / "site.lvxp").string();
+    {
+        std::ofstream frag(t.path / "tour-part.html");
+        frag << "<p class=\"mine\">The tour &amp; more</p>\n";
+    }
+    ASSERT_EQ(Host("project-new '" + proj + "'").status, 0);
+    HostRun add = Host("project-page-add '" + proj + "' tour --title 'Tour & \"<more>\"' --content '" +
+                       (t.path / "tour-part.html").string() + "'");
+    ASSERT_EQ(add.status, 0) << add.out;
+    ASSERT_EQ(Host("project-page-add '" + proj + "' about.html --players 1").status, 0);
+    ASSERT_EQ(Host("project-add '" + proj + "' --page tour --id lumivox1").status, 0);
+    struct Refused {
+        std::string args;
+        int status;
+        const char* message;
+    } const refused[] = {
+        {"project-page-add '" + proj + "' tour", 1, "already has a page tour.html"},
+        {"project-page-add '" + proj + "' ../evil", 2, "the page name '../evil' is not allowed"},
+        {"project-page-add '" + proj + "' Tour", 2, "is not allowed"},
+        {"project-page-add '" + proj + "' x --content '" + (t.path / "none.html").string() + "'", 1,
+         "none.html"},
+        {"project-add '" + proj + "' --page nowhere", 1, "has no page nowhere"},
+        {"project-page-remove '" + proj + "' nowhere", 1, "has no page nowhere"},
+    };
+    for (const Refused& r : refused) {
+        HostRun run = Host(r.args);
+        EXPECT_EQ(run.status, r.status) << r.args << "\n" << run.out;
+        EXPECT_NE(run.out.find(r.message), std::string::npos) << r.args << "\n" << run.out;
+    }
+    HostRun list = Host("project-list '" + proj + "'");
+    ASSERT_EQ(list.status, 0) << list.out;
+    for (const char* want : {"page index.html", "page tour.html", "page about.html", "tour-part.html"})
+        EXPECT_NE(list.out.find(want), std::string::npos) << want << "\n" << list.out;
+
+    const fs::path site = t.path / "site";
+    HostRun pub = Host("publish '" + site.string() + "' --project '" + proj + "'");
+    ASSERT_EQ(pub.status, 0) << pub.out;
+    const std::string home = ReadText(site / "index.html"), tour = ReadText(site / "tour.html"),
+                      about = ReadText(site / "about.html");
+    const std::string nav = "<nav class=\"lvx-site-nav\" aria-label=\"Site\">\r\n<ul>\r\n";
+    const std::string homeLink = "<li><a href=\"index.html\">Lumivox player</a></li>\r\n",
+                      tourLink = "<li><a href=\"tour.html\">Tour &amp; &quot;&lt;more&gt;&quot;</a></li>\r\n";
+    EXPECT_NE(
+        tour.find(
+            nav + homeLink +
+            "<li><a href=\"tour.html\" aria-current=\"page\">Tour &amp; &quot;&lt;more&gt;&quot;</a></li>"),
+        std::string::npos)
+        << tour;
+    EXPECT_NE(home.find(nav + "<li><a href=\"index.html\" aria-current=\"page\">Lumivox player</a></li>\r\n" +
+                        tourLink),
+              std::string::npos)
+        << home;
+    EXPECT_NE(about.find(nav + homeLink + tourLink), std::string::npos) << about;
+    EXPECT_NE(tour.find("<title>Tour &amp; &quot;&lt;more&gt;&quot;</title>"), std::string::npos);
+    // The fragment stands in the main landmark, after the heading the host writes for the title.
+    EXPECT_NE(tour.find("<main class=\"lvx-page\">\r\n<h1>Tour &amp; &quot;&lt;more&gt;&quot;</h1>\r\n"
+                        "<p class=\"mine\">The tour &amp; more</p>\n</main>"),
+              std::string::npos)
+        << tour;
+    for (const std::string* page : {&home, &tour, &about}) {
+        EXPECT_NE(page->find("<meta name=\"lumivox-site\" content=\"swap resume\">"), std::string::npos);
+        EXPECT_NE(page->find("id=\"lumivox1\""), std::string::npos) << "every page has its player";
+    }
+    EXPECT_TRUE(fs::is_regular_file(site / "js" / "lumivox.min.js"));
+
+    HostRun off = Host("publish '" + (t.path / "off").string() + "' --project '" + proj + "' --no-page-swap");
+    ASSERT_EQ(off.status, 0) << off.out;
+    EXPECT_NE(ReadText(t.path / "off" / "tour.html").find("<meta name=\"lumivox-site\" content=\"resume\">"),
+              std::string::npos);
+    ASSERT_EQ(Host("publish '" + (t.path / "none").string() + "' --project '" + proj +
+                   "' --no-page-swap --no-resume")
+                  .status,
+              0);
+    EXPECT_EQ(ReadText(t.path / "none" / "about.html").find("lumivox-site"), std::string::npos);
+
+    ASSERT_EQ(Host("project-page-remove '" + proj + "' tour").status, 0);
+    ASSERT_EQ(Host("project-page-remove '" + proj + "' about").status, 0);
+    HostRun last = Host("project-page-remove '" + proj + "' index");
+    EXPECT_EQ(last.status, 1);
+    EXPECT_NE(last.out.find("is the only page"), std::string::npos) << last.out;
+    // A site of one page has no navigation.
+    ASSERT_EQ(Host("publish '" + (t.path / "one").string() + "' --project '" + proj + "'").status, 0);
+    EXPECT_EQ(ReadText(t.path / "one" / "index.html").find("lvx-site-nav"), std::string::npos);
+}
+
 TEST(HostCli, AProjectWhosePlayerNameIsCodeIsRefusedByEveryCommand) {
     const TempFolder t("lvx-cli");
     const std::string proj = (t.path / "site.lvxp").string();
     ASSERT_EQ(Host("project-new '" + proj + "'").status, 0);
     Project p = LoadProject(proj);
-    ASSERT_EQ(p.players.size(), 1u);
-    p.players[0].id = "x=alert(1)//";
+    ASSERT_EQ(p.pages.front().players.size(), 1u);
+    p.pages.front().players[0].id = "x=alert(1)//";
     SaveProject(proj, p);
     const std::string out = (t.path / "site").string();
     for (const std::string& cmd :
@@ -156,6 +248,16 @@ TEST(HostCli, DemoPublishesLocalMediaInPlaceOfTheSampleTracks) {
     ASSERT_EQ(r.status, 0) << r.out;
     std::ifstream in(t.path / "site" / "index.html");
     const std::string page{std::istreambuf_iterator<char>(in), {}};
+    // A site of three pages with the same player on each.
+    for (const char* file : {"index.html", "tour.html", "about.html"}) {
+        const std::string text = ReadText(t.path / "site" / file);
+        EXPECT_NE(text.find("id=\"lumivox1\""), std::string::npos) << file;
+        EXPECT_NE(text.find(std::string("<a href=\"") + file + "\" aria-current=\"page\">"),
+                  std::string::npos)
+            << file;
+        EXPECT_EQ(text.find("<h1", text.find("<h1") + 1), std::string::npos)
+            << file << " has one main heading";
+    }
     EXPECT_EQ(page.find("media.lumivox.app/support/audio/audio-demo"), std::string::npos)
         << "no sample addresses left";
     for (const char* file : {"audio/aurora-drift.wav", "audio/neon-tide.wav", "images/blue-hour.png",

@@ -14,8 +14,8 @@ namespace {
 Project Sample() {
     Project p;
     p.breakpoint = 768;
-    p.players.push_back({"lumivox1", RECT{10, 20, 500, 200}, {1, 2, 3}});
-    p.players.push_back({"hero", RECT{-5, 0, 320, 128}, {}});
+    p.pages[0].players.push_back({"lumivox1", RECT{10, 20, 500, 200}, {1, 2, 3}});
+    p.pages[0].players.push_back({"hero", RECT{-5, 0, 320, 128}, {}});
     return p;
 }
 
@@ -34,34 +34,34 @@ TEST(ProjectFile, RoundTripKeepsPlayersBoundsAndBreakpoint) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "LVXP");
     Project q = DecodeProject(bytes, "p.lvxp");
     EXPECT_EQ(q.breakpoint, 768);
-    ASSERT_EQ(q.players.size(), 2u);
-    EXPECT_EQ(q.players[0].id, "lumivox1");
-    EXPECT_EQ(q.players[0].bounds.right, 500);
-    EXPECT_EQ(q.players[0].record, (std::vector<BYTE>{1, 2, 3}));
-    EXPECT_EQ(q.players[1].bounds.left, -5);
-    EXPECT_TRUE(q.players[1].record.empty());
+    ASSERT_EQ(q.pages[0].players.size(), 2u);
+    EXPECT_EQ(q.pages[0].players[0].id, "lumivox1");
+    EXPECT_EQ(q.pages[0].players[0].bounds.right, 500);
+    EXPECT_EQ(q.pages[0].players[0].record, (std::vector<BYTE>{1, 2, 3}));
+    EXPECT_EQ(q.pages[0].players[1].bounds.left, -5);
+    EXPECT_TRUE(q.pages[0].players[1].record.empty());
     EXPECT_EQ(EncodeProject(q), bytes);
-    EXPECT_EQ(q.NextId(), "lumivox2");
+    EXPECT_EQ(q.pages[0].NextId(), "lumivox2");
 }
 
-// A player's page setting needs format 2; a project without one stays format
-// 1, byte for byte, so that hosts that read only format 1 still open it.
-TEST(ProjectFile, EvenLoudnessOffIsKeptPerPlayerInFormatTwo) {
+// A player's page setting needs format 3; a project without one stays format
+// 2, byte for byte, so that hosts that read only pages still open it.
+TEST(ProjectFile, EvenLoudnessOffIsKeptPerPlayerInFormatThree) {
     const auto plain = EncodeProject(Sample());
-    EXPECT_EQ(plain[4], 1);
+    EXPECT_EQ(plain[4], 2);
     Project p = Sample();
-    p.players[1].evenLoudness = false;
+    p.pages[0].players[1].evenLoudness = false;
     const auto bytes = EncodeProject(p);
-    EXPECT_EQ(bytes[4], 2);
+    EXPECT_EQ(bytes[4], 3);
     EXPECT_EQ(bytes.size(), plain.size() + 8) << "one int per player";
     Project q = DecodeProject(bytes, "p.lvxp");
-    ASSERT_EQ(q.players.size(), 2u);
-    EXPECT_TRUE(q.players[0].evenLoudness);
-    EXPECT_FALSE(q.players[1].evenLoudness);
-    EXPECT_EQ(q.players[0].record, (std::vector<BYTE>{1, 2, 3}));
+    ASSERT_EQ(q.pages[0].players.size(), 2u);
+    EXPECT_TRUE(q.pages[0].players[0].evenLoudness);
+    EXPECT_FALSE(q.pages[0].players[1].evenLoudness);
+    EXPECT_EQ(q.pages[0].players[0].record, (std::vector<BYTE>{1, 2, 3}));
     EXPECT_EQ(EncodeProject(q), bytes);
     for (const Project& r : {DecodeProject(plain, "p.lvxp")})
-        for (const ProjectPlayer& pl : r.players)
+        for (const ProjectPlayer& pl : r.pages[0].players)
             EXPECT_TRUE(pl.evenLoudness) << pl.id;
     for (size_t cut = 0; cut < bytes.size(); ++cut)
         EXPECT_NE(Error(std::vector<BYTE>(bytes.begin(), bytes.begin() + cut)), "") << "cut at " << cut;
@@ -88,6 +88,17 @@ TEST(ProjectFile, DamageIsNamed) {
              b[12] = 0xFE;
              b[13] = 0xFF;
          },
+         "claims 65534 pages"},
+        {[](auto& b) {
+             b[12] = 0;
+             b[13] = 0;
+         },
+         "claims 0 pages"},
+        // After the count, the page's name, title and content: "index.html", "Lumivox player", "".
+        {[](auto& b) {
+             b[14 + 24 + 32 + 4] = 0xFE;
+             b[14 + 24 + 32 + 5] = 0xFF;
+         },
          "claims 65534 players"},
         {[](auto& b) { b.resize(b.size() - 1); }, "truncated"},
     };
@@ -97,8 +108,76 @@ TEST(ProjectFile, DamageIsNamed) {
         EXPECT_NE(Error(copy).find(c.message), std::string::npos) << c.message << ": " << Error(copy);
     }
     Project twice = Sample();
-    twice.players[1].id = "lumivox1";
+    twice.pages[0].players[1].id = "lumivox1";
     EXPECT_NE(Error(EncodeProject(twice)).find("appears twice"), std::string::npos);
+}
+
+// A file of the format before sites, written as that host wrote it.
+std::vector<BYTE> FormatOneFile() {
+    CMemFile f;
+    CArchive ar(&f, CArchive::store);
+    ar << BYTE('L') << BYTE('V') << BYTE('X') << BYTE('P') << 1 << 480;
+    ar.WriteCount(2);
+    ar << Wide("lumivox1") << 1 << 2 << 3 << 4 << DWORD(2);
+    f.Write("\x07\x08", 2);
+    ar << Wide("hero") << 5 << 6 << 7 << 8 << DWORD(0);
+    return f.Data();
+}
+
+TEST(ProjectFile, AFileOfFormatOneOpensAsASiteOfOnePage) {
+    const Project p = DecodeProject(FormatOneFile(), "old.lvxp");
+    EXPECT_EQ(p.breakpoint, 480);
+    ASSERT_EQ(p.pages.size(), 1u);
+    EXPECT_EQ(p.pages[0].name, "index.html");
+    EXPECT_EQ(p.pages[0].title, "Lumivox player");
+    EXPECT_EQ(p.pages[0].content, "");
+    ASSERT_EQ(p.pages[0].players.size(), 2u);
+    EXPECT_EQ(p.pages[0].players[0].record, (std::vector<BYTE>{7, 8}));
+    EXPECT_EQ(p.pages[0].players[0].bounds.bottom, 4);
+    EXPECT_EQ(p.pages[0].players[1].id, "hero");
+    // Saved again it is a site file, which reads back the same.
+    const Project q = DecodeProject(EncodeProject(p), "new.lvxp");
+    EXPECT_EQ(q.pages[0].players[1].bounds.left, 5);
+    EXPECT_EQ(EncodeProject(q), EncodeProject(p));
+}
+
+TEST(ProjectFile, PagesKeepTheirNamesTitlesContentAndPlayers) {
+    Project p = Sample();
+    ProjectPage tour;
+    tour.name = "tour.html";
+    tour.title = "Tour & \"more\" <here>";
+    tour.content = "fragments/tour.html";
+    tour.players.push_back({"lumivox1", RECT{1, 1, 2, 2}, {9}});
+    p.pages.push_back(tour);
+    const Project q = DecodeProject(EncodeProject(p), "p.lvxp");
+    ASSERT_EQ(q.pages.size(), 2u);
+    EXPECT_EQ(q.pages[1].name, "tour.html");
+    EXPECT_EQ(q.pages[1].title, tour.title);
+    EXPECT_EQ(q.pages[1].content, "fragments/tour.html");
+    ASSERT_EQ(q.pages[1].players.size(), 1u);
+    EXPECT_EQ(q.pages[1].players[0].record, (std::vector<BYTE>{9}));
+    EXPECT_EQ(q.pages[0].players.size(), 2u) << "the same identifier may stand on another page";
+    EXPECT_EQ(PageContentPath("/home/ann/site.lvxp", q.pages[1]), "/home/ann/fragments/tour.html");
+    tour.content = "/abs/tour.html";
+    EXPECT_EQ(PageContentPath("/home/ann/site.lvxp", tour), "/abs/tour.html");
+}
+
+TEST(ProjectFile, PageNamesThatAreNotPlainFileNamesAreRefused) {
+    for (const char* name : {"tour.html", "a.html", "page-2.html", "my_page.html", "0.html"})
+        EXPECT_TRUE(IsValidPageName(name)) << name;
+    for (const char* name : {"", ".html", "tour", "Tour.html", "../x.html", "a/b.html", "-x.html", "a b.html",
+                             "x.htm", "x\".html", "x.html.html", "caf\xc3\xa9.html"}) {
+        EXPECT_FALSE(IsValidPageName(name)) << name;
+        Project p = Sample();
+        p.pages[0].name = name;
+        EXPECT_NE(Error(EncodeProject(p)).find("is not allowed"), std::string::npos) << name;
+    }
+    EXPECT_FALSE(IsValidPageName(std::string(60, 'a') + ".html"));
+    EXPECT_EQ(PageFileName("tour"), "tour.html");
+    EXPECT_EQ(PageFileName("tour.html"), "tour.html");
+    Project twice = Sample();
+    twice.pages.push_back(twice.pages[0]);
+    EXPECT_NE(Error(EncodeProject(twice)).find("page index.html appears twice"), std::string::npos);
 }
 
 // The identifier is written into the page as an id, a selector and a script
@@ -109,14 +188,14 @@ TEST(ProjectFile, PlayerIdentifiersThatAreNotPlainNamesAreRefused) {
                              "location",        "Lumivox",     "a;b"};
     for (const char* id : refused) {
         Project p = Sample();
-        p.players[1].id = id;
+        p.pages[0].players[1].id = id;
         const std::string e = Error(EncodeProject(p));
         EXPECT_NE(e.find("p.lvxp"), std::string::npos) << id << ": " << e;
         EXPECT_NE(e.find(std::string("'") + id + "'"), std::string::npos) << id << ": " << e;
     }
     for (const char* id : {"lumivox9", "_x", "Hero_2", "classic"}) {
         Project p = Sample();
-        p.players[1].id = id;
+        p.pages[0].players[1].id = id;
         EXPECT_EQ(Error(EncodeProject(p)), "") << id;
     }
 }
@@ -127,15 +206,15 @@ TEST(ProjectFile, SavingReplacesAtomicallyAndAFailedSaveKeepsTheOldFile) {
     SaveProject(path, Sample());
     const auto before = ReadWholeFile(path);
     Project bigger = Sample();
-    bigger.players.push_back({"third", RECT{0, 0, 1, 1}, std::vector<BYTE>(1000, 7)});
+    bigger.pages[0].players.push_back({"third", RECT{0, 0, 1, 1}, std::vector<BYTE>(1000, 7)});
     SaveProject(path, bigger);
-    EXPECT_EQ(DecodeProject(ReadWholeFile(path), path).players.size(), 3u);
+    EXPECT_EQ(DecodeProject(ReadWholeFile(path), path).pages[0].players.size(), 3u);
     // A folder that refuses new files: the save fails and the old file stays whole.
     if (geteuid() != 0) {
         chmod(dir.path.c_str(), 0555);
         EXPECT_THROW(SaveProject(path, Sample()), HostError);
         chmod(dir.path.c_str(), 0755);
-        EXPECT_EQ(DecodeProject(ReadWholeFile(path), path).players.size(), 3u);
+        EXPECT_EQ(DecodeProject(ReadWholeFile(path), path).pages[0].players.size(), 3u);
     }
     size_t leftovers = 0;
     for (auto& entry : fs::directory_iterator(dir))
@@ -151,11 +230,11 @@ TEST(ProjectFile, RecordsAreCheckedWhenAModuleIsGiven) {
     const std::string path = (dir / "site.lvxp").string();
     Project p;
     auto e = module.Create();
-    p.players.push_back({"lumivox1", RECT{0, 0, 480, 128}, StoreRecordBytes(*e)});
-    auto bad = p.players[0];
+    p.pages[0].players.push_back({"lumivox1", RECT{0, 0, 480, 128}, StoreRecordBytes(*e)});
+    auto bad = p.pages[0].players[0];
     bad.id = "broken";
     bad.record.resize(bad.record.size() / 2);
-    p.players.push_back(bad);
+    p.pages[0].players.push_back(bad);
     SaveProject(path, p);
     try {
         LoadProject(path, &module);

@@ -140,8 +140,10 @@ TEST_F(HostOutput, PublishWritesACompletePage) {
         std::string(kPageGeneratorMark) +
         "\r\n<title>Lumivox player</title>\r\n"
         "<meta name=\"description\" content=\"" +
-        PageContent().description + "\">\r\n<link rel=\"icon\" href=\"data:,\">\r\n" + id(e.GetHeaderHtml()) +
-        "<style>\r\n" + id(e.GetCSS()) + "@media (max-width: 768px)\r\n{\r\n" +
+        PageContent().description +
+        "\">\r\n<meta name=\"lumivox-site\" content=\"swap resume\">\r\n"
+        "<link rel=\"icon\" href=\"data:,\">\r\n" +
+        id(e.GetHeaderHtml()) + "<style>\r\n" + id(e.GetCSS()) + "@media (max-width: 768px)\r\n{\r\n" +
         id(e.GetBreakPointCSS(0, 0, 768, 0)) + "}\r\n@media (max-width: 480px)\r\n{\r\n" +
         id(e.GetBreakPointCSS(0, 0, 480, 0)) +
         "}\r\n</style>\r\n</head>\r\n<body>\r\n<main class=\"lvx-page\">\r\n<h1>Lumivox "

@@ -151,7 +151,9 @@ async function check(playwright, chromium, work) {
           '.lvx-eyebrow', '.lvx-equalizer', '.lvx-title', '.lvx-artist', '.lvx-control-row', '.lvx-progress',
           '.lvx-volume', '.lvx-playlist-toggle', '.lvx-mini-toggle', 'audio', '.lvx-data'];
         for (const sel of must) if (root.querySelectorAll(sel).length !== 1) fail(root.id + ': ' + sel);
-        if (root.querySelectorAll('.lvx-control-row > button:not(.lvx-more)').length !== 5) fail(root.id + ': transport buttons');
+        // The runtime adds "More controls" and the share control to the markup's five.
+        if (root.querySelectorAll('.lvx-control-row > button:not(.lvx-more):not(.lvx-share)').length !== 5) fail(root.id + ': transport buttons');
+        if (root.querySelectorAll('.lvx-control-row > .lvx-share').length !== 1) fail(root.id + ': share control');
         if (root.querySelector('.lvx-data').children.length !== 3) fail(root.id + ': data buttons');
         if (root.querySelectorAll('.lvx-shell .lvx-track-grid > *').length !== 3) fail(root.id + ': track grid');
         if (root.getAttribute('data-label-empty') !== '<!-- & -->') fail(root.id + ': empty label');

@@ -174,6 +174,102 @@ TEST(StudioHistory, ANewStepDropsRedoAndAnUnchangedOneIsNoStep) {
 
 // The canvas's dock hint stands where the runtime stylesheet puts the dock:
 // the numbers are read from the stylesheet the module publishes.
+TEST(StudioPages, EachPageKeepsItsPlayersAndItsOwnUndoSteps) {
+    StudioDocument d(Module());
+    d.New();
+    d.Insert("hero");
+    const Snapshot home = Take(d);
+    d.AddPage("tour", "Tour & more");
+    EXPECT_EQ(d.CurrentPage(), 1u);
+    EXPECT_TRUE(d.Players().empty()) << "a new page starts empty";
+    EXPECT_FALSE(d.CanUndo()) << "its history is its own";
+    d.Insert("lumivox1");
+    d.Insert("lumivox2");
+    const Snapshot tour = Take(d);
+    d.SwitchPage(0);
+    EXPECT_TRUE(Take(d) == home);
+    EXPECT_EQ(d.UndoName(), "Insert Player");
+    d.Undo();
+    EXPECT_TRUE(d.Players().empty());
+    d.SwitchPage(1);
+    EXPECT_TRUE(Take(d) == tour);
+    d.Undo();
+    EXPECT_EQ(d.Players().size(), 1u) << "undo on the tour undoes the tour's last step only";
+    d.Redo();
+    d.SwitchPage(0);
+    d.Redo();
+    EXPECT_TRUE(Take(d) == home);
+
+    const TempFolder t("lvx-studio-pages");
+    const std::string path = (t.path / "site.lvxp").string();
+    d.RenamePage(1, "the-tour", "The tour");
+    d.Save(path);
+    EXPECT_FALSE(d.Dirty());
+    const Project saved = LoadProject(path);
+    ASSERT_EQ(saved.pages.size(), 2u);
+    EXPECT_EQ(saved.pages[0].players.size(), 1u);
+    EXPECT_EQ(saved.pages[1].name, "the-tour.html");
+    EXPECT_EQ(saved.pages[1].title, "The tour");
+    EXPECT_EQ(saved.pages[1].players.size(), 2u);
+
+    StudioDocument e(Module());
+    e.Open(path);
+    EXPECT_TRUE(Take(e) == home);
+    e.SwitchPage(1);
+    EXPECT_TRUE(Take(e) == tour);
+    EXPECT_FALSE(e.Dirty()) << "switching pages changes nothing";
+    e.Insert("third");
+    e.SwitchPage(0);
+    EXPECT_TRUE(e.Dirty()) << "a step on a page not shown still counts";
+}
+
+TEST(StudioPages, ThePageListRefusesWhatWouldBreakTheSite) {
+    StudioDocument d(Module());
+    d.New();
+    EXPECT_THROW(d.RemovePage(0), HostError);
+    EXPECT_THROW(d.AddPage("index", ""), HostError);
+    EXPECT_THROW(d.AddPage("../up", ""), HostError);
+    EXPECT_THROW(d.AddPage("Tour", ""), HostError);
+    EXPECT_EQ(d.Pages().size(), 1u);
+    EXPECT_FALSE(d.Dirty());
+    d.AddPage("about.html", "");
+    EXPECT_EQ(d.Pages()[1].title, "about");
+    EXPECT_TRUE(d.Dirty());
+    EXPECT_THROW(d.RenamePage(1, "index", "x"), HostError);
+    EXPECT_EQ(d.Pages()[1].name, "about.html");
+    d.Insert("p1");
+    // Removing the page being designed designs the one before it.
+    d.RemovePage(1);
+    EXPECT_EQ(d.Pages().size(), 1u);
+    EXPECT_EQ(d.CurrentPage(), 0u);
+
+    // A new project forgets the pages of the one before.
+    const TempFolder t("lvx-studio-pages");
+    const std::string path = (t.path / "site.lvxp").string();
+    d.AddPage("tour", "Tour");
+    d.Save(path);
+    d.Open(path);
+    d.New();
+    d.Save(path);
+    EXPECT_EQ(LoadProject(path).pages.size(), 1u);
+}
+
+TEST(StudioPages, PublishingWritesEveryPage) {
+    StudioDocument d(Module());
+    d.New();
+    d.Insert("lumivox1");
+    d.AddPage("tour", "Tour");
+    d.Insert("lumivox1");
+    d.SwitchPage(0);
+    const TempFolder t("lvx-studio-pages");
+    const std::string first = d.Publish((t.path / "site").string());
+    EXPECT_EQ(first, (t.path / "site" / "index.html").string());
+    std::ifstream in(t.path / "site" / "tour.html");
+    const std::string tour{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(tour.find("aria-current=\"page\">Tour</a>"), std::string::npos) << tour;
+    EXPECT_NE(tour.find("id=\"lumivox1\""), std::string::npos);
+}
+
 TEST(StudioDockHint, PlacementIsTheRuntimeStylesheets) {
     std::ifstream in(std::string(LVX_SOURCE_DIR) + "/web/lumivox.css");
     const std::string css{std::istreambuf_iterator<char>(in), {}};

@@ -189,10 +189,10 @@ function stubMedia(window) {
 }
 
 // A page holding the given markup with the runtime script evaluated in it.
-function page(markup = playerMarkup(), { before } = {}) {
+function page(markup = playerMarkup(), { before, url = 'https://site.lumivox.test/index.html' } = {}) {
   const dom = new JSDOM('<!DOCTYPE html><html><head></head><body>' + markup + '</body></html>', {
     runScripts: 'outside-only',
-    url: 'https://site.lumivox.test/index.html',
+    url,
   });
   const { window } = dom;
   const media = stubMedia(window);
