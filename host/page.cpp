@@ -265,6 +265,8 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
         throw ForeignPage(path);
     PageContent withFonts = content;
     std::vector<std::string> ownFiles = {path};
+    for (const std::string& f : content.siteFiles)
+        ownFiles.push_back(dir + f);
     if (content.localFonts) {
         std::vector<std::string> families;
         for (const PagePlayer& p : players)
@@ -334,9 +336,22 @@ std::vector<std::string> PublishSite(const std::vector<SitePage>& pages,
                                      std::vector<std::string>* warnings) {
     std::vector<std::string> paths, failures;
     std::string firstIncomplete;
+    // Every page of someone else's stops the site before any page is written.
+    std::string dir = outDir;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    std::vector<std::string> files;
+    for (const SitePage& page : pages) {
+        const std::string path = dir + page.file;
+        struct stat existing;
+        if (!base.replaceForeignPage && ::lstat(path.c_str(), &existing) == 0 && !IsOwnPage(path))
+            throw ForeignPage(path);
+        files.push_back(page.file);
+    }
     for (size_t i = 0; i < pages.size(); ++i) {
         PageContent content = base;
         content.file = pages[i].file;
+        content.siteFiles = files;
         content.title = pages[i].title;
         content.body = SitePageBody(pages, i);
         if (pages.size() > 1)

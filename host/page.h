@@ -74,6 +74,9 @@ struct PageContent {
     std::vector<CString> sampleTracks;
     // Replace an index.html that this host did not publish (see ForeignPage).
     bool replaceForeignPage = false;
+    // The files of the site's other pages (PublishSite): no copied track or
+    // cover may take their place either.
+    std::vector<std::string> siteFiles;
     // The file the page is published as, inside the output folder.
     std::string file = "index.html";
     // What the runtime may do on the site's pages, as the head's

@@ -94,8 +94,8 @@ TEST_F(HostileAudio, HeadersThatClaimTooMuchAreRefused) {
         le(s, 1, 2);
         le(s, unsigned(channels), 2);
         le(s, unsigned(rate), 4);
-        le(s, unsigned(rate * channels * bits / 8), 4);
-        le(s, unsigned(channels * bits / 8), 2);
+        le(s, unsigned(std::uint64_t(rate) * unsigned(channels) * unsigned(bits) / 8), 4);
+        le(s, unsigned(channels) * unsigned(bits) / 8, 2);
         le(s, unsigned(bits), 2);
         s += "data";
         le(s, dataSize, 4);

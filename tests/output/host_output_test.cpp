@@ -482,6 +482,43 @@ TEST_F(HostPublishReport, ATrackFileThatWouldLandOnThePageIsRefused) {
         << r.err;
     EXPECT_FALSE(fs::exists(pages / "index.html"));
 }
+// A site of several pages: a track file that would land on another page of
+// the site is refused as one on the page itself is, and a page of someone
+// else's under any of the site's names stops the site before a page is written.
+TEST_F(HostPublishReport, TheSitesOtherPagesAreProtectedAsTheFirstIs) {
+    const std::string project = (base / "site.lvxp").string();
+    auto host = [](const std::string& args) { return RunHost(args); };
+    ASSERT_EQ(host("project-new " + ShellQuote(project) + " --players 0").status, 0);
+    std::ofstream(base / "media/tour.html") << "<script>alert(1)</script>";
+    ASSERT_EQ(host("project-add " + ShellQuote(project) + " --record " +
+                   ShellQuote(OneTrack((base / "media/tour.html").string())))
+                  .status,
+              0);
+    ASSERT_EQ(host("project-page-add " + ShellQuote(project) + " tour --title Tour").status, 0);
+    const std::string publish = "publish " + ShellQuote(site.string()) + " --project " + ShellQuote(project);
+    HostRun r = host(publish);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find((base / "media/tour.html").string() + " would be published as " +
+                         (site / "tour.html").string() + ", a file that publishing writes itself"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(site / "tour.html"));
+
+    // With a harmless track, a foreign tour.html stops the site before index.html is written.
+    ASSERT_EQ(host("project-new " + ShellQuote(project) + " --players 1").status, 0);
+    ASSERT_EQ(host("project-page-add " + ShellQuote(project) + " tour --title Tour").status, 0);
+    fs::remove_all(site);
+    fs::create_directories(site);
+    std::ofstream(site / "tour.html") << "<p>the designer's own</p>";
+    r = host(publish);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find((site / "tour.html").string() + " is a page that Lumivox did not publish"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(site / "index.html")) << "a page was written before the site was refused";
+    EXPECT_EQ(ReadAll(site / "tour.html"), "<p>the designer's own</p>");
+}
+
 // Every audio type a track can be made of goes to audio/, every cover type
 // to images/, whatever case the name is written in.
 TEST(DefaultPublishFolders, EveryAudioAndImageTypeHasItsFolder) {
