@@ -17,7 +17,19 @@ if [ "$(id -u)" -ne 0 ]; then echo "cleanroom: needs root (mmdebstrap, chroot), 
 for p in mmdebstrap unshare chroot git; do
   command -v "$p" >/dev/null || { echo "cleanroom: $p is missing (Debian packages mmdebstrap, util-linux, coreutils, git)"; exit 1; }
 done
-if ! getent hosts deb.debian.org >/dev/null 2>&1; then echo "cleanroom: deb.debian.org cannot be resolved, skipped"; exit 77; fi
+# The Debian mirror this machine's own apt uses (its debian.sources), else Debian's.
+sources=()
+for f in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
+  [ -f "$f" ] && grep -qsE '^(URIs:|deb ).*debian' "$f" && sources+=("$f")
+done
+if [ ${#sources[@]} -eq 0 ]; then
+  sources=("deb http://deb.debian.org/debian bookworm main" "deb http://deb.debian.org/debian bookworm-updates main"
+    "deb http://deb.debian.org/debian-security bookworm-security main")
+fi
+mirror=$(grep -hE '^(URIs:|deb )' "${sources[@]}" 2>/dev/null | grep -oE 'https?://[^/ ]+' | head -1 || true)
+mirror=${mirror:-http://deb.debian.org}
+host=${mirror#*://}
+if ! getent hosts "$host" >/dev/null 2>&1; then echo "cleanroom: the Debian mirror $host cannot be resolved, skipped"; exit 77; fi
 
 dir=${CLEANROOM_DIR:-$(mktemp -d /tmp/lumivox-cleanroom.XXXXXX)}
 root="$dir/root"
@@ -29,9 +41,8 @@ phase() { echo "cleanroom: [$((SECONDS - start)) s] $*"; }
 
 phase "making a minimal Debian 12 root in $root"
 rm -rf "$root"
-mmdebstrap --quiet --variant=minbase --include=git,ca-certificates bookworm "$root" \
-  "deb http://deb.debian.org/debian bookworm main" "deb http://deb.debian.org/debian bookworm-updates main" \
-  "deb http://deb.debian.org/debian-security bookworm-security main" > "$dir/mmdebstrap.log" 2>&1 \
+mmdebstrap --quiet --variant=minbase --include=git,ca-certificates bookworm "$root" "${sources[@]}" \
+  > "$dir/mmdebstrap.log" 2>&1 \
   || { tail -20 "$dir/mmdebstrap.log"; exit 1; }
 
 # The tree as git sees it (tracked files and new ones not ignored), without
