@@ -1,6 +1,7 @@
 // Project files from the command line: create one, list its pages and
 // players, add a player, add or remove a page.
 #include "host/project.h"
+#include "host/session.h"
 #include <cstdio>
 #include <filesystem>
 

@@ -1,6 +1,7 @@
 // add-tracks: audio files become tracks of a player, each with its own tags,
 // length, cover and glow, in the order given.
 #include "host/project.h"
+#include "host/session.h"
 #include "host/tracks.h"
 #include <cstdio>
 #include <unistd.h>

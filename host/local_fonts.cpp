@@ -2,8 +2,8 @@
 #include "host/module.h"
 #include "host/process.h"
 #include "host/published_files.h"
+#include "host/record_files.h"
 #include "host/record_items.h"
-#include "host/session.h"
 #include "platform/font/font_match.h"
 #include <cctype>
 #include <cerrno>

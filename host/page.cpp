@@ -2,8 +2,8 @@
 #include "host/page.h"
 #include "host/local_fonts.h"
 #include "host/module.h"
+#include "host/record_files.h"
 #include "host/record_items.h"
-#include "host/session.h"
 #include "host/tracks.h"
 #include <algorithm>
 #include <cctype>
@@ -93,6 +93,15 @@ bool IsValidElementId(const std::string& id) {
         "name", "Lumivox"};
     // clang-format on
     return !taken.count(id);
+}
+
+int ElementNumber(const std::string& id) {
+    size_t i = id.size();
+    while (i > 0 && std::isdigit((unsigned char)id[i - 1]))
+        --i;
+    if (i == id.size() || id.size() - i > 9)
+        return 1;
+    return std::atoi(id.c_str() + i);
 }
 
 void CheckElementId(const std::string& id, const std::string& where) {

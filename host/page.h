@@ -28,6 +28,8 @@ std::string WithoutTrackGains(const std::string& markup);
 bool IsValidElementId(const std::string& id);
 // Throws HostError "WHERE: the player identifier 'ID' is not allowed; ..."
 void CheckElementId(const std::string& id, const std::string& where);
+// The number SetID receives for an identifier: its trailing digits, else 1.
+int ElementNumber(const std::string& id);
 
 // Replaces every "$ID$" in the text by the identifier.
 std::string ReplaceId(const std::string& text, const std::string& id);

@@ -1,4 +1,5 @@
 #include "host/project.h"
+#include "host/cli.h"
 #include "host/page.h"
 #include <filesystem>
 #include <set>

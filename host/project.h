@@ -2,7 +2,7 @@
 // title, an HTML fragment of the designer's and its players (identifiers,
 // bounds and object records), and the breakpoint being designed.
 #pragma once
-#include "host/session.h"
+#include "host/record_files.h"
 
 struct ProjectPlayer {
     std::string id;

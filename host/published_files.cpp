@@ -1,7 +1,8 @@
 // Reading a published page's local addresses back to files, and checking them
 // after CopyFiles.
 #include "host/published_files.h"
-#include "host/session.h"
+#include "host/cli.h"
+#include "host/record_files.h"
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // local address a player's markup and head text link, and the file that must
 // now be there. The element's CopyFiles reports nothing, so the host looks.
 #pragma once
-#include "host/cli.h"
 #include "host/extension_interface.h"
+#include "host/module.h"
 #include <map>
 #include <string>
 #include <vector>

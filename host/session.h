@@ -3,6 +3,7 @@
 #pragma once
 #include "host/cli.h"
 #include "host/page.h"
+#include "host/record_files.h"
 
 // Creates an element and applies, in this order: the record (--record, or the
 // --player of --project with its bounds), the breakpoint (--breakpoint, else
@@ -10,13 +11,8 @@
 // publish folders (--root, --shared, --folder EXT=DIR).
 ElementModule::Element PrepareElement(HostContext& ctx);
 
-// A folder as the module expects it: ending with "/".
-std::string WithSlash(std::string dir);
-
 // The element identifier that replaces "$ID$" (--id, else --player, default "lumivox1").
 std::string ElementId(const Options& o);
-// The number SetID receives for an identifier: its trailing digits, else 1.
-int ElementNumber(const std::string& id);
 
 // The publish folder table from --folder EXT=DIR options, as entries
 // "ext|dir/". Empty when none is given.
@@ -51,18 +47,3 @@ ProjectPlayer& ProjectPlayerFor(Project& p, const Options& o);
 // Writes the element's record back where it came from: the --project player
 // or the --record file.
 void StoreElementBack(HostContext& ctx, IBrixelElement& e);
-
-// Reads a record into the element; a short or malformed record becomes
-// HostError "bad project record at byte N".
-void LoadRecordFile(IBrixelElement& e, const std::string& path);
-void LoadRecordBytes(IBrixelElement& e, const std::vector<BYTE>& bytes, const std::string& what);
-std::vector<BYTE> StoreRecordBytes(IBrixelElement& e);
-// Writes a temporary file next to the target and renames it over the old one.
-void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes);
-// Reads a record or project file. A file that is not a regular file (a pipe,
-// a device) or larger than kMaxInputFileSize is refused at once with HostError;
-// with magic, a file that does not start with it is refused with
-// HostError(path + notMagic) after reading only its first block.
-constexpr unsigned long long kMaxInputFileSize = 256ull << 20;
-std::vector<BYTE> ReadWholeFile(const std::string& path, const std::string& magic = "",
-                                const std::string& notMagic = "");

@@ -2,7 +2,7 @@
 // player in the studio: each file's tags, length, embedded cover and glow,
 // and its loudness with the gain that evens it out.
 #pragma once
-#include "host/session.h"
+#include "host/record_files.h"
 #include <functional>
 
 // A cover that its folder cannot take; what else to do is the caller's to say.

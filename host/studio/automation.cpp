@@ -1,4 +1,5 @@
 #include "host/studio/automation.h"
+#include "host/cli.h"
 #include "host/process.h"
 #include "host/studio/prompts.h"
 #include "host/studio/studio.h"

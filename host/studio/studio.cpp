@@ -1,5 +1,7 @@
 // lumivox-studio: a small desktop host for the Lumivox element.
 #include "host/studio/studio.h"
+#include "host/cli.h"
+#include "host/page.h"
 #include "host/published_files.h"
 #include "host/studio/automation.h"
 #include "host/studio/prompts.h"

@@ -1,4 +1,5 @@
 // The host's project file: layout, damage detection and safe saving.
+#include "host/cli.h"
 #include "host/project.h"
 #include "tests/support/temp_folder.h"
 #include <filesystem>
