@@ -1354,6 +1354,8 @@
       var doc = new window.DOMParser().parseFromString(text, 'text/html');
       // Scripts of the page's own would not run in a swapped page.
       if (siteWords(doc).indexOf(' swap ') < 0 || doc.querySelector('body script')) throw 0;
+      // The page left keeps where it was scrolled to, even when its last scroll event is still to come.
+      scrolls[entry] = window.pageYOffset;
       if (!back) window.history.pushState({ lvx: entry = Math.max(Date.now(), entry + 1) }, '', url);
       else if (back > 0) entry = back;
       moved = true;
