@@ -82,13 +82,7 @@ int PublishProjectSite(HostContext& ctx) {
     std::vector<ElementModule::Element> elements;
     std::vector<SitePage> pages;
     for (const ProjectPage& page : project.pages) {
-        SitePage site;
-        site.file = page.name;
-        site.title = page.title;
-        if (!page.content.empty()) {
-            const std::vector<BYTE> bytes = ReadWholeFile(PageContentPath(path, page));
-            site.fragment.assign(bytes.begin(), bytes.end());
-        }
+        SitePage site = SitePageOf(path, page);
         for (const ProjectPlayer& pl : page.players) {
             auto e = ctx.module.Create();
             LoadRecordBytes(*e, pl.record, path + " (player " + pl.id + ")");

@@ -346,9 +346,7 @@ std::vector<std::string> PublishSite(const std::vector<SitePage>& pages,
     std::vector<std::string> paths, failures;
     std::string firstIncomplete;
     // Every page of someone else's stops the site before any page is written.
-    std::string dir = outDir;
-    if (!dir.empty() && dir.back() != '/')
-        dir += '/';
+    const std::string dir = WithSlash(outDir);
     std::vector<std::string> files;
     for (const SitePage& page : pages) {
         const std::string path = dir + page.file;

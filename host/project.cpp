@@ -179,6 +179,17 @@ void SaveProject(const std::string& path, const Project& p) {
     WriteFileAtomically(path, EncodeProject(p));
 }
 
+SitePage SitePageOf(const std::string& projectPath, const ProjectPage& page) {
+    SitePage site;
+    site.file = page.name;
+    site.title = page.title;
+    if (!page.content.empty()) {
+        const std::vector<BYTE> bytes = ReadWholeFile(PageContentPath(projectPath, page));
+        site.fragment.assign(bytes.begin(), bytes.end());
+    }
+    return site;
+}
+
 std::string PageContentPath(const std::string& projectPath, const ProjectPage& page) {
     const std::filesystem::path content(page.content);
     if (page.content.empty() || content.is_absolute())

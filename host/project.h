@@ -60,3 +60,7 @@ Project DecodeProject(const std::vector<BYTE>& bytes, const std::string& what);
 void SaveProject(const std::string& path, const Project& p);
 // The page's fragment file as publishing reads it: relative to the project's folder.
 std::string PageContentPath(const std::string& projectPath, const ProjectPage& page);
+struct SitePage;
+// The page as publishing takes it (page.h): its file, title and fragment, read
+// from the fragment file; the caller adds the players.
+SitePage SitePageOf(const std::string& projectPath, const ProjectPage& page);

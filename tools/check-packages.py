@@ -20,6 +20,7 @@ The build's targets come from CMake's file API; its query is written at
 configure time (CMakeLists.txt), so any configured and built tree answers.
 """
 
+import functools
 import glob
 import json
 import os
@@ -141,6 +142,17 @@ def file_api_targets(build_dir):
     return targets
 
 
+@functools.lru_cache(maxsize=None)
+def library_file(compiler, name):
+    """The file the linker takes for -lNAME, as the compiler finds it, or None."""
+    for candidate in (f"lib{name}.so", f"lib{name}.a"):
+        found = subprocess.run([compiler, f"-print-file-name={candidate}"], capture_output=True,
+                               text=True).stdout.strip()
+        if os.path.isabs(found) and os.path.exists(found):
+            return found
+    return None
+
+
 def linked_files(target, compiler):
     """The libraries given to the linker, as files."""
     files = []
@@ -149,15 +161,7 @@ def linked_files(target, compiler):
             continue
         for word in fragment["fragment"].split():
             if word.startswith("-l"):
-                name = word[2:]
-                for candidate in (f"lib{name}.so", f"lib{name}.a"):
-                    found = subprocess.run([compiler, f"-print-file-name={candidate}"], capture_output=True,
-                                           text=True).stdout.strip()
-                    if os.path.isabs(found) and os.path.exists(found):
-                        files.append(found)
-                        break
-                else:
-                    files.append("-l" + name)
+                files.append(library_file(compiler, word[2:]) or word)
             elif word.startswith("/") and os.path.exists(word):
                 files.append(word)
     return files
@@ -181,13 +185,13 @@ def headers(build_dir, target):
     return found, bool(glob.glob(os.path.join(objects, "**", "*.o"), recursive=True))
 
 
-def cache_programs(build_dir, names=None):
+def cache_programs(build_dir):
     """Programs and files the configuration found (FILEPATH entries of the cache)."""
     found = {}
     with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as f:
         for line in f:
             m = re.match(r"^([A-Za-z0-9_]+):FILEPATH=(/.*)$", line.strip())
-            if m and (names is None or m.group(1) in names) and os.path.exists(m.group(2)):
+            if m and os.path.exists(m.group(2)):
                 found[m.group(1)] = m.group(2)
     return found
 

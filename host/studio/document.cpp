@@ -397,13 +397,7 @@ std::string StudioDocument::Publish(const std::string& dir, bool localFonts,
     std::vector<SitePage> pages;
     for (size_t i = 0; i < m_site.pages.size(); ++i) {
         const ProjectPage& page = m_site.pages[i];
-        SitePage site;
-        site.file = page.name;
-        site.title = page.title;
-        if (!page.content.empty()) {
-            const std::vector<BYTE> bytes = ReadWholeFile(PageContentPath(m_path, page));
-            site.fragment.assign(bytes.begin(), bytes.end());
-        }
+        SitePage site = SitePageOf(m_path, page);
         if (i == m_page)
             for (StudioPlayer& p : m_players)
                 site.players.push_back({p.element.get(), p.id, p.evenLoudness});

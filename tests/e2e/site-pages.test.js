@@ -7,8 +7,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { execFileSync } = require('node:child_process');
-const { HOST, wav, png, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
+const { host, wav, png, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
 const { recordWith } = require('./record');
 const { look, waitFor, titleIs, timePast, metadataLoaded } = require('./look');
 
@@ -24,10 +23,6 @@ const PAGES = {
   'about.html': { title: 'About', heading: 'About' },
 };
 const NAMES = Object.keys(PAGES);
-
-function host(args) {
-  return execFileSync(HOST, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
-}
 
 /** The project of the three pages, the same player on each, published as site/ and as plain/ with both switches off. */
 function publishProject(dir) {

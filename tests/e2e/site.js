@@ -286,6 +286,6 @@ async function openPage(browser, url, viewport = { width: 1280, height: 800 }) {
 }
 
 module.exports = {
-  REPO, HOST, WEB, TRACKS, wav, png, publishSite, runtimeFiles, serve, openSite, openPage, findChromium, findFirefox,
+  REPO, HOST, WEB, TRACKS, wav, png, host, publishSite, runtimeFiles, serve, openSite, openPage, findChromium, findFirefox,
   launch, browsers, missingBrowsers, skipMissingBrowsers, watchFaults, CHROMIUM_ARGS,
 };

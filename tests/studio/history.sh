@@ -6,14 +6,7 @@
 # About, the status line and the canvas's warning; then the saved projects
 # are checked with lumivox-host.
 set -euo pipefail
-studio=$1 host=$2 module=$3
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no display: run under xvfb-run"; exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-shots=${LUMIVOX_STUDIO_SHOTS:-$work}
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/script_env.sh"
 
 # The desktop's opener, replaced by one that only notes what it was asked to open.
 mkdir -p "$work/bin"

@@ -2,13 +2,7 @@
 # The studio's page list: pages added, designed in turn, renamed and removed,
 # then the saved project and the published site checked with lumivox-host.
 set -euo pipefail
-studio=$1 host=$2 module=$3
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no display: run under xvfb-run"; exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
+. "$(dirname "$0")/script_env.sh"
 
 cat > "$work/pages.txt" <<SCRIPT
 insert
@@ -37,7 +31,6 @@ SCRIPT
 
 "$studio" --module "$module" --script "$work/pages.txt"
 
-fail() { echo "FAIL: $*"; exit 1; }
 list=$("$host" --module "$module" project-list "$work/site.lvxp")
 echo "$list"
 grep -q '^page home.html  "Home page"' <<<"$list" || fail "the renamed first page is not in the saved project"

@@ -3,15 +3,7 @@
 # the element's property sheet, breakpoints, save, reopen, publish; then checks
 # the saved project and the published page with lumivox-host.
 set -euo pipefail
-studio=$1 host=$2 module=$3
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no display: run under xvfb-run"; exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# The studio keeps its recent projects in the config folder: this session's own.
-export XDG_CONFIG_HOME="$work/config"
-shots=${LUMIVOX_STUDIO_SHOTS:-$work}
+. "$(dirname "$0")/script_env.sh"
 
 cat > "$work/session.txt" <<SCRIPT
 insert
@@ -48,7 +40,6 @@ printf '<html><p>My own page</p></html>' > "$work/theirs/index.html"
 
 "$studio" --module "$module" --script "$work/session.txt"
 
-fail() { echo "FAIL: $*"; exit 1; }
 list=$("$host" --module "$module" project-list "$work/site.lvxp")
 echo "$list"
 grep -q '^lumivox1 ' <<<"$list" || fail "lumivox1 missing from the saved project"
