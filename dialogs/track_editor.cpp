@@ -106,9 +106,10 @@ bool CAddMediaDlg::FillFromAudioFile(const CString& path) {
     }
     if (Unset(m_cover) && !info.cover.empty()) {
         CString written;
-        bool saved = LvxWriteCover(path, CString(), info, written, error);
+        const CString folder = LvxUserCoversFolder(error);
+        bool saved = !folder.IsEmpty() && LvxWriteCover(path, folder, info, written, error);
         if (!saved) {
-            // A folder that cannot take the cover (read-only music, a name
+            // A folder that cannot take the cover (no data folder, a name
             // taken): the user chooses where it goes, or goes without it.
             MessageBox(error + u" Choose a folder for the cover, or Cancel to add the track without it.",
                        nullptr, MB_ICONWARNING);

@@ -33,6 +33,13 @@ bool LvxReadTrackFile(const CString& path, LvxTrackFile& info, CString& error);
 bool LvxWriteCover(const CString& audioPath, const CString& folder, const LvxTrackFile& info,
                    CString& written, CString& error);
 
+// Where covers taken from tags are kept when nothing names a project's own
+// folder for them: the user's data folder ($XDG_DATA_HOME, else
+// ~/.local/share) under lumivox/covers, made when missing. Never the folder
+// the music came from, which belongs to the user and may be shared or read-only.
+// Empty, with the reason in error, when there is no such folder.
+CString LvxUserCoversFolder(CString& error);
+
 // The two colours that cover most of an image (JPEG or PNG); the second
 // is the most common one unlike the first, or the first again in a one-colour
 // image. False when the bytes are no image that can be decoded.

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fileref.h>
@@ -284,6 +285,28 @@ bool LvxReadTrackFile(const CString& path, LvxTrackFile& info, CString& error) {
     }
     info = std::move(out);
     return true;
+}
+
+CString LvxUserCoversFolder(CString& error) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string dir;
+    if (data && data[0] == '/')
+        dir = data;
+    else if (home && home[0] == '/')
+        dir = std::string(home) + "/.local/share";
+    else {
+        error = u"There is no folder to keep covers in: neither XDG_DATA_HOME nor HOME names one.";
+        return CString();
+    }
+    for (const char* part : {"/lumivox", "/covers"}) {
+        dir += part;
+        if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+            error = u"Cannot make the folder " + CString::FromUtf8(dir) + u": " + Errno(errno) + u".";
+            return CString();
+        }
+    }
+    return CString::FromUtf8(dir);
 }
 
 bool LvxWriteCover(const CString& audioPath, const CString& folder, const LvxTrackFile& info,

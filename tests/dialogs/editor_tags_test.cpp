@@ -7,6 +7,8 @@
 #include "fixture.h"
 #include "platform/media/loudness.h"
 #include "tests/support/temp_folder.h"
+#include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -22,6 +24,10 @@ class EditorTagsTest : public DialogTest {
             GTEST_SKIP() << missing;
         TwoColourCover(m_dir / "art.png", "#e04020", "#1040c0");
         m_song = m_dir / "blue hour.m4a";
+        m_covers = m_data.path / "lumivox" / "covers";
+        m_oldData = std::getenv("XDG_DATA_HOME") ? std::optional<std::string>(std::getenv("XDG_DATA_HOME"))
+                                                  : std::nullopt;
+        setenv("XDG_DATA_HOME", m_data.path.c_str(), 1);
         Encode(m_song, 125.2, "-c:a aac",
                {{"title", "Blue Hour"}, {"artist", "Mara Lind"}, {"genre", "Ambient"}, {"tmpo", "88"}},
                m_dir / "art.png");
@@ -37,8 +43,17 @@ class EditorTagsTest : public DialogTest {
             out.push_back(ControlText(w, id).ToUtf8());
         return out;
     }
+    void TearDown() override {
+        if (m_oldData)
+            setenv("XDG_DATA_HOME", m_oldData->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        DialogTest::TearDown();
+    }
     const TempFolder m_dir{"lvx-editor-tags"};
-    fs::path m_song;
+    const TempFolder m_data{"lvx-editor-data"};
+    fs::path m_song, m_covers;
+    std::optional<std::string> m_oldData;
 };
 
 TEST_F(EditorTagsTest, BrowseFillsTheEmptyFieldsFromTheFile) {
@@ -55,9 +70,11 @@ TEST_F(EditorTagsTest, BrowseFillsTheEmptyFieldsFromTheFile) {
     EXPECT_EQ(dlg.m_genre.ToUtf8(), "Ambient");
     EXPECT_EQ(dlg.m_bpm.ToUtf8(), "88");
     EXPECT_EQ(dlg.m_duration.ToUtf8(), "2:05");
-    // The embedded cover is written beside the audio and its colours glow.
-    EXPECT_EQ(dlg.m_cover.ToUtf8(), (m_dir / "blue hour.png").string());
-    EXPECT_EQ(ReadBytes(m_dir / "blue hour.png"), ReadBytes(m_dir / "art.png"));
+    // The embedded cover goes to the user's data folder, never among the
+    // user's music, and its colours glow.
+    EXPECT_EQ(dlg.m_cover.ToUtf8(), (m_covers / "blue hour.png").string());
+    EXPECT_EQ(ReadBytes(m_covers / "blue hour.png"), ReadBytes(m_dir / "art.png"));
+    EXPECT_FALSE(fs::exists(m_dir / "blue hour.png")) << "nothing is written beside the audio";
     EXPECT_EQ(dlg.m_glow.ToUtf8(), "rgba(224,64,32,.42), rgba(16,64,192,.18)");
     EXPECT_TRUE(m_messages.empty());
 }
@@ -122,14 +139,15 @@ TEST_F(EditorTagsTest, AnImageChosenForAnEmptyGlowGivesItsColours) {
     EXPECT_EQ(dlg.m_glow.ToUtf8(), "rgba(224,64,32,.42), rgba(16,64,192,.18)");
 }
 
-// The cover cannot go beside the audio (here: its name is taken by another
-// file, and the next free name would be too long for the file system), so
-// the user picks a folder for it, or goes without it.
-TEST_F(EditorTagsTest, ACoverThatCannotGoBesideTheAudioGoesWhereTheUserPicks) {
+// The cover cannot go to the covers folder (here: its name is taken by
+// another file, and the next free name would be too long for the file
+// system), so the user picks a folder for it, or goes without it.
+TEST_F(EditorTagsTest, ACoverThatCannotGoToTheCoversFolderGoesWhereTheUserPicks) {
     const std::string stem(251, 'x');
     const fs::path audio = m_dir / (stem + ".m4a");
     fs::copy_file(m_song, audio);
-    WriteBytes(m_dir / (stem + ".png"), "someone else's picture");
+    fs::create_directories(m_covers);
+    WriteBytes(m_covers / (stem + ".png"), "someone else's picture");
     fs::create_directory(m_dir / "covers");
     for (bool pick : {true, false}) {
         SCOPED_TRACE(pick ? "a folder picked" : "the picker cancelled");
@@ -154,7 +172,8 @@ TEST_F(EditorTagsTest, ACoverThatCannotGoBesideTheAudioGoesWhereTheUserPicks) {
         EXPECT_NE(m_messages[0].ToUtf8().find("Choose a folder"), std::string::npos)
             << m_messages[0].ToUtf8();
         EXPECT_EQ(dlg.m_title.ToUtf8(), "Blue Hour");
-        EXPECT_EQ(ReadBytes(m_dir / (stem + ".png")).size(), 22u) << "the other file stays as it was";
+        EXPECT_EQ(ReadBytes(m_covers / (stem + ".png")).size(), 22u) << "the other file stays as it was";
+        EXPECT_FALSE(fs::exists(m_dir / (stem + ".png"))) << "nothing is written beside the audio";
         if (pick) {
             EXPECT_EQ(dlg.m_cover.ToUtf8(), (m_dir / "covers" / (stem + ".png")).string());
             EXPECT_EQ(ReadBytes(m_dir / "covers" / (stem + ".png")), ReadBytes(m_dir / "art.png"));
@@ -184,7 +203,7 @@ TEST_F(EditorTagsTest, AddOnTheTracksPageStoresTheFilledTrack) {
     CString error;
     ASSERT_TRUE(LvxMeasureLoudness(CString::FromUtf8(m_song.string()), l, error)) << error.ToUtf8();
     EXPECT_EQ(e.m_tracks[0].ToUtf8(), m_song.string() + "|Blue Hour|Mara Lind|" +
-                                          (m_dir / "blue hour.png").string() +
+                                          (m_covers / "blue hour.png").string() +
                                           "|rgba(224,64,32,.42), rgba(16,64,192,.18)|Ambient|88|2:05|" +
                                           LvxLoudnessFieldText(l).ToUtf8());
 }
