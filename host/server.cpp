@@ -229,6 +229,11 @@ size_t StaticServer::CompressionWaiters() {
     return n;
 }
 
+int StaticServer::OpenConnections() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_open;
+}
+
 // The compressed text: from the cache, from the job this connection waited
 // for, or Wait when a job is under way (this connection is resumed when it
 // ends); None sends the text as it is.

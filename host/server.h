@@ -62,6 +62,9 @@ class StaticServer {
     virtual std::string Compress(const std::string& text, ContentCoding coding);
     // How many requests wait for a compression that another one started.
     size_t CompressionWaiters();
+    // How many connections are being served, over all loops (accepted and not
+    // yet closed; those still in the listen queue are not among them).
+    int OpenConnections();
 
   private:
     struct Connection;

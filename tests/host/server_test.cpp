@@ -185,14 +185,29 @@ std::string Unbrotli(const std::string& in) {
     return out;
 }
 
+// Whether done() comes true within ms, asked every few milliseconds.
+template <typename F> bool WaitFor(F done, int ms = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+// A server whose count of open connections the tests can watch.
+class ObservedServer : public StaticServer {
+  public:
+    using StaticServer::OpenConnections;
+    using StaticServer::StaticServer;
+};
+
 // A server on a folder of its own, running on a thread of the test.
 struct LiveServer {
     const TempFolder root{"lvx-serve"};
-    std::unique_ptr<StaticServer> server;
+    std::unique_ptr<ObservedServer> server;
     std::atomic<bool> stop{false};
     std::thread thread;
     void Start(ServerLimits limits = {}) {
-        server = std::make_unique<StaticServer>(root.path.string(), 0, limits);
+        server = std::make_unique<ObservedServer>(root.path.string(), 0, limits);
         thread = std::thread([this] { server->Run(stop); });
     }
     ~LiveServer() {
@@ -547,11 +562,13 @@ TEST(FileServer, ClientsBeyondTheCapWaitTheirTurn) {
     const int idle1 = Connect(s.Port()), idle2 = Connect(s.Port());
     ASSERT_GE(idle1, 0);
     ASSERT_GE(idle2, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitFor([&] { return s.server->OpenConnections() == 2; }))
+        << s.server->OpenConnections() << " accepted";
     const int waiting = Connect(s.Port()); // the listen queue takes it
     ASSERT_GE(waiting, 0);
     const std::string get = Request(s, "/");
     ::send(waiting, get.data(), get.size(), MSG_NOSIGNAL);
+    // That nothing comes is the point: a fixed wait, since no state says "not yet".
     EXPECT_FALSE(AnswersWithin(waiting, 400)) << "served beyond the cap of two";
     ::close(idle1);
     EXPECT_EQ(Parse(ReadResponse(waiting)).body, "hi") << "served once a slot is free";
@@ -572,7 +589,9 @@ TEST(FileServer, ClientsThatStopReadingOrTrickleAreDropped) {
     ASSERT_GE(slow, 0);
     const std::string get = Request(s, "/big.wav");
     ::send(slow, get.data(), get.size(), MSG_NOSIGNAL);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Read nothing until the server has given the connection up.
+    ASSERT_TRUE(WaitFor([&] { return s.server->OpenConnections() == 1; })) << "never accepted";
+    ASSERT_TRUE(WaitFor([&] { return s.server->OpenConnections() == 0; })) << "never dropped";
     bool timedOut = true;
     const std::string got = ReadAll(slow, 5000, &timedOut);
     EXPECT_FALSE(timedOut) << "the server closed the connection";
@@ -673,6 +692,7 @@ TEST(FileServer, OutOfFileHandlesDropsTheClientWithoutSpinning) {
     ReadAll(client, 3000, &timedOut);
     EXPECT_FALSE(timedOut) << "the client is dropped, not left in the queue";
     const double before = CpuSeconds();
+    // Nothing is to happen in this half second: the CPU it takes shows a spinning loop.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_LT(CpuSeconds() - before, 0.25) << "the accept loop spins";
     for (int fd : hog)
@@ -686,7 +706,7 @@ TEST(FileServer, StoppingEndsOpenConnections) {
     LiveServer s;
     s.Start();
     const int idle = Connect(s.Port());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitFor([&] { return s.server->OpenConnections() == 1; })) << "never accepted";
     const auto start = std::chrono::steady_clock::now();
     s.stop = true;
     s.thread.join();
@@ -747,6 +767,7 @@ TEST(FileServer, AConnectionCarriesRequestsUntilEitherSideEndsIt) {
         }
         EXPECT_EQ(Parse(last)["connection"], c.connection);
         bool timedOut = false;
+        // Where the connection stays open, nothing is to come: 300 ms of silence shows it.
         const std::string rest = carry + ReadAll(fd, c.closes ? 3000 : 300, &timedOut);
         EXPECT_EQ(rest, "") << "nothing after the answers asked for";
         EXPECT_EQ(timedOut, !c.closes);
@@ -876,6 +897,7 @@ TEST(FileServer, ReadersThatStallOrTrickleGiveTheirSlotsUp) {
         const std::string get = Request(s, "/big.wav");
         ::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
     }
+    ASSERT_TRUE(WaitFor([&] { return s.server->OpenConnections() == 2; })) << "the readers hold the slots";
     const int visitor = Connect(s.Port());
     const std::string get = Request(s, "/");
     ::send(visitor, get.data(), get.size(), MSG_NOSIGNAL);
@@ -936,13 +958,6 @@ class HeldCompressionServer : public StaticServer {
         return StaticServer::Compress(text, coding);
     }
 };
-
-template <typename F> bool WaitFor(F done, int ms = 5000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
-}
 
 struct HeldServer {
     const TempFolder root{"lvx-serve"};
