@@ -1241,6 +1241,118 @@ TEST(HttpParsing, LoopbackAuthorities) {
         EXPECT_EQ(IsLoopbackAuthority(c.authority, c.port), c.loopback) << c.authority << " on " << c.port;
 }
 
+// The answer without a socket, from a site in memory: every byte of the head,
+// so that the head builder and the order of its fields stay what clients saw.
+TEST(HttpAnswers, HeadsFromASiteInMemory) {
+    struct MemorySite : HttpSite {
+        Packing packing = Packing::None;
+        bool IsFolder(const std::string& path) override { return path == "/r/" || path == "/r/audio"; }
+        int Reach(const std::string& path) override {
+            return path == "/r/leak.txt" ? 403 : IsFolder(path) || Find(path) ? 0 : 404;
+        }
+        int Open(const std::string& path, HttpFile& out) override {
+            out = *Find(path);
+            return 0;
+        }
+        Packing Pack(ContentCoding, const std::string&, long long& packedSize) override {
+            packedSize = 5;
+            return packing;
+        }
+        const HttpFile* Find(const std::string& path) {
+            static const HttpFile files[] = {{"/r/a.wav", 10, 1, 1700000000, 0},
+                                             {"/r/index.html", 24, 2, 1700000000, 0},
+                                             {"/r/audio/index.html", 3, 3, 1700000000, 0}};
+            for (const HttpFile& f : files)
+                if (f.path == path)
+                    return &f;
+            return nullptr;
+        }
+    };
+    const std::string wav =
+        "ETag: \"1-a-17979cfe362a0000\"\r\nLast-Modified: Tue, 14 Nov 2023 22:13:20 GMT\r\n"
+        "Cache-Control: no-cache\r\n";
+    const std::string html = "ETag: \"2-18-17979cfe362a0000\"\r\nLast-Modified: Tue, 14 Nov 2023 22:13:20 "
+                             "GMT\r\nCache-Control: no-cache\r\nVary: Accept-Encoding\r\n";
+    const std::string plain = "Content-Type: text/plain; charset=utf-8\r\n";
+    struct Case {
+        std::string request; // the head without its Host field and empty line
+        Packing packing;
+        std::string head, body;
+        HttpAnswer::Source source;
+        long long first, length;
+    } cases[] = {
+        {"GET /a.wav HTTP/1.1", Packing::None,
+         "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n" + wav +
+             "Content-Type: audio/wav\r\nContent-Length: 10\r\n\r\n",
+         "", HttpAnswer::Source::File, 0, 10},
+        {"GET /a.wav HTTP/1.1\r\nRange: bytes=2-4", Packing::None,
+         "HTTP/1.1 206 Partial Content\r\nAccept-Ranges: bytes\r\n" + wav +
+             "Content-Type: audio/wav\r\nContent-Length: 3\r\nContent-Range: bytes 2-4/10\r\n\r\n",
+         "", HttpAnswer::Source::File, 2, 3},
+        {"GET /a.wav HTTP/1.1\r\nRange: bytes=10-", Packing::None,
+         "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */10\r\n" + plain +
+             "Content-Length: 0\r\n\r\n",
+         "", HttpAnswer::Source::Memory, 0, 0},
+        {"HEAD /a.wav HTTP/1.0\r\nConnection: keep-alive", Packing::None,
+         "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nAccept-Ranges: bytes\r\n" + wav +
+             "Content-Type: audio/wav\r\nContent-Length: 10\r\n\r\n",
+         "", HttpAnswer::Source::Memory, 0, 10},
+        {"GET /a.wav HTTP/1.1\r\nIf-None-Match: \"1-a-17979cfe362a0000\"", Packing::None,
+         "HTTP/1.1 304 Not Modified\r\n" + wav + "\r\n", "", HttpAnswer::Source::Memory, 0, 0},
+        // A date ahead of the server's clock (now, below) is no date it gave.
+        {"GET /a.wav HTTP/1.1\r\nIf-Modified-Since: Tue, 14 Nov 2023 22:13:21 GMT", Packing::None,
+         "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n" + wav +
+             "Content-Type: audio/wav\r\nContent-Length: 10\r\n\r\n",
+         "", HttpAnswer::Source::File, 0, 10},
+        {"GET /index.html HTTP/1.1\r\nAccept-Encoding: br", Packing::Ready,
+         "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n" + Replace(html, "0000\"", "0000-br\"") +
+             "Content-Type: text/html; charset=utf-8\r\nContent-Encoding: br\r\nContent-Length: 5\r\n\r\n",
+         "", HttpAnswer::Source::Packed, 0, 24},
+        {"GET /index.html HTTP/1.1\r\nAccept-Encoding: gzip", Packing::Wait, "", "",
+         HttpAnswer::Source::Memory, 0, 0},
+        {"GET / HTTP/1.1\r\nAccept-Encoding: gzip\r\nConnection: close", Packing::None,
+         "HTTP/1.1 200 OK\r\nConnection: close\r\nAccept-Ranges: bytes\r\n" + html +
+             "Content-Type: text/html; charset=utf-8\r\nContent-Length: 24\r\n\r\n",
+         "", HttpAnswer::Source::File, 0, 24},
+        {"GET /audio?v=1 HTTP/1.1", Packing::None,
+         "HTTP/1.1 301 Moved Permanently\r\nLocation: /audio/?v=1\r\nContent-Length: 0\r\n\r\n", "",
+         HttpAnswer::Source::Memory, 0, 0},
+        {"GET /missing HTTP/1.1", Packing::None,
+         "HTTP/1.1 404 Not Found\r\n" + plain + "Content-Length: 10\r\n\r\n", "not found\n",
+         HttpAnswer::Source::Memory, 0, 0},
+        {"HEAD /leak.txt HTTP/1.1", Packing::None,
+         "HTTP/1.1 403 Forbidden\r\n" + plain + "Content-Length: 10\r\n\r\n", "", HttpAnswer::Source::Memory,
+         0, 0},
+        {"DELETE /a.wav HTTP/1.1", Packing::None,
+         "HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD\r\n" + plain + "Content-Length: 19\r\n\r\n",
+         "method not allowed\n", HttpAnswer::Source::Memory, 0, 0},
+    };
+    for (const Case& c : cases) {
+        HttpRequest r;
+        ASSERT_EQ(ParseHttpRequest(c.request + "\r\nHost: 127.0.0.1:8080\r\n\r\n", r), 0) << c.request;
+        MemorySite site;
+        site.packing = c.packing;
+        const HttpAnswer a = AnswerRequest(r, KeepsConnection(r), 8080, "/r", site, 1700000000);
+        EXPECT_EQ(a.wait, c.packing == Packing::Wait) << c.request;
+        EXPECT_EQ(a.head, c.head) << c.request;
+        EXPECT_EQ(a.body, c.body) << c.request;
+        EXPECT_EQ(int(a.source), int(c.source)) << c.request;
+        if (c.source == HttpAnswer::Source::File) {
+            EXPECT_EQ(a.first, c.first) << c.request;
+            EXPECT_EQ(a.length, c.length) << c.request;
+        }
+    }
+    HttpRequest other;
+    ASSERT_EQ(ParseHttpRequest("GET / HTTP/1.1\r\nHost: example.com:8080\r\n\r\n", other), 0);
+    MemorySite site;
+    EXPECT_EQ(AnswerRequest(other, true, 8080, "/r", site, 0).head,
+              "HTTP/1.1 421 Misdirected Request\r\n" + plain + "Content-Length: 20\r\n\r\n");
+    const HttpAnswer refused = RefusalAnswer(431);
+    EXPECT_EQ(refused.head + refused.body,
+              "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\n" + plain +
+                  "Content-Length: 32\r\n\r\nrequest header fields too large\n");
+}
+
 TEST(HttpParsing, ContentCodings) {
     using C = ContentCoding;
     struct Case {
