@@ -5,6 +5,7 @@
 #pragma once
 #include "host/extension_interface.h"
 #include "host/published_files.h"
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,19 @@ std::string SitePageBody(const std::vector<SitePage>& pages, size_t at);
 std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
                       const PageContent& content = {});
 
+// How far a publish has come and whether it is to stop: report hears
+// (done, total) after each piece of work (a font face converted, a player's
+// files copied, a page written); cancelled is asked between them, and true
+// stops the publish with PublishCancelled. Either may be empty. Both are
+// called on the publishing thread.
+struct PublishProgress {
+    std::function<void(size_t done, size_t total)> report;
+    std::function<bool()> cancelled;
+};
+struct PublishCancelled : HostError {
+    PublishCancelled() : HostError("publishing was cancelled") {}
+};
+
 // Gives every player the publish folder table, writes outDir/index.html (the
 // folder is created when missing) and calls CopyFiles on every player with
 // outDir. Returns the page's path. Throws ForeignPage, having written
@@ -136,7 +150,7 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
 std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
                         const std::vector<std::string>& folderTable, const std::string& outDir,
                         const PageContent& content = {}, const MediaFolders& media = {},
-                        std::vector<std::string>* warnings = nullptr);
+                        std::vector<std::string>* warnings = nullptr, const PublishProgress& progress = {});
 
 // Publishes every page of the site into outDir as PublishPage does, each as
 // its own file with base's style, description, site switches and fonts, its
@@ -145,4 +159,16 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
 std::vector<std::string> PublishSite(const std::vector<SitePage>& pages,
                                      const std::vector<std::string>& folderTable, const std::string& outDir,
                                      const PageContent& base = {}, const MediaFolders& media = {},
-                                     std::vector<std::string>* warnings = nullptr);
+                                     std::vector<std::string>* warnings = nullptr,
+                                     const PublishProgress& progress = {});
+
+// The files of a site that is not complete are never seen: PublishSite into a
+// hidden folder inside outDir, then every file moved into place, the pages
+// last, so that a publish cancelled or failed before that leaves the site as it
+// was, byte for byte. A page of someone else's stops it as in PublishSite.
+// What the messages name is where the files land. The media stay in outDir.
+std::vector<std::string> PublishSiteStaged(const std::vector<SitePage>& pages,
+                                           const std::vector<std::string>& folderTable,
+                                           const std::string& outDir, const PageContent& base = {},
+                                           std::vector<std::string>* warnings = nullptr,
+                                           const PublishProgress& progress = {});

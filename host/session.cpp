@@ -156,6 +156,18 @@ std::string SiteSwitches(const Options& o) {
     return site;
 }
 
+std::function<void(size_t, size_t)> TerminalProgress(const std::string& doing) {
+    // A log gets no carriage returns.
+    if (!::isatty(STDERR_FILENO))
+        return {};
+    return [doing](size_t done, size_t total) {
+        std::fprintf(stderr, "\r%s: %zu of %zu", doing.c_str(), done, total);
+        if (done == total)
+            std::fprintf(stderr, "\r\033[K");
+        std::fflush(stderr);
+    };
+}
+
 namespace {
 template <class Publish> auto WithWarnings(Publish publish) {
     std::vector<std::string> warnings;
@@ -181,14 +193,18 @@ std::vector<std::string> PublishSiteWithWarnings(const std::vector<SitePage>& pa
                                                  const std::vector<std::string>& folderTable,
                                                  const std::string& outDir, const PageContent& base,
                                                  const MediaFolders& media) {
-    return WithWarnings(
-        [&](std::vector<std::string>* w) { return PublishSite(pages, folderTable, outDir, base, media, w); });
+    const PublishProgress progress{TerminalProgress("Publishing"), {}};
+    return WithWarnings([&](std::vector<std::string>* w) {
+        return PublishSite(pages, folderTable, outDir, base, media, w, progress);
+    });
 }
 
 std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
                                 const std::vector<std::string>& folderTable, const std::string& outDir,
                                 const PageContent& content, const MediaFolders& media) {
+    const PublishProgress progress{TerminalProgress("Publishing"), {}};
     return WithWarnings([&](std::vector<std::string>* w) {
-        return PublishPage(players, PageBreakpoints(players), folderTable, outDir, content, media, w);
+        return PublishPage(players, PageBreakpoints(players), folderTable, outDir, content, media, w,
+                           progress);
     });
 }

@@ -4,6 +4,7 @@
 #include "host/cli.h"
 #include "host/page.h"
 #include "host/record_files.h"
+#include <functional>
 
 // Creates an element and applies, in this order: the record (--record, or the
 // --player of --project with its bounds), the breakpoint (--breakpoint, else
@@ -20,6 +21,11 @@ std::vector<std::string> PublishFolderEntries(const Options& o);
 
 // The --root and --shared options as the players were given them.
 MediaFolders MediaFoldersOf(const Options& o);
+// A progress line on stderr ("\rDOING: 3 of 12"), cleared when the work is
+// done, only where someone watches it: on a terminal. Anywhere else (a pipe, a
+// log) nothing, so the function is empty.
+std::function<void(size_t done, size_t total)> TerminalProgress(const std::string& doing);
+
 // PublishPage at the page's breakpoints, printing each warning to stderr, also
 // when the publish turns out incomplete. --replace lets it replace a page
 // that is not its own; without it such a page stops it with HostError.
