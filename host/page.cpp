@@ -57,7 +57,7 @@ class ProgressCount {
     ProgressCount(const PublishProgress& progress, size_t total) : m_progress(progress), m_total(total) {}
     void CheckCancelled() const {
         if (m_progress.cancelled && m_progress.cancelled())
-            throw PublishCancelled();
+            throw WorkCancelled();
     }
     // One piece of work done; a cancel asked for meanwhile stops here.
     void Step() {
@@ -202,6 +202,12 @@ std::vector<int> PageBreakpoints(const std::vector<PagePlayer>& players) {
     std::sort(out.begin(), out.end(), std::greater<int>());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+std::string SiteSwitchesText(bool pageSwap, bool resume) {
+    if (pageSwap && resume)
+        return "swap resume";
+    return pageSwap ? "swap" : resume ? "resume" : "";
 }
 
 std::string WithoutTrackGains(const std::string& markup) {
@@ -373,6 +379,16 @@ std::string PublishPageCounted(const std::vector<PagePlayer>& players, const std
 }
 } // namespace
 
+void CheckNoForeignPage(const std::vector<SitePage>& pages, const std::string& outDir) {
+    const std::string dir = WithSlash(outDir);
+    for (const SitePage& page : pages) {
+        const std::string path = dir + page.file;
+        struct stat existing;
+        if (::lstat(path.c_str(), &existing) == 0 && !IsOwnPage(path))
+            throw ForeignPage(path);
+    }
+}
+
 std::string SitePageBody(const std::vector<SitePage>& pages, size_t at) {
     std::string body;
     if (pages.size() > 1) {
@@ -402,15 +418,11 @@ std::vector<std::string> PublishSite(const std::vector<SitePage>& pages,
     std::vector<std::string> paths, failures;
     std::string firstIncomplete;
     // Every page of someone else's stops the site before any page is written.
-    const std::string dir = WithSlash(outDir);
+    if (!base.replaceForeignPage)
+        CheckNoForeignPage(pages, outDir);
     std::vector<std::string> files;
-    for (const SitePage& page : pages) {
-        const std::string path = dir + page.file;
-        struct stat existing;
-        if (!base.replaceForeignPage && ::lstat(path.c_str(), &existing) == 0 && !IsOwnPage(path))
-            throw ForeignPage(path);
+    for (const SitePage& page : pages)
         files.push_back(page.file);
-    }
     size_t steps = 0;
     for (const SitePage& page : pages)
         steps += PageSteps(page.players, base);
@@ -462,14 +474,11 @@ std::vector<std::string> PublishSiteStaged(const std::vector<SitePage>& pages,
     fs::create_directories(dir, ec);
     if (ec)
         throw HostError("cannot create " + dir + ": " + ec.message());
+    if (!base.replaceForeignPage)
+        CheckNoForeignPage(pages, dir);
     std::vector<std::string> pageFiles;
-    for (const SitePage& page : pages) {
-        const std::string path = dir + page.file;
-        struct stat existing;
-        if (!base.replaceForeignPage && ::lstat(path.c_str(), &existing) == 0 && !IsOwnPage(path))
-            throw ForeignPage(path);
+    for (const SitePage& page : pages)
         pageFiles.push_back(page.file);
-    }
     // Inside the folder the host names, so that every file is one rename from its place.
     std::string stagingTemplate = dir + ".lumivox-publishing-XXXXXX";
     if (!::mkdtemp(stagingTemplate.data()))
@@ -492,7 +501,7 @@ std::vector<std::string> PublishSiteStaged(const std::vector<SitePage>& pages,
         paths = PublishSite(pages, folderTable, staging, content, {}, &staged, progress);
     } catch (const PublishIncomplete& e) {
         incomplete = e;
-    } catch (const PublishCancelled&) {
+    } catch (const WorkCancelled&) {
         throw;
     } catch (const HostError& e) {
         throw HostError(shown(e.what()));

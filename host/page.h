@@ -89,6 +89,9 @@ struct PageContent {
     std::string site = "swap resume";
 };
 
+// PageContent::site for the two switches: "swap resume", "swap", "resume" or "".
+std::string SiteSwitchesText(bool pageSwap, bool resume);
+
 // Every page BuildPage writes carries this line in its head: an index.html
 // with it is one of ours and is republished without asking; any other page
 // is the designer's own work.
@@ -114,6 +117,10 @@ struct SitePage {
     std::vector<PagePlayer> players;
 };
 
+// Throws ForeignPage for the first of the pages' files that outDir holds
+// and this host did not publish.
+void CheckNoForeignPage(const std::vector<SitePage>& pages, const std::string& outDir);
+
 // The body of page `at` before its players: the site's navigation list (when
 // there is more than one page; the current page marked with aria-current),
 // then the main landmark with the title as its heading, unless the fragment
@@ -129,14 +136,11 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
 // How far a publish has come and whether it is to stop: report hears
 // (done, total) after each piece of work (a font face converted, a player's
 // files copied, a page written); cancelled is asked between them, and true
-// stops the publish with PublishCancelled. Either may be empty. Both are
+// stops the publish with WorkCancelled. Either may be empty. Both are
 // called on the publishing thread.
 struct PublishProgress {
     std::function<void(size_t done, size_t total)> report;
     std::function<bool()> cancelled;
-};
-struct PublishCancelled : HostError {
-    PublishCancelled() : HostError("publishing was cancelled") {}
 };
 
 // Gives every player the publish folder table, writes outDir/index.html (the

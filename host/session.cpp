@@ -150,10 +150,7 @@ MediaFolders MediaFoldersOf(const Options& o) {
 }
 
 std::string SiteSwitches(const Options& o) {
-    std::string site = o.Has("--no-page-swap") ? "" : "swap";
-    if (!o.Has("--no-resume"))
-        site += site.empty() ? "resume" : " resume";
-    return site;
+    return SiteSwitchesText(!o.Has("--no-page-swap"), !o.Has("--no-resume"));
 }
 
 std::function<void(size_t, size_t)> TerminalProgress(const std::string& doing) {

@@ -1,6 +1,7 @@
 #include "host/studio/automation.h"
 #include "host/cli.h"
 #include "host/process.h"
+#include "host/studio/background.h"
 #include "host/studio/prompts.h"
 #include "host/studio/studio.h"
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/filepicker.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -167,6 +169,10 @@ void SheetAction(const ScriptStep& s) {
         std::string text;
         for (size_t i = 3; i < s.words.size(); ++i)
             text += (i > 3 ? " " : "") + s.words[i];
+        if (auto* picker = FindChild<wxDirPickerCtrl>(d, id)) {
+            picker->SetPath(wxString::FromUTF8(text));
+            return;
+        }
         wxTextCtrl* t = FindChild<wxTextCtrl>(d, id);
         if (!t)
             throw std::runtime_error("no edit control " + std::to_string(id));
@@ -284,6 +290,11 @@ class Runner : public wxTimer {
             return;
         }
         if (m_sheetNext >= m_sheet.size()) {
+            // Long work's progress ends by itself, when the work does.
+            if (ModalDialog()->GetName() == kProgressDialogName) {
+                StartOnce(50);
+                return;
+            }
             std::fprintf(
                 stderr,
                 "studio script: the sheet was left open (end it with 'sheet ok' or 'sheet cancel')\n");
@@ -342,7 +353,13 @@ class Runner : public wxTimer {
         // Files dropped onto the middle of the player, as from a file manager.
         StudioPlayer* p = Player(s.words[1]);
         const wxPoint at((p->bounds.left + p->bounds.right) / 2, (p->bounds.top + p->bounds.bottom) / 2);
-        if (!m_frame->Canvas().DropFilesAt(at, std::vector<std::string>(s.words.begin() + 2, s.words.end())))
+        // Its progress dialog's Cancel is a dialog step.
+        bool dropped = false;
+        WithDialogSteps([&] {
+            dropped = m_frame->Canvas().DropFilesAt(
+                at, std::vector<std::string>(s.words.begin() + 2, s.words.end()));
+        });
+        if (!dropped)
             throw std::runtime_error("nothing to drop onto at the middle of " + p->id);
     }
     void Properties(const ScriptStep& s) {
@@ -369,7 +386,9 @@ class Runner : public wxTimer {
         if (w.size() == 3 && w[2] != "--local-fonts")
             throw std::runtime_error("publish takes DIR and, at most, --local-fonts");
         // A page there of someone else's is asked about: the dialog steps answer.
-        WithDialogSteps([&] { m_frame->PublishTo(w[1], w.size() == 3); });
+        PublishSettings settings;
+        settings.localFonts = w.size() == 3;
+        WithDialogSteps([&] { m_frame->PublishTo(w[1], settings); });
     }
     void TakeScreenshot(const ScriptStep& s) {
         m_frame->Refresh();

@@ -105,7 +105,7 @@ TEST_F(StagedPublish, ACancelAtAnyStepLeavesTheOldSiteByteForByte) {
         progress.report = [&](size_t d, size_t) { done = d; };
         progress.cancelled = [&] { return done >= cancelAt; };
         EXPECT_THROW(PublishSiteStaged(pages, DefaultPublishFolders(), site.string(), {}, nullptr, progress),
-                     PublishCancelled);
+                     WorkCancelled);
         EXPECT_EQ(Changed(Tree(site), before), kNone)
             << "no file of the cancelled publish may show, no work folder stay";
     }
