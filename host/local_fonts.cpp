@@ -170,13 +170,7 @@ LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std
     // put into the site the way media files are, into a folder opened once
     // without following links, each file renamed into place.
     const fs::path work = workDir;
-    struct RemoveWork {
-        const fs::path& work;
-        ~RemoveWork() {
-            std::error_code ec;
-            fs::remove_all(work, ec);
-        }
-    } removeWork{work};
+    const RemovedAtEnd removeWork(work.string());
     const std::string site = WithSlash(siteDir);
     std::optional<LvxFolder> target;
     const auto place = [&](const fs::path& made, const std::string& fileName) {

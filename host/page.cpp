@@ -484,13 +484,7 @@ std::vector<std::string> PublishSiteStaged(const std::vector<SitePage>& pages,
     if (!::mkdtemp(stagingTemplate.data()))
         throw HostError("cannot publish into " + dir + ": " + std::strerror(errno));
     const std::string staging = WithSlash(stagingTemplate);
-    struct RemoveStaging {
-        const std::string& path;
-        ~RemoveStaging() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } removeStaging{staging};
+    const RemovedAtEnd removeStaging(staging);
 
     const auto shown = [&](const std::string& text) { return Replaced(text, staging, dir); };
     PageContent content = base;
