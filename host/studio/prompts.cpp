@@ -144,15 +144,14 @@ bool AskPublish(wxWindow* parent, PublishChoice& choice) {
                                  "Publish the fonts with the page (no requests to a web-font service)");
     fonts->SetValue(choice.localFonts);
     top->Add(fonts, 0, wxLEFT | wxRIGHT | wxTOP, 18);
-    auto* swap = new wxCheckBox(&dlg, kPublishPageSwapId,
-                                "Keep the music playing when a visitor follows a link to another page");
+    auto* swap =
+        new wxCheckBox(&dlg, kPublishPageSwapId, "Keep the music playing from page to page of the site");
     swap->SetValue(choice.pageSwap);
     top->Add(swap, 0, wxLEFT | wxRIGHT | wxTOP, 18);
     auto* resume =
-        new wxCheckBox(&dlg, kPublishResumeId,
-                       "Remember where listeners were, and cue the player there when they come back");
+        new wxCheckBox(&dlg, kPublishResumeId, "Remember where listeners were, for their next visit");
     resume->SetValue(choice.resume);
-    top->Add(resume, 0, wxLEFT | wxRIGHT | wxTOP, 12);
+    top->Add(resume, 0, wxLEFT | wxRIGHT | wxTOP, 18);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer();
     auto* ok = new wxButton(&dlg, wxID_OK, "&Publish");
