@@ -522,10 +522,9 @@ std::vector<std::string> PublishSiteStaged(const std::vector<SitePage>& pages,
         const std::string folder = slash == std::string::npos ? "" : relative.substr(0, slash);
         const std::string name = relative.substr(slash == std::string::npos ? 0 : slash + 1);
         const LvxFolder target = LvxFolder::OpenBelow(Wide(dir), Wide(folder), true);
-        const CString staged = Wide(staging + relative);
+        const CString from = Wide(staging + relative);
         // A folder of the site on another file system takes a copy instead.
-        if (!target.MoveFileIn(staged, Wide(name)) &&
-            !(errno == EXDEV && target.CopyFileIn(staged, Wide(name))))
+        if (!target.MoveFileIn(from, Wide(name)) && !(errno == EXDEV && target.CopyFileIn(from, Wide(name))))
             throw HostError("cannot write " + dir + relative + ": " +
                             std::strerror(target.IsOpen()  ? errno
                                           : target.Error() ? target.Error()
