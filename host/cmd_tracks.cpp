@@ -42,7 +42,8 @@ int RunAddTracks(HostContext& ctx) {
                           : CoversFolderFor(o.Get(o.Has("--record") ? "--record" : "--project"));
     how.createFolder = !o.Has("--covers");
     how.warnings = &warnings;
-    how.progress = TerminalProgress("Measuring loudness");
+    const TerminalProgress line("Measuring loudness");
+    how.progress = line.Report();
     try {
         tracks = TrackRecordsFromFiles(o.args, how);
     } catch (const CoverWriteError& e) {

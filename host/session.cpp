@@ -153,16 +153,24 @@ std::string SiteSwitches(const Options& o) {
     return SiteSwitchesText(!o.Has("--no-page-swap"), !o.Has("--no-resume"));
 }
 
-std::function<void(size_t, size_t)> TerminalProgress(const std::string& doing) {
+TerminalProgress::TerminalProgress(std::string doing) : m_doing(std::move(doing)) {
     // A log gets no carriage returns.
     if (!::isatty(STDERR_FILENO))
-        return {};
-    return [doing](size_t done, size_t total) {
-        std::fprintf(stderr, "\r%s: %zu of %zu", doing.c_str(), done, total);
-        if (done == total)
+        return;
+    m_report = [this](size_t done, size_t total) {
+        std::fprintf(stderr, "\r%s: %zu of %zu", m_doing.c_str(), done, total);
+        m_standing = done != total;
+        if (!m_standing)
             std::fprintf(stderr, "\r\033[K");
         std::fflush(stderr);
     };
+}
+
+TerminalProgress::~TerminalProgress() {
+    if (m_standing) {
+        std::fprintf(stderr, "\r\033[K");
+        std::fflush(stderr);
+    }
 }
 
 namespace {
@@ -190,7 +198,8 @@ std::vector<std::string> PublishSiteWithWarnings(const std::vector<SitePage>& pa
                                                  const std::vector<std::string>& folderTable,
                                                  const std::string& outDir, const PageContent& base,
                                                  const MediaFolders& media) {
-    const PublishProgress progress{TerminalProgress("Publishing"), {}};
+    const TerminalProgress line("Publishing");
+    const PublishProgress progress{line.Report(), {}};
     return WithWarnings([&](std::vector<std::string>* w) {
         return PublishSite(pages, folderTable, outDir, base, media, w, progress);
     });
@@ -199,7 +208,8 @@ std::vector<std::string> PublishSiteWithWarnings(const std::vector<SitePage>& pa
 std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
                                 const std::vector<std::string>& folderTable, const std::string& outDir,
                                 const PageContent& content, const MediaFolders& media) {
-    const PublishProgress progress{TerminalProgress("Publishing"), {}};
+    const TerminalProgress line("Publishing");
+    const PublishProgress progress{line.Report(), {}};
     return WithWarnings([&](std::vector<std::string>* w) {
         return PublishPage(players, PageBreakpoints(players), folderTable, outDir, content, media, w,
                            progress);

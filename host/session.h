@@ -23,8 +23,21 @@ std::vector<std::string> PublishFolderEntries(const Options& o);
 MediaFolders MediaFoldersOf(const Options& o);
 // A progress line on stderr ("\rDOING: 3 of 12"), cleared when the work is
 // done, only where someone watches it: on a terminal. Anywhere else (a pipe, a
-// log) nothing, so the function is empty.
-std::function<void(size_t done, size_t total)> TerminalProgress(const std::string& doing);
+// log) nothing, and Report is empty. A line still standing when this ends (the
+// work stopped early) is cleared, so that the error starts a line of its own.
+class TerminalProgress {
+  public:
+    explicit TerminalProgress(std::string doing);
+    ~TerminalProgress();
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+    const std::function<void(size_t done, size_t total)>& Report() const { return m_report; }
+
+  private:
+    std::string m_doing;
+    bool m_standing = false;
+    std::function<void(size_t, size_t)> m_report;
+};
 
 // PublishPage at the page's breakpoints, printing each warning to stderr, also
 // when the publish turns out incomplete. --replace lets it replace a page
