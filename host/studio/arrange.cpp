@@ -1,6 +1,7 @@
 #include "host/studio/arrange.h"
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <numeric>
 
 namespace {
@@ -127,4 +128,34 @@ Snap SnapRect(const RECT& box, const std::vector<RECT>& others, int pageWidth, i
     SnapAxis(cx, xs, threshold, s.dx, s.xGuides);
     SnapAxis(cy, ys, threshold, s.dy, s.yGuides);
     return s;
+}
+
+namespace {
+constexpr double kZoomLevels[] = {0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.75, 0.9, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
+}
+
+double ZoomStep(double zoom, int steps) {
+    constexpr double kNear = 1e-6;
+    constexpr size_t n = std::size(kZoomLevels);
+    double z = std::clamp(zoom, kZoomLevels[0], kZoomLevels[n - 1]);
+    for (; steps > 0; --steps) {
+        size_t i = 0;
+        while (i < n - 1 && kZoomLevels[i] <= z + kNear)
+            ++i;
+        z = std::max(z, kZoomLevels[i]);
+    }
+    for (; steps < 0; ++steps) {
+        size_t i = n - 1;
+        while (i > 0 && kZoomLevels[i] >= z - kNear)
+            --i;
+        z = std::min(z, kZoomLevels[i]);
+    }
+    return z;
+}
+
+double FitZoom(int width, int pageWidth, int margin) {
+    if (pageWidth <= 0)
+        return 1.0;
+    const double fit = double(width - 2 * margin) / pageWidth;
+    return std::clamp(fit, kZoomLevels[0], 1.0);
 }

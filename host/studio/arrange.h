@@ -29,3 +29,11 @@ struct Snap {
 // each axis separately; the nearest line wins, the earlier on a tie. A
 // resize moves only the right and bottom edges, so only they snap.
 Snap SnapRect(const RECT& box, const std::vector<RECT>& others, int pageWidth, int threshold, bool resize);
+
+// The canvas's zoom levels: steps from the current zoom to the next level up
+// (positive) or down, within the first and last level; a zoom between
+// levels goes to the nearest one in that direction.
+double ZoomStep(double zoom, int steps);
+// The zoom at which a page of pageWidth fits into width pixels of canvas
+// beside margins of margin each: never above 1, never below the first level.
+double FitZoom(int width, int pageWidth, int margin);

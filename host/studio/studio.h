@@ -22,6 +22,15 @@ class StudioFrame : public wxFrame {
     void InsertPlayer(const std::string& id = "");
     void EditPlayer(const std::string& id); // the element's Properties, one step on OK
     void DeletePlayer(const std::string& id);
+    // The selection's editing commands, each one step; the clipboard is the
+    // system's, so that players go from one project (or studio) to another.
+    void DeleteSelection();
+    void CutSelection();
+    void CopySelection();
+    void Paste();
+    void DuplicateSelection();
+    void AlignSelection(Alignment how);
+    void DistributeSelection(Axis axis);
     // Audio files dropped onto a player; throws when a file is refused.
     void AddTracksToPlayer(const std::string& id, const std::vector<std::string>& files);
     // The page's setting of one player: its tracks at their measured gains or not.
