@@ -3,9 +3,13 @@
 #include "host/process.h"
 #include "host/studio/prompts.h"
 #include "host/studio/studio.h"
+#include "platform/ui/clipboard.h"
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -212,6 +216,10 @@ void SheetAction(const ScriptStep& s) {
         if (!b)
             throw std::runtime_error("no button " + JoinFrom(s.words, 2));
         Send(b, wxEVT_BUTTON);
+    } else if (what == "expect-title") {
+        const std::string want = JoinFrom(s.words, 2), got = d->GetTitle().ToStdString(wxConvUTF8);
+        if (got != want)
+            throw std::runtime_error("the dialog's title is '" + got + "'");
     } else if (what == "ok" || what == "cancel") {
         wxButton* b = what == "ok" ? FindButton(d, "OK", wxID_OK) : FindButton(d, "Cancel", wxID_CANCEL);
         if (!b)
@@ -354,6 +362,16 @@ class Runner : public wxTimer {
             throw std::runtime_error("the selection is '" + JoinFrom(got, 0) + "'");
     }
     void ExpectZoom(const ScriptStep& s) {
+        DesignCanvas& canvas = m_frame->Canvas();
+        if (s.words[1] == "fit") {
+            const int room = canvas.GetClientSize().x - 2 * DesignCanvas::kMargin;
+            if (!canvas.ZoomFits() || canvas.PageWidth() * canvas.Zoom() > room + 0.5 ||
+                (canvas.Zoom() < 1 && canvas.PageWidth() * canvas.Zoom() < room - 1))
+                throw std::runtime_error("the page, " + std::to_string(canvas.PageWidth()) + " px at " +
+                                         std::to_string(canvas.Zoom()) + ", does not fit the canvas's " +
+                                         std::to_string(room) + " px");
+            return;
+        }
         const int got = int(m_frame->Canvas().Zoom() * 100 + 0.5);
         if (got != ToInt(s.words[1], s.line))
             throw std::runtime_error("the zoom is " + std::to_string(got) + "%");
@@ -376,6 +394,22 @@ class Runner : public wxTimer {
         const std::string want = JoinFrom(s.words, 4);
         if (got != want)
             throw std::runtime_error("the guides are '" + got + "'");
+    }
+    // Puts text on the system clipboard, as another program would.
+    void Clipboard(const ScriptStep& s) {
+        if (!LvxSetClipboardText(CString::FromUtf8(JoinFrom(s.words, 1))))
+            throw std::runtime_error("the clipboard could not be opened");
+    }
+    // Waits, with the event loop running, until a file exists: another
+    // program's step that this session waits for.
+    void WaitForFile(const ScriptStep& s) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(s.words[1])) {
+            if (std::chrono::steady_clock::now() > until)
+                throw std::runtime_error(s.words[1] + " did not appear within a minute");
+            wxYield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     void Drag(const ScriptStep& s) {
         DesignCanvas& canvas = m_frame->Canvas();
@@ -571,6 +605,8 @@ const Command kCommands[] = {
     {"expect-dirty", 1, 1, &Runner::ExpectDirty},
     {"expect-selection", 0, 99, &Runner::ExpectSelection},
     {"expect-zoom", 1, 1, &Runner::ExpectZoom},
+    {"clipboard", 1, 99, &Runner::Clipboard},
+    {"wait-for-file", 1, 1, &Runner::WaitForFile},
     {"expect-guides", 3, 99, &Runner::ExpectGuides},
     {"quit", 0, 0, &Runner::Quit},
 };

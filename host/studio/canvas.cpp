@@ -1,11 +1,11 @@
 #include "host/studio/canvas.h"
 #include "host/studio/prompts.h"
 #include "platform/gdi/surfaces.h"
+#include <algorithm>
+#include <cmath>
 #include <wx/dcbuffer.h>
 #include <wx/dnd.h>
 #include <wx/graphics.h>
-#include <algorithm>
-#include <cmath>
 
 namespace {
 const wxColour kDesk(0x24, 0x28, 0x30);
@@ -95,8 +95,8 @@ DesignCanvas::DesignCanvas(wxWindow* parent, StudioDocument& doc)
 
 wxString DesignCanvas::RulerLabel() const {
     const wxString dot = wxString::FromUTF8("  \u00b7  ");
-    return wxString::FromUTF8(BreakpointLabel(m_doc.Breakpoint())) + dot + wxString::Format("%d px", PageWidth()) +
-           dot + wxString::Format("%d%%", int(m_zoom * 100 + 0.5));
+    return wxString::FromUTF8(BreakpointLabel(m_doc.Breakpoint())) + dot +
+           wxString::Format("%d px", PageWidth()) + dot + wxString::Format("%d%%", int(m_zoom * 100 + 0.5));
 }
 
 int DesignCanvas::PageWidth() const {
@@ -271,7 +271,8 @@ void DesignCanvas::OnPaint(wxPaintEvent&) {
         if (id == m_selected) {
             dc.SetPen(wxPen(*wxWHITE));
             dc.SetBrush(wxBrush(kSelect));
-            dc.DrawRectangle(r.GetRight() - kHandle / 2 + 2, r.GetBottom() - kHandle / 2 + 2, kHandle, kHandle);
+            dc.DrawRectangle(r.GetRight() - kHandle / 2 + 2, r.GetBottom() - kHandle / 2 + 2, kHandle,
+                             kHandle);
         }
     }
 
@@ -289,7 +290,8 @@ void DesignCanvas::OnPaint(wxPaintEvent&) {
     }
     if (m_drag == Drag::Band) {
         const wxPoint a = ToClient(m_dragStart), b = ToClient(m_dragNow);
-        const wxRect band(wxPoint(std::min(a.x, b.x), std::min(a.y, b.y)), wxPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
+        const wxRect band(wxPoint(std::min(a.x, b.x), std::min(a.y, b.y)),
+                          wxPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
         dc.SetPen(wxPen(kSelect, 1, wxPENSTYLE_SHORT_DASH));
         dc.SetBrush(wxBrush(wxColour(kSelect.Red(), kSelect.Green(), kSelect.Blue(), 40)));
         dc.DrawRectangle(band);
@@ -364,7 +366,8 @@ void DesignCanvas::PaintDockHint(wxDC& dc, wxGraphicsContext* gc, wxPoint o, int
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(top);
     dc.SetTextForeground(kSelect);
-    dc.DrawText("Published: the dock stays fixed at the bottom of the window", top.GetLeft(), top.GetTop() - 16);
+    dc.DrawText("Published: the dock stays fixed at the bottom of the window", top.GetLeft(),
+                top.GetTop() - 16);
 
     // The warning stands in the ruler's line, beside the breakpoint's name,
     // where it covers no player.
@@ -466,7 +469,8 @@ void DesignCanvas::DragTo(wxPoint page, bool freely) {
     RECT box{};
     bool first = true;
     for (const auto& [id, b] : m_startBounds) {
-        const RECT r = m_drag == Drag::Move ? Moved(b, dx, dy) : RECT{b.left, b.top, b.right + dx, b.bottom + dy};
+        const RECT r =
+            m_drag == Drag::Move ? Moved(b, dx, dy) : RECT{b.left, b.top, b.right + dx, b.bottom + dy};
         if (first)
             box = r, first = false;
         box.left = std::min(box.left, r.left);

@@ -105,8 +105,8 @@ std::vector<ProjectPlayer> PlayersFromClipboardText(const std::string& text) {
         ProjectPlayer p;
         long long box[4];
         int even = 0;
-        if (!(words >> kind >> p.id >> box[0] >> box[1] >> box[2] >> box[3] >> even >> hex) || kind != "player" ||
-            (even != 0 && even != 1) || hex.size() % 2 != 0)
+        if (!(words >> kind >> p.id >> box[0] >> box[1] >> box[2] >> box[3] >> even >> hex) ||
+            kind != "player" || (even != 0 && even != 1) || hex.size() % 2 != 0)
             throw notOurs;
         // A box is kept on the page as the canvas keeps one.
         for (long long v : box)
@@ -177,7 +177,9 @@ void StudioDocument::RemovePlayers(const std::vector<std::string>& ids, const st
     // Undo puts them back in reverse order of the changes: from the first
     // place up, so that each index is right when it is inserted.
     std::reverse(step.changes.begin(), step.changes.end());
-    std::erase_if(m_players, [&](const StudioPlayer& q) { return std::find(ids.begin(), ids.end(), q.id) != ids.end(); });
+    std::erase_if(m_players, [&](const StudioPlayer& q) {
+        return std::find(ids.begin(), ids.end(), q.id) != ids.end();
+    });
     Record(std::move(step));
 }
 
@@ -195,7 +197,8 @@ void StudioDocument::PlacePlayers(const std::vector<std::string>& ids, const std
     Record(std::move(step));
 }
 
-void StudioDocument::MovePlayers(const std::vector<std::string>& ids, int dx, int dy, const std::string& what) {
+void StudioDocument::MovePlayers(const std::vector<std::string>& ids, int dx, int dy,
+                                 const std::string& what) {
     std::vector<std::string> found;
     std::vector<RECT> bounds;
     // The group moves as one: it stops where its first box would leave the page.
@@ -207,7 +210,8 @@ void StudioDocument::MovePlayers(const std::vector<std::string>& ids, int dx, in
     for (const std::string& id : ids)
         if (const StudioPlayer* p = Find(id)) {
             found.push_back(id);
-            bounds.push_back(RECT{p->bounds.left + dx, p->bounds.top + dy, p->bounds.right + dx, p->bounds.bottom + dy});
+            bounds.push_back(
+                RECT{p->bounds.left + dx, p->bounds.top + dy, p->bounds.right + dx, p->bounds.bottom + dy});
         }
     PlacePlayers(found, bounds, what);
 }

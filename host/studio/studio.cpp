@@ -14,6 +14,7 @@
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/cmdline.h>
+#include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -135,7 +136,13 @@ StudioFrame::StudioFrame(const ElementModule& module, bool openBrowser)
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { DuplicateSelection(); }, ID_DUPLICATE);
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { m_canvas->SelectAll(); }, wxID_SELECTALL);
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            // The arrow keys, Tab and Escape that follow are the canvas's.
+            m_canvas->SetFocus();
+            m_canvas->SelectAll();
+        },
+        wxID_SELECTALL);
     for (int id = ID_ALIGN_LEFT; id <= ID_ALIGN_BOTTOM; ++id)
         Bind(
             wxEVT_MENU, [this, id](wxCommandEvent&) { AlignSelection(Alignment(id - ID_ALIGN_LEFT)); }, id);
@@ -387,6 +394,15 @@ void StudioFrame::EditPlayer(const std::string& id) {
     // OK may change any setting and the stored sizes of this breakpoint: the
     // step keeps the whole record before and after.
     const PlayerState before = m_doc.StateOf(*p, true);
+    // The sheet stores the sizes of the breakpoint being designed: its title
+    // says which, once it shows (this runs inside its modal loop).
+    const wxString editing = wxString::FromUTF8(" \u2014 " + BreakpointLabel(m_doc.Breakpoint()));
+    CallAfter([editing] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(w);
+                d && d->IsShown() && d->IsModal() && !d->GetTitle().EndsWith(editing))
+                d->SetTitle(d->GetTitle() + editing);
+    });
     // The element's sheet is modal over this frame; HWND is the toolkit window.
     p->element->Properties(reinterpret_cast<HWND>(static_cast<wxWindow*>(this)));
     m_doc.SetBounds(*p, p->bounds); // a new layout may change the minimum size
@@ -516,8 +532,13 @@ void StudioFrame::Redo() {
 
 void StudioFrame::ShowHistoryStep(const std::vector<std::string>& ids) {
     m_canvas->DocumentChanged();
-    if (!ids.empty() && m_doc.Find(ids.front()))
-        m_canvas->Select(ids.front());
+    // A step of several players selects those of them that are still there.
+    std::vector<std::string> there;
+    for (const std::string& id : ids)
+        if (m_doc.Find(id))
+            there.push_back(id);
+    if (!there.empty())
+        m_canvas->SetSelection(there);
     UpdateStatus();
 }
 
@@ -688,7 +709,7 @@ void StudioFrame::UpdateStatus() {
     } else if (StudioPlayer* p = m_doc.Find(m_canvas->Selected())) {
         // The box as this breakpoint shows it, which a narrow page narrows.
         const RECT d = m_canvas->DisplayRect(*p);
-        SetStatusText(wxString::Format("%s  at %d, %d  size %d x %d at %s", wxString::FromUTF8(p->id),
+        SetStatusText(wxString::Format("%s at %d, %d, size %d x %d at %s", wxString::FromUTF8(p->id),
                                        int(d.left), int(d.top), int(d.right - d.left), int(d.bottom - d.top),
                                        wxString::FromUTF8(BreakpointLabel(m_doc.Breakpoint()))),
                       0);

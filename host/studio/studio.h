@@ -68,8 +68,8 @@ class StudioFrame : public wxFrame {
     void BuildMenus();
     void BuildToolbar();
     void RebuildRecentMenu();
-    // After an undo or redo, ids are the players the step touched: the first
-    // one, when it is still there, is selected so that the user sees what changed.
+    // After an undo or redo, ids are the players the step touched: those
+    // still there are selected so that the user sees what changed.
     void ShowHistoryStep(const std::vector<std::string>& ids);
     bool ShowSaveAsDialog();
     void OnOpen(wxCommandEvent&);

@@ -51,13 +51,31 @@ TEST(StudioEditing, EachCommandIsOneStepThatUndoesAndRedoesToTheSameProjectBytes
         std::function<void()> run;
     };
     const std::vector<Change> changes = {
-        {"Cut", [&] { clipboard = d.CutPlayers({"lumivox1", "lumivox2"}); }},
-        {"Paste", [&] { d.PastePlayers(d.CopyPlayers({"lumivox3", "lumivox1"})); }},
-        {"Duplicate", [&] { d.DuplicatePlayers({"lumivox2", "lumivox3"}); }},
-        {"Delete", [&] { d.RemovePlayers({"lumivox1", "lumivox2"}); }},
-        {"Delete", [&] { d.RemovePlayers({"lumivox3", "lumivox1"}); }},
+        {"Cut",
+         [&] {
+             clipboard = d.CutPlayers({"lumivox1", "lumivox2"});
+         }},
+        {"Paste",
+         [&] {
+             d.PastePlayers(d.CopyPlayers({"lumivox3", "lumivox1"}));
+         }},
+        {"Duplicate",
+         [&] {
+             d.DuplicatePlayers({"lumivox2", "lumivox3"});
+         }},
+        {"Delete",
+         [&] {
+             d.RemovePlayers({"lumivox1", "lumivox2"});
+         }},
+        {"Delete",
+         [&] {
+             d.RemovePlayers({"lumivox3", "lumivox1"});
+         }},
         {"Nudge", [&] { d.MovePlayers(all, 10, -1, "Nudge"); }},
-        {"Move", [&] { d.MovePlayers({"lumivox1", "lumivox3"}, -100, 7, "Move"); }},
+        {"Move",
+         [&] {
+             d.MovePlayers({"lumivox1", "lumivox3"}, -100, 7, "Move");
+         }},
         {"Align Left", [&] { d.AlignPlayers(all, Alignment::Left); }},
         {"Align Centre", [&] { d.AlignPlayers(all, Alignment::Centre); }},
         {"Align Right", [&] { d.AlignPlayers(all, Alignment::Right); }},
@@ -197,11 +215,17 @@ TEST(StudioArrange, DistributeEvensTheGapsBetweenTheOuterTwo) {
     };
     const Case cases[] = {
         // Out of order in the list: the order along the axis counts.
-        {"three across", {{0, 0, 100, 10}, {500, 0, 600, 10}, {120, 0, 170, 10}}, Axis::Horizontal,
+        {"three across",
+         {{0, 0, 100, 10}, {500, 0, 600, 10}, {120, 0, 170, 10}},
+         Axis::Horizontal,
          "0,0,100,10 500,0,600,10 275,0,325,10"},
-        {"four down, uneven split", {{0, 0, 10, 10}, {0, 12, 10, 22}, {0, 14, 10, 24}, {0, 100, 10, 110}},
-         Axis::Vertical, "0,0,10,10 0,34,10,44 0,67,10,77 0,100,10,110"},
-        {"overlapping", {{0, 0, 100, 10}, {10, 0, 110, 10}, {50, 0, 150, 10}}, Axis::Horizontal,
+        {"four down, uneven split",
+         {{0, 0, 10, 10}, {0, 12, 10, 22}, {0, 14, 10, 24}, {0, 100, 10, 110}},
+         Axis::Vertical,
+         "0,0,10,10 0,34,10,44 0,67,10,77 0,100,10,110"},
+        {"overlapping",
+         {{0, 0, 100, 10}, {10, 0, 110, 10}, {50, 0, 150, 10}},
+         Axis::Horizontal,
          "0,0,100,10 25,0,125,10 50,0,150,10"},
         {"two stay", {{0, 0, 10, 10}, {90, 0, 100, 10}}, Axis::Horizontal, "0,0,10,10 90,0,100,10"},
     };
