@@ -427,6 +427,7 @@ void DesignCanvas::PressAt(wxPoint page, bool extend) {
     m_dragStart = m_dragNow = page;
     m_guides = {};
     m_startBounds.clear();
+    m_clickSelectsOne = false;
     if (!p) {
         // The empty page: a rubber band, which adds to the selection with Shift.
         if (!extend)
@@ -448,6 +449,8 @@ void DesignCanvas::PressAt(wxPoint page, bool extend) {
         m_selection.push_back(p->id);
     } else if (!IsSelected(p->id) || handle) {
         m_selection = {p->id};
+    } else {
+        m_clickSelectsOne = m_selection.size() > 1;
     }
     m_selected = p->id;
     m_drag = handle ? Drag::Resize : Drag::Move;
@@ -529,6 +532,11 @@ void DesignCanvas::Release() {
     }
     if (was == Drag::None || m_startBounds.empty()) {
         Refresh();
+        return;
+    }
+    if (m_clickSelectsOne && m_dragNow == m_dragStart) {
+        m_startBounds.clear();
+        Select(m_selected);
         return;
     }
     HistoryStep step{was == Drag::Move ? "Move" : "Resize", {}};

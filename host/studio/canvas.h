@@ -100,6 +100,9 @@ class DesignCanvas : public wxScrolledCanvas {
     // The dragged players' bounds when the drag began.
     std::vector<std::pair<std::string, RECT>> m_startBounds;
     Snap m_guides;
+    // A press on a player of a larger selection keeps the selection for a
+    // drag; released where it was, it was a click that selects that one.
+    bool m_clickSelectsOne = false;
     double m_zoom = 1.0;
     bool m_fit = true;
 };

@@ -490,7 +490,7 @@ void StudioFrame::Paste() {
         if (!LvxGetClipboardText(text))
             throw HostError("the clipboard holds no Lumivox players");
         ids = m_doc.PastePlayers(text.ToUtf8());
-    } catch (const HostError& e) {
+    } catch (const std::exception& e) {
         // Other text on the clipboard is no error of the designer's: the
         // status line says why nothing came.
         SetStatusText(wxString::FromUTF8(std::string("Nothing pasted: ") + e.what()), 0);

@@ -167,6 +167,8 @@ insert
 expect-zoom fit
 menu View > Actual Size
 expect-zoom 100
+# A click on one player of a selection, without a drag, selects that one.
+select lumivox1 lumivox2
 click-client 532 440
 expect-selection lumivox2
 menu View > Zoom Out
