@@ -609,6 +609,21 @@ void DesignCanvas::OnKey(wxKeyEvent& e) {
         return;
     }
     if (key == WXK_ESCAPE) {
+        // During a drag Escape puts the players back where it began.
+        if (m_drag == Drag::Move || m_drag == Drag::Resize) {
+            for (const auto& [id, b] : m_startBounds)
+                if (StudioPlayer* p = m_doc.Find(id))
+                    m_doc.SetBounds(*p, b);
+            m_startBounds.clear();
+            m_drag = Drag::None;
+            m_guides = {};
+            if (HasCapture())
+                ReleaseMouse();
+            DocumentChanged();
+            if (onChange)
+                onChange();
+            return;
+        }
         if (m_drag == Drag::None && !m_selection.empty()) {
             SetSelection({});
             return;

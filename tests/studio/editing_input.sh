@@ -85,18 +85,26 @@ until_title "$win" clean "opening $site"
 # screenshot, the page's colour below its top edge; a click on the empty
 # page then gives the canvas the keyboard, as a person's first click would.
 key ctrl+1
-sleep 0.5
-import -window root "$work/shot.png"
-geo=$(xdotool getwindowgeometry --shell "$win")
-eval "$geo"
-wx=$X wy=$Y
-convert "$work/shot.png" -crop "1x600+$((wx + 100))+$wy" +repage txt:- >"$work/column.txt"
-top=$(awk -F'[,: ]+' '/#F3F4F7/ {print $2; exit}' "$work/column.txt")
-[ -n "$top" ] || fail "the page was not found on the screen"
-# Window coordinates of a page point at a zoom: the page's left edge is the
-# canvas's margin (32) from the window's.
+# Scrolled to the page's start (Home, which the canvas leaves to its
+# scrolling), the page's top and left edges are found on a screenshot.
+measure() {
+  key Home
+  sleep 0.5
+  import -window root "$work/shot.png"
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  convert "$work/shot.png" -crop "1x600+$((X + 100))+$Y" +repage txt:- >"$work/column.txt"
+  top=$(awk -F'[,: ]+' '/#F3F4F7/ {print $2; exit}' "$work/column.txt")
+  [ -n "$top" ] || fail "the page's top edge was not found on the screen"
+  convert "$work/shot.png" -crop "400x1+$X+$((Y + top + 2))" +repage txt:- >"$work/row.txt"
+  left=$(awk -F'[,: ]+' '/#F3F4F7/ {print $1; exit}' "$work/row.txt")
+  [ -n "$left" ] || fail "the page's left edge was not found on the screen"
+}
+measure
+# Window coordinates of a page point at a zoom: the page's colour starts
+# inside its one-pixel edge, which stands on the page's first row and column.
 at() { # X Y ZOOM -> window x y
-  awk -v x="$1" -v y="$2" -v z="$3" -v t="$top" 'BEGIN { printf "%d %d", 32 + x * z, t + y * z }'
+  awk -v x="$1" -v y="$2" -v z="$3" -v l="$((left - 1))" -v t="$((top - 1))" \
+    'BEGIN { printf "%d %d", l + x * z, t + y * z }'
 }
 click() { # X Y ZOOM [MODIFIER]
   local p
@@ -177,6 +185,8 @@ xdotool windowclose "$win" 2>/dev/null || true
 win=$first
 click 1100 300 1
 
+key Escape
+measure
 # Shift+click adds to the selection (the third player shows its top only
 # in the window, 860 pixels high).
 click 520 164 1
@@ -191,8 +201,23 @@ key Delete
 expect "a rubber band, Delete" "lumivox1 40,40,1000,288
 lumivox3 40,616,1000,864"
 key ctrl+z
-# 4 px right of the others' left edges snaps back to them; with Alt it does not.
-drag 520 400 524 430
+# 4 px right of the others' left edges snaps back to them, with a guide
+# drawn down the page at their left edge while the button is held; with Alt
+# it does not snap.
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool mousemove --window "$win" $(at 520 400 1) mousedown 1
+sleep 0.2
+xdotool mousemove --window "$win" $(at 522 415 1)
+sleep 0.2
+xdotool mousemove --window "$win" $(at 524 430 1)
+sleep 0.5
+import -window root "$work/guides.png"
+xdotool mouseup 1
+sleep 0.3
+# The guide's colour in the gap above the second player, on the line x = 40.
+guide=$(at 40 300 1)
+convert "$work/guides.png" -crop "1x1+${guide% *}+${guide#* }" +repage txt:- >"$work/guide.txt"
+grep -qi "#EC4899" "$work/guide.txt" || fail "no guide at the left edges while dragging: $(tail -1 "$work/guide.txt")"
 expect "a drag near the others' edges" "lumivox1 40,40,1000,288
 lumivox2 40,358,1000,606
 lumivox3 40,616,1000,864"
@@ -201,6 +226,21 @@ expect "a drag with Alt" "lumivox1 40,40,1000,288
 lumivox2 44,358,1004,606
 lumivox3 40,616,1000,864"
 key ctrl+z ctrl+z
+# Escape during a drag puts the player back; Ctrl+I is the change that shows
+# the release that follows has been handled.
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool mousemove --window "$win" $(at 520 400 1) mousedown 1
+sleep 0.2
+xdotool mousemove --window "$win" $(at 560 450 1)
+sleep 0.2
+xdotool key Escape
+sleep 0.2
+xdotool mouseup 1
+sleep 0.2
+key ctrl+i
+expect "Escape during a drag, Ctrl+I" "$start3
+lumivox4 40,904,1000,1104"
+key ctrl+z
 # Ctrl+wheel down zooms out to 90%: page y 644 (the third player) is where
 # page y 580 (no player) was at 1:1.
 xdotool windowfocus --sync "$win" 2>/dev/null || true
