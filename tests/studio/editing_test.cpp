@@ -268,4 +268,45 @@ TEST(StudioArrange, SnappingFindsTheNearestLineOfThePageOrAnotherBox) {
     }
 }
 
+TEST(StudioZoom, StepsGoFromLevelToLevelWithinTheFirstAndTheLast) {
+    struct Case {
+        double zoom;
+        int steps;
+        double expected;
+    };
+    const Case cases[] = {
+        {1.0, 1, 1.25},
+        {1.0, -1, 0.9},
+        {0.9, -1, 0.75},
+        {0.75, -2, 0.5},
+        {1.0, 3, 2.0},
+        {4.0, 1, 4.0},
+        {0.25, -1, 0.25},
+        {0.5, 1, 2.0 / 3},
+        {1.0, 0, 1.0},
+        // Between levels (a fitted zoom): the next level in that direction.
+        {0.8, 1, 0.9},
+        {0.8, -1, 0.75},
+        {0.913, 1, 1.0},
+        {0.913, -1, 0.9},
+        // Outside the levels: into them.
+        {9.0, -1, 3.0},
+        {0.1, 1, 1.0 / 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ZoomStep(c.zoom, c.steps), c.expected, 1e-9) << c.zoom << " by " << c.steps;
+}
+
+TEST(StudioZoom, FitIsTheWidthBesideTheMarginsNeverAboveActualSize) {
+    struct Case {
+        int width, page;
+        double expected;
+    };
+    const Case cases[] = {
+        {1164, 1200, 1100.0 / 1200}, {832, 768, 1.0}, {1264, 1200, 1.0}, {200, 1200, 0.25}, {0, 1200, 0.25},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(FitZoom(c.width, c.page, 32), c.expected, 1e-9) << c.width << " for " << c.page;
+}
+
 } // namespace
