@@ -259,6 +259,13 @@ key Delete
 expect "Ctrl+plus, a click at 100%" "lumivox1 40,40,1000,288
 lumivox3 40,616,1000,864"
 key ctrl+z
+# And Ctrl+minus back to 90%.
+key Escape ctrl+minus
+click 400 644 0.9
+key Delete
+expect "Ctrl+minus, a click at 90%" "lumivox1 40,40,1000,288
+lumivox2 40,328,1000,576"
+key ctrl+z
 saved "the end" >/dev/null
 xdotool windowclose "$win" 2>/dev/null || true
 echo "studio editing input: 1 passed, 0 failed"
