@@ -4,14 +4,15 @@
 #include <iterator>
 #include <numeric>
 
-namespace {
-RECT Shifted(RECT r, int dx, int dy) {
+RECT OffsetRect(RECT r, int dx, int dy) {
     r.left += dx;
     r.right += dx;
     r.top += dy;
     r.bottom += dy;
     return r;
 }
+
+namespace {
 
 // The lines of a box along one axis: its near edge, centre and far edge.
 struct Lines {
@@ -60,22 +61,22 @@ std::vector<RECT> AlignRects(const std::vector<RECT>& boxes, Alignment how) {
         const int w = r.right - r.left, h = r.bottom - r.top;
         switch (how) {
         case Alignment::Left:
-            out.push_back(Shifted(r, all.left - r.left, 0));
+            out.push_back(OffsetRect(r, all.left - r.left, 0));
             break;
         case Alignment::Right:
-            out.push_back(Shifted(r, all.right - r.right, 0));
+            out.push_back(OffsetRect(r, all.right - r.right, 0));
             break;
         case Alignment::Centre:
-            out.push_back(Shifted(r, all.left + (all.right - all.left - w) / 2 - r.left, 0));
+            out.push_back(OffsetRect(r, all.left + (all.right - all.left - w) / 2 - r.left, 0));
             break;
         case Alignment::Top:
-            out.push_back(Shifted(r, 0, all.top - r.top));
+            out.push_back(OffsetRect(r, 0, all.top - r.top));
             break;
         case Alignment::Bottom:
-            out.push_back(Shifted(r, 0, all.bottom - r.bottom));
+            out.push_back(OffsetRect(r, 0, all.bottom - r.bottom));
             break;
         case Alignment::Middle:
-            out.push_back(Shifted(r, 0, all.top + (all.bottom - all.top - h) / 2 - r.top));
+            out.push_back(OffsetRect(r, 0, all.top + (all.bottom - all.top - h) / 2 - r.top));
             break;
         }
     }
@@ -108,7 +109,7 @@ std::vector<RECT> DistributeRects(const std::vector<RECT>& boxes, Axis axis) {
             --extra;
         const RECT& r = boxes[order[i]];
         const int shift = int(at) - Along(r, x).lo;
-        out[order[i]] = x ? Shifted(r, shift, 0) : Shifted(r, 0, shift);
+        out[order[i]] = x ? OffsetRect(r, shift, 0) : OffsetRect(r, 0, shift);
         at += Along(r, x).hi - Along(r, x).lo;
     }
     return out;

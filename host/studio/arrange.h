@@ -6,6 +6,9 @@
 #include "platform/core/types.h"
 #include <vector>
 
+// The rectangle moved by dx, dy.
+RECT OffsetRect(RECT r, int dx, int dy);
+
 enum class Alignment { Left, Centre, Right, Top, Middle, Bottom };
 enum class Axis { Horizontal, Vertical };
 

@@ -18,14 +18,6 @@ const wxColour kWarn(0xB4, 0x53, 0x09);
 const wxColour kWarnBack(0xFE, 0xF3, 0xC7);
 const wxColour kGuide(0xEC, 0x48, 0x99);
 
-RECT Moved(RECT r, int dx, int dy) {
-    r.left += dx;
-    r.right += dx;
-    r.top += dy;
-    r.bottom += dy;
-    return r;
-}
-
 // Audio files from the file manager, dropped onto a player, become its tracks.
 class TrackDropTarget : public wxFileDropTarget {
   public:
@@ -473,7 +465,7 @@ void DesignCanvas::DragTo(wxPoint page, bool freely) {
     bool first = true;
     for (const auto& [id, b] : m_startBounds) {
         const RECT r =
-            m_drag == Drag::Move ? Moved(b, dx, dy) : RECT{b.left, b.top, b.right + dx, b.bottom + dy};
+            m_drag == Drag::Move ? OffsetRect(b, dx, dy) : RECT{b.left, b.top, b.right + dx, b.bottom + dy};
         if (first)
             box = r, first = false;
         box.left = std::min(box.left, r.left);
@@ -502,7 +494,7 @@ void DesignCanvas::DragTo(wxPoint page, bool freely) {
     }
     for (const auto& [id, b] : m_startBounds) {
         if (StudioPlayer* p = m_doc.Find(id))
-            m_doc.SetBounds(*p, m_drag == Drag::Move ? Moved(b, dx, dy)
+            m_doc.SetBounds(*p, m_drag == Drag::Move ? OffsetRect(b, dx, dy)
                                                      : RECT{b.left, b.top, b.right + dx, b.bottom + dy});
     }
     DocumentChanged();

@@ -200,19 +200,14 @@ void StudioDocument::PlacePlayers(const std::vector<std::string>& ids, const std
 void StudioDocument::MovePlayers(const std::vector<std::string>& ids, int dx, int dy,
                                  const std::string& what) {
     std::vector<std::string> found;
-    std::vector<RECT> bounds;
+    std::vector<RECT> bounds = BoundsOf(ids, found);
     // The group moves as one: it stops where its first box would leave the page.
-    for (const std::string& id : ids)
-        if (const StudioPlayer* p = Find(id)) {
-            dx = std::max(dx, -int(p->bounds.left));
-            dy = std::max(dy, -int(p->bounds.top));
-        }
-    for (const std::string& id : ids)
-        if (const StudioPlayer* p = Find(id)) {
-            found.push_back(id);
-            bounds.push_back(
-                RECT{p->bounds.left + dx, p->bounds.top + dy, p->bounds.right + dx, p->bounds.bottom + dy});
-        }
+    for (const RECT& r : bounds) {
+        dx = std::max(dx, -int(r.left));
+        dy = std::max(dy, -int(r.top));
+    }
+    for (RECT& r : bounds)
+        r = OffsetRect(r, dx, dy);
     PlacePlayers(found, bounds, what);
 }
 
@@ -236,14 +231,20 @@ const char* AlignmentName(Alignment how) {
 }
 } // namespace
 
-void StudioDocument::AlignPlayers(const std::vector<std::string>& ids, Alignment how) {
-    std::vector<std::string> found;
+std::vector<RECT> StudioDocument::BoundsOf(const std::vector<std::string>& ids,
+                                           std::vector<std::string>& found) {
     std::vector<RECT> boxes;
     for (const std::string& id : ids)
         if (const StudioPlayer* p = Find(id)) {
             found.push_back(id);
             boxes.push_back(p->bounds);
         }
+    return boxes;
+}
+
+void StudioDocument::AlignPlayers(const std::vector<std::string>& ids, Alignment how) {
+    std::vector<std::string> found;
+    const std::vector<RECT> boxes = BoundsOf(ids, found);
     if (found.size() < 2)
         return;
     PlacePlayers(found, AlignRects(boxes, how), AlignmentName(how));
@@ -251,12 +252,7 @@ void StudioDocument::AlignPlayers(const std::vector<std::string>& ids, Alignment
 
 void StudioDocument::DistributePlayers(const std::vector<std::string>& ids, Axis axis) {
     std::vector<std::string> found;
-    std::vector<RECT> boxes;
-    for (const std::string& id : ids)
-        if (const StudioPlayer* p = Find(id)) {
-            found.push_back(id);
-            boxes.push_back(p->bounds);
-        }
+    const std::vector<RECT> boxes = BoundsOf(ids, found);
     PlacePlayers(found, DistributeRects(boxes, axis),
                  axis == Axis::Horizontal ? "Distribute Horizontally" : "Distribute Vertically");
 }

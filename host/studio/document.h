@@ -178,6 +178,8 @@ class StudioDocument {
     ElementModule::Element ElementFrom(const std::string& id, const std::vector<BYTE>& record,
                                        const RECT& bounds);
     void Apply(const PlayerChange& c, const std::optional<PlayerState>& to);
+    // The bounds of the players of ids that exist, their identifiers added to found.
+    std::vector<RECT> BoundsOf(const std::vector<std::string>& ids, std::vector<std::string>& found);
     void ClearHistory();
 
     const ElementModule& m_module;
