@@ -70,7 +70,7 @@ DesignCanvas::DesignCanvas(wxWindow* parent, StudioDocument& doc)
         // Ctrl+wheel zooms, as in other design programs; the wheel alone scrolls.
         if (e.ControlDown() && e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL) {
             if (e.GetWheelRotation() != 0)
-                ZoomBy(e.GetWheelRotation() > 0 ? 1 : -1);
+                ZoomBy(e.GetWheelRotation() > 0 ? 1 : -1, e.GetPosition());
             return;
         }
         e.Skip();
@@ -120,6 +120,17 @@ void DesignCanvas::SetZoom(double zoom) {
 
 void DesignCanvas::ZoomBy(int steps) {
     SetZoom(ZoomStep(m_zoom, steps));
+}
+
+void DesignCanvas::ZoomBy(int steps, wxPoint around) {
+    const wxPoint page = ToPage(around);
+    SetZoom(ZoomStep(m_zoom, steps));
+    int unitX = 1, unitY = 1;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    const wxPoint at = PageOrigin() + wxPoint(int(page.x * m_zoom), int(page.y * m_zoom)) - around;
+    // Scroll takes whole units; a negative start is the page's own start.
+    Scroll(std::max(0, unitX > 0 ? at.x / unitX : 0), std::max(0, unitY > 0 ? at.y / unitY : 0));
+    Refresh();
 }
 
 void DesignCanvas::ZoomToFit() {

@@ -48,7 +48,10 @@ class DesignCanvas : public wxScrolledCanvas {
     bool ZoomFits() const { return m_fit; }
     void SetZoom(double zoom);
     void ZoomBy(int steps); // Ctrl+plus is 1, Ctrl+minus -1
-    void ZoomToFit();       // Ctrl+0
+    // Ctrl+wheel: the page point under the pointer (a client point) stays
+    // under it, as far as the scrolling can go.
+    void ZoomBy(int steps, wxPoint around);
+    void ZoomToFit(); // Ctrl+0
 
     // Mouse actions in page coordinates, shared by the mouse and by scripts.
     // extend (Shift) adds the player to the selection or takes it out; a

@@ -266,6 +266,23 @@ key Delete
 expect "Ctrl+minus, a click at 90%" "lumivox1 40,40,1000,288
 lumivox2 40,328,1000,576"
 key ctrl+z
+# Ctrl+wheel up zooms in around the pointer: after two steps (150%) the
+# point under it is still the third player, which without the scrolling
+# would have become the second's (page point 600,433).
+key ctrl+1
+measure
+p=$(at 900 650 1)
+xdotool mousemove --window "$win" $p keydown ctrl click 4
+sleep 0.2
+xdotool click 4 keyup ctrl
+sleep 0.3
+key Escape
+xdotool mousemove --window "$win" $p click 1
+sleep 0.2
+key Delete
+expect "Ctrl+wheel up twice over the third player, a click there" "lumivox1 40,40,1000,288
+lumivox2 40,328,1000,576"
+key ctrl+z
 saved "the end" >/dev/null
 xdotool windowclose "$win" 2>/dev/null || true
 echo "studio editing input: 1 passed, 0 failed"
