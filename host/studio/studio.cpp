@@ -664,9 +664,9 @@ void PrintHelp() {
     }
     std::printf(
         "\nA script holds one command a line (insert, drag, resize, nudge, properties with its\n"
-        "sheet steps, menu, breakpoint, save, save-as, open, publish, screenshot, wait, close);\n"
-        "see README.md. Recent projects are kept in $XDG_CONFIG_HOME/lumivox/recent-projects\n"
-        "(else ~/.config/lumivox/). The user manual is lumivox.pdf next to the module (Help > Manual).\n");
+        "sheet steps, menu, breakpoint, save, save-as, open, publish, screenshot, wait, close).\n"
+        "Recent projects are kept in $XDG_CONFIG_HOME/lumivox/recent-projects (else\n"
+        "~/.config/lumivox/). The user manual is lumivox.pdf next to the module (Help > Manual).\n");
 }
 } // namespace
 
