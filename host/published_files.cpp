@@ -158,7 +158,8 @@ void PublishedFiles::Expect(IBrixelElement& element, const std::string& dir, con
         if (!AttributeAfter(html, "data-src", at, src) || !AttributeAfter(html, "data-cover", at, cover))
             break;
         const std::pair<std::string, std::string> linked[] = {
-            {Narrow(element.GetAssetFileName(i)), src}, {Narrow(element.GetAssetFileName(n + i)), cover}};
+            {NarrowPath(element.GetAssetFileName(i)), src},
+            {NarrowPath(element.GetAssetFileName(n + i)), cover}};
         for (const auto& [source, written] : linked) {
             if (source.empty() || IsWebAddress(source))
                 continue;

@@ -102,7 +102,7 @@ bool IsPlainFileName(const CString& name) {
 
 bool IsSameFile(const char16_t* a, const char16_t* b) {
     std::error_code ec;
-    const bool same = std::filesystem::equivalent(CString(a).ToUtf8(), CString(b).ToUtf8(), ec);
+    const bool same = std::filesystem::equivalent(CString(a).ToFileName(), CString(b).ToFileName(), ec);
     return !ec && same;
 }
 

@@ -52,7 +52,8 @@ struct PublishedAsset {
     // and eight hex digits of a hash of its path before the extension, so the
     // same path always gets the same name. A name that publishing writes
     // itself (the runtime files in their folders, index.html in the root) is
-    // never kept: the file gets the suffix.
+    // never kept: the file gets the suffix. A byte of a local name that is not
+    // UTF-8 is published as U+FFFD, so that the page's address names the copy.
     CString name;
 };
 // Every asset of the element, each field read and classified once: the markup

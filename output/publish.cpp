@@ -98,7 +98,11 @@ std::vector<PublishedAsset> PublishedAssets(CBrixelExtension& o) {
     };
     for (const auto& [asset, path] : local) {
         const CString folder = o.GetPublishSubFolder(path) + u'/';
-        const CString own = FileNameOf(path);
+        // A site is served and linked as UTF-8: a byte of the local name that is
+        // not UTF-8 is published as U+FFFD, and a name that then meets another
+        // one gets the hash of its own path.
+        const CString local = FileNameOf(path);
+        const CString own = local.HasUndecodedBytes() ? CString::FromUtf8(local.ToUtf8()) : local;
         CString name = own;
         for (unsigned salt = 0;; ++salt) {
             if (!ownFile(folder, name)) {
