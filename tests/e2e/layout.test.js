@@ -7,6 +7,7 @@ const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { TRACKS, publishSite, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
+const { settled, frames } = require('./look');
 
 const VIEWPORTS = [[1280, 800], [1024, 768], [901, 800], [900, 800], [700, 800], [700, 600], [561, 800], [520, 800],
   [390, 844], [390, 667], [360, 640]];
@@ -103,12 +104,12 @@ function layoutSuite(engine) {
             // A phone's folded dock keeps the toggle behind "More controls"; open it at desktop width.
             await page.setViewportSize({ width: 1280, height: 800 });
             await page.click('#lumivox1 .lvx-playlist-toggle');
-            await page.waitForTimeout(600); // the drawer's opening transition
+            await settled(page); // the drawer's opening transition
           }
           for (const [width, height] of VIEWPORTS) {
             await page.setViewportSize({ width, height });
             // The player measures the room above its dock when the window changes: one frame.
-            await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+            await frames(page);
             for (const f of await page.evaluate(layoutFaults)) found.push(width + 'x' + height + (drawer ? ' drawer' : '') + ': ' + f);
           }
         }
@@ -150,7 +151,7 @@ function layoutSuite(engine) {
       let checked = 0;
       for (const [width, height] of VIEWPORTS) {
         await page.setViewportSize({ width, height });
-        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        await frames(page);
         const [list, full, card] = await page.evaluate(() => {
           const grid = document.querySelector('#lumivox1 .lvx-track-grid');
           return [grid.clientHeight, parseFloat(getComputedStyle(grid).maxHeight),

@@ -93,6 +93,7 @@ for (const { name, launch } of browsers()) {
       await titleIs(page, 'Blue Pulse');
       // The failure of the load arrives while offline: the player waits on the track instead of moving on.
       await waitFor(page, (sel) => /connection is lost/.test(document.querySelector(sel + ' .lvx-notice').textContent), P);
+      // Nothing is to happen while offline: only a fixed wait shows that the player does not skip.
       await page.evaluate(() => new Promise((done) => setTimeout(done, 2000)));
       assert.equal(await page.$eval(P + ' .lvx-title', (t) => t.textContent), 'Blue Pulse', 'no skipping while offline');
       server.state.audio = 'ok';

@@ -11,6 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const net = require('node:net');
 const { serve, browsers, skipMissingBrowsers, wav } = require('./site');
+const { until } = require('./look');
 
 const PAGE = `<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>interface</title><link rel="icon" href="data:,">
@@ -230,7 +231,13 @@ for (const engine of browsers()) {
         await fetch(nowhere).catch(() => {});
       }, closed);
       await page.waitForFunction(() => true);
-      await new Promise((r) => setTimeout(r, 300));
+      // The events come over the browser's connection after the page is done: wait for each one the
+      // checks below look at.
+      const responded = (url) => seen.response.some((r) => r.url() === url);
+      await until(() => ['careful', 'wrong'].every((t) => seen.console.some(([, text]) => text === t)) &&
+        seen.pageerror.length > 0 && seen.console.some(([type, , url]) => type === 'error' && url === closed) &&
+        responded(server.url + 'here.txt') && responded(server.url + 'missing.txt') && seen.requestfailed.length > 0,
+      'the page\'s console messages, error, responses and failed request');
       for (const [name, fn] of Object.entries(handlers)) page.off(name, fn);
 
       // Browsers also log failed loads to the console; only the page's own messages are compared.

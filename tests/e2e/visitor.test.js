@@ -314,6 +314,7 @@ for (const { name, launch } of browsers()) {
       await page.click(P + ' .lvx-next');
       await page.waitForFunction((sel) => (document.querySelector(sel + ' .lvx-notice') || {}).textContent === 'No track could be played.', P);
       const title = await page.$eval(P + ' .lvx-title', (t) => t.textContent);
+      // Nothing is to happen after the stop: only a fixed wait shows that no load goes round again.
       await page.evaluate(() => new Promise((done) => setTimeout(done, 800)));
       assert.equal(await page.$eval(P + ' .lvx-title', (t) => t.textContent), title, 'nothing loops after the stop');
       assert.equal(await page.$eval(P + ' .lvx-play', (b) => b.getAttribute('aria-label')), 'Play');

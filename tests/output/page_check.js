@@ -131,7 +131,9 @@ async function check(playwright, chromium, work) {
       if (res.status() >= 400 && !isExternal(res.url())) errors.push('HTTP ' + res.status() + ': ' + res.url());
     });
     await page.goto(base + 'index.html', { waitUntil: 'load' });
-    await page.waitForTimeout(500);
+    // The runtime has built both players' grids: the report below reads them.
+    await page.waitForFunction(() => document.querySelectorAll('.lumivox .lvx-shell .lvx-track-grid > *').length === 6,
+      undefined, { timeout: 8000, polling: 50 }).catch(() => {}); // a grid that never fills is reported below by name
     // Hover and click through the parts a hostile attribute would have hooked.
     await page.hover('#lumivox1 .lvx-shell', { force: true }).catch(() => {});
 
