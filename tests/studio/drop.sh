@@ -104,7 +104,8 @@ xdotool mousemove 1400 880 mousedown 1
 for _ in $(seq 100); do grep -qx 'drag source: dragging' "$work/source.log" && break; sleep 0.1; done
 grep -qx 'drag source: dragging' "$work/source.log" || fail "the press in the source started no drag"
 # Paced, not waited on: each motion is a step of the drag protocol between two other programs,
-# with nothing the script can read in between, and a toolkit drops motions that come at once.
+# with nothing the script can read in between, and a toolkit drops motions that come at once; the
+# last position must have its answer from the studio before the release.
 for at in "1300 700" "1000 500" "700 350" "560 300" "552 290"; do sleep 0.2; xdotool mousemove $at; done
 sleep 0.5
 xdotool mouseup 1
