@@ -7,10 +7,9 @@
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const net = require('node:net');
-const { serve, browsers, skipMissingBrowsers, wav } = require('./site');
+const { openSite, browsers, skipMissingBrowsers, wav } = require('./site');
 const { until } = require('./look');
 
 const PAGE = `<!DOCTYPE html>
@@ -55,13 +54,21 @@ function closedAddress() {
 skipMissingBrowsers('page interface');
 for (const engine of browsers()) {
   describe('page interface in ' + engine.name, () => {
-    let dir;
     let server;
     let browser;
+    let close;
     let page;
 
     before(async () => {
-      dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-interface-'));
+      ({ server, browser, close } = await openSite(engine, { build: writePages }));
+      page = await browser.newPage({ viewport: { width: 640, height: 480 } });
+    });
+
+    after(async () => {
+      if (close) await close();
+    });
+
+    function writePages(dir) {
       fs.writeFileSync(path.join(dir, 'index.html'), PAGE);
       fs.writeFileSync(path.join(dir, 'here.txt'), 'here');
       fs.writeFileSync(path.join(dir, 'tone.wav'), wav(3, 440));
@@ -72,16 +79,7 @@ for (const engine of browsers()) {
         'a.addEventListener("ended", () => { window.took = performance.now() - window.started; });' +
         'a.play().then(() => played.push("played"), (e) => played.push(e.name));</script>');
       fs.writeFileSync(path.join(dir, 'speak.js'), "function speak() { console.warn('careful'); console.error('wrong'); }\n");
-      server = await serve(dir);
-      browser = await engine.launch();
-      page = await browser.newPage({ viewport: { width: 640, height: 480 } });
-    });
-
-    after(async () => {
-      if (browser) await browser.close();
-      if (server) await server.stop();
-      if (dir) fs.rmSync(dir, { recursive: true, force: true });
-    });
+    }
 
     test('goto answers with the response; evaluate takes one argument and returns plain values', async () => {
       const res = await page.goto(server.url);
