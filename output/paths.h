@@ -46,6 +46,10 @@ CString UrlPathEncoded(const CString& path);
 struct PublishedAsset {
     enum class Kind { Local, Web, Unpublishable };
     Kind kind = Kind::Local;
+    // The publish folder of a local file's extension, below the publish root
+    // (empty: the root itself). The copy goes there and the address points
+    // there, so both read it from here.
+    CString folder;
     // The name a local file is published under, empty for web addresses and
     // empty fields. A file keeps its own name unless an earlier asset from
     // another path already takes that name in the same folder: then it gets "-"
@@ -55,6 +59,9 @@ struct PublishedAsset {
     // never kept: the file gets the suffix. A byte of a local name that is not
     // UTF-8 is published as U+FFFD, so that the page's address names the copy.
     CString name;
+    // Where a local file lands below the publish root: "folder/name", or the
+    // name alone in the root.
+    CString RelativePath() const { return folder.IsEmpty() ? name : folder + u'/' + name; }
 };
 // Every asset of the element, each field read and classified once: the markup
 // and the copies both use it, and a long list would otherwise ask each address

@@ -57,6 +57,9 @@ class SourceFrame : public wxFrame {
         panel->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
             UriList data(m_uris);
             wxDropSource source(data, this);
+            // The test carries the pointer on once it knows the drag has begun.
+            std::printf("drag source: dragging\n");
+            std::fflush(stdout);
             const wxDragResult r = source.DoDragDrop(wxDrag_CopyOnly);
             std::printf("drag source: %s\n", r == wxDragCopy ? "dropped" : "not dropped");
             std::fflush(stdout);

@@ -41,7 +41,6 @@ menu Edit > Undo
 save $work/undone.lvxp
 menu Edit > Redo
 properties lumivox1
-wait 300
 screenshot $shots/studio-tracks-from-tags.png
 sheet cancel
 quit
@@ -88,21 +87,28 @@ after=$("$host" --module "$module" html --raw --project "$work/site.lvxp" --play
 # its first player's middle near (550, 290).
 cat > "$work/real.txt" <<SCRIPT
 open $work/site.lvxp
-wait 12000
+until 30000 expect-tracks lumivox1 4
 save $work/dragged.lvxp
 quit
 SCRIPT
 "$studio" --module "$module" --script "$work/real.txt" > "$work/real.log" 2>&1 &
 studio_pid=$!
 # The title holds an em dash, which xdotool's name match does not read: the window by its class.
-xdotool search --sync --onlyvisible --class lumivox-studio >/dev/null
+win=$(timeout 30 xdotool search --sync --onlyvisible --class lumivox-studio | head -1)
+# The drop needs the project open: the studio names it in its title then.
+for _ in $(seq 100); do case "$(xdotool getwindowname "$win")" in site.lvxp*) break ;; esac; sleep 0.1; done
+case "$(xdotool getwindowname "$win")" in site.lvxp*) ;; *) fail "the studio did not open site.lvxp" ;; esac
 # A file manager offers a name that is not UTF-8 by its bytes, as this one does.
 odd="$work/late"$'\xff'"train.mp3"
 cp "$work/late-train.mp3" "$odd"
 "$source" "$work/harbour.m4a" "$odd" > "$work/source.log" 2>&1 &
-xdotool search --sync --name "lumivox drag source" >/dev/null
-sleep 1
+timeout 30 xdotool search --sync --onlyvisible --name "lumivox drag source" >/dev/null
 xdotool mousemove 1400 880 mousedown 1
+for _ in $(seq 100); do grep -qx 'drag source: dragging' "$work/source.log" && break; sleep 0.1; done
+grep -qx 'drag source: dragging' "$work/source.log" || fail "the press in the source started no drag"
+# Paced, not waited on: each motion is a step of the drag protocol between two other programs,
+# with nothing the script can read in between, and a toolkit drops motions that come at once; the
+# last position must have its answer from the studio before the release.
 for at in "1300 700" "1000 500" "700 350" "560 300" "552 290"; do sleep 0.2; xdotool mousemove $at; done
 sleep 0.5
 xdotool mouseup 1
