@@ -1422,7 +1422,7 @@
 
   /**
    * Keeps the visitor's place in this player for their return: the track's address, the time,
-   * volume, mute, shuffle and repeat, in this browser only. Nothing before they played something.
+   * their own level (not the volume that the track's gain lowered), mute, shuffle and repeat, in this browser only. Nothing before they played something.
    */
   Lumivox.prototype.keep = function () {
     var a = this.audio;
@@ -1430,7 +1430,7 @@
     if (!this.played || !site || !site.resume || !el) return;
     try {
       window.localStorage.setItem(storeKey(this), JSON.stringify([el.getAttribute('data-src'),
-        Math.round(a.currentTime * 10) / 10, a.volume, a.muted, this.shuffle, this.repeat]));
+        Math.round(a.currentTime * 10) / 10, this.level(), a.muted, this.shuffle, this.repeat]));
     } catch (e) { /* no storage for this page */ }
   };
 
@@ -1446,7 +1446,9 @@
       if (m) window.history.replaceState(window.history.state, '', location.href.split('#')[0]);
       var place = m ? [decodeURIComponent(m[1]), +m[2]] : saved;
       if (saved) {
-        a.volume = saved[2];
+        // At the gain of the track loaded now, which loadTrack trades for the kept track's. A level
+        // out of range throws, and a place that this runtime did not write is left alone.
+        a.volume = saved[2] * this.scale;
         a.muted = saved[3];
         this.shuffle = saved[4];
         this.repeat = saved[5];
