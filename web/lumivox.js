@@ -34,6 +34,14 @@
   var MEDIA_ACTIONS = ['play', 'pause', 'previoustrack', 'nexttrack', 'seekto'];
   var FALLBACK_COVER = 'data:image/svg+xml,%3Csvg xmlns="' + SVG + '"/%3E';
 
+  /** Gives the system media controls the player's handlers, or takes them back (none given). */
+  function setActions(session, handlers) {
+    MEDIA_ACTIONS.forEach((name, k) => {
+      // Browsers throw for actions they do not know instead of ignoring them.
+      try { session.setActionHandler(name, handlers[k] || null); } catch (e) { /* unsupported */ }
+    });
+  }
+
   /** Minutes and zero-padded seconds, no hours: 3725 gives "62:05". */
   function formatTime(seconds) {
     if (!isFinite(seconds)) return '0:00';
@@ -48,7 +56,7 @@
     var max = Number(input.getAttribute('max') || 100);
     var value = Number(input.value || 0);
     var percent = (max === min ? 0 : (value - min) / (max - min) * 100) + '%';
-    if (input.lvxFill !== percent) input.style.setProperty('--range-progress', input.lvxFill = percent);
+    if (input._lvxFill !== percent) input.style.setProperty('--range-progress', input._lvxFill = percent);
   }
 
   function hasDuration(audio) {
@@ -62,7 +70,7 @@
 
   function setPressed(el, pressed) {
     toggleClass(el, 'active', pressed);
-    setAttr(el, 'aria-pressed', pressed ? 'true' : 'false');
+    setAttr(el, 'aria-pressed', '' + pressed);
   }
 
   /** Where a key sends the playback time on the progress slider; null for a key it leaves alone. */
@@ -154,6 +162,14 @@
     return body;
   }
 
+  /** A button of the script's own, with its accessible name. */
+  function makeButton(className, label) {
+    var button = make('button', className);
+    button.type = 'button';
+    setAttr(button, 'aria-label', label);
+    return button;
+  }
+
   function make(tag, className, text) {
     var el = document.createElement(tag);
     if (className) el.className = className;
@@ -163,8 +179,7 @@
 
   /** A playlist card without its track: the cover, the three texts and the six-bar wave. */
   function cardTemplate() {
-    var card = make('button', 'lvx-track-card');
-    card.type = 'button';
+    var card = makeButton('lvx-track-card');
     card.appendChild(make('img'));
     var info = card.appendChild(make('span', 'lvx-track-info'));
     info.appendChild(make('span', 'lvx-track-title'));
@@ -183,7 +198,7 @@
    */
   function trackCard(player, index) {
     var track = player.getTrack(index);
-    var entry = player.cards[index] && player.cards[index].lvxCard;
+    var entry = player.cards[index] && player.cards[index]._lvxCard;
     if (!entry) {
       var card = (player._cardTemplate || (player._cardTemplate = cardTemplate())).cloneNode(true);
       var img = card.firstChild;
@@ -193,11 +208,11 @@
       // The browser skips the closed drawer, where a lazy cover would wait for the opening: the
       // first cards, the ones the stylesheet always renders, load theirs with the page.
       if (index >= 40) img.setAttribute('loading', 'lazy');
-      entry = card.lvxCard = {
+      entry = card._lvxCard = {
         _card: card, _img: img, _title: texts[0], _artist: texts[1], _tag: texts[2], _cover: track.cover
       };
       // One click listener on the grid serves every card (listenToGrid), found by this index.
-      card.lvxIndex = index;
+      card._lvxIndex = index;
     }
     if (entry._cover !== track.cover) entry._img.src = entry._cover = track.cover;
     if (entry._titleText !== track.title) entry._title.textContent = entry._titleText = track.title;
@@ -223,14 +238,14 @@
   function placeChildren(parent, nodes, stamp) {
     var i;
     var child;
-    for (i = 0; i < nodes.length; i++) nodes[i].lvxStamp = stamp;
+    for (i = 0; i < nodes.length; i++) nodes[i]._lvxStamp = stamp;
     var kept = 0;
     for (child = parent.firstChild; child; child = child.nextSibling) {
-      if (child.lvxStamp === stamp) kept++;
+      if (child._lvxStamp === stamp) kept++;
     }
     var focused = document.activeElement;
     // Taking out the focused node would drop the focus, so it stays where it is.
-    if (parent.childNodes.length - kept >= kept && !(focused && focused.parentNode === parent && focused.lvxStamp === stamp)) {
+    if (parent.childNodes.length - kept >= kept && !(focused && focused.parentNode === parent && focused._lvxStamp === stamp)) {
       // Emptying the parent at once is cheaper than taking most of its nodes out one by one.
       parent.textContent = '';
       var fragment = document.createDocumentFragment();
@@ -240,7 +255,7 @@
     }
     for (child = parent.firstChild; child;) {
       var next = child.nextSibling;
-      if (child.lvxStamp !== stamp) parent.removeChild(child);
+      if (child._lvxStamp !== stamp) parent.removeChild(child);
       child = next;
     }
     // What is left are nodes of this render; each missing one goes in before the first node
@@ -382,16 +397,10 @@
     this._notice = make('div', 'lvx-notice');
     this._notice.setAttribute('aria-live', 'polite');
     if (this._dock) this._dock.appendChild(this._notice);
-    this._moreBtn = make('button', 'lvx-icon-btn lvx-more');
-    this._moreBtn.type = 'button';
-    this._moreBtn.setAttribute('aria-label', 'More controls');
-    this._moreBtn.setAttribute('aria-expanded', 'false');
+    this._moreBtn = makeButton('lvx-icon-btn lvx-more', 'More controls');
+    this._shareBtn = makeButton('lvx-icon-btn lvx-share', 'Copy link to this moment');
     var row = find('.lvx-control-row');
-    this._shareBtn = make('button', 'lvx-icon-btn lvx-share');
-    this._shareBtn.type = 'button';
-    this._shareBtn.setAttribute('aria-label', 'Copy link to this moment');
-    if (row) row.appendChild(this._shareBtn);
-    if (row) row.appendChild(this._moreBtn);
+    if (row) row.append(this._shareBtn, this._moreBtn);
     var icons = [[this.shuffleBtn, 'shuffle'], [this.prevBtn, 'prev'], [this.playBtn, 'play'], [this.nextBtn, 'next'],
       [this.repeatBtn, 'repeat'], [this.muteBtn, 'volume'], [this._moreBtn, 'more'], [this._shareBtn, 'share']];
     for (var k = 0; k < icons.length; k++) setIcon(icons[k][0], icons[k][1]);
@@ -454,19 +463,16 @@
       var session = navigator.mediaSession;
       session.metadata = null;
       session.playbackState = 'none';
-      for (var k = 0; k < MEDIA_ACTIONS.length; k++) {
-        try { session.setActionHandler(MEDIA_ACTIONS[k], null); } catch (e) { /* unsupported */ }
-      }
+      setActions(session, []);
     }
-    var made = [this._notice, this._moreBtn, this._shareBtn];
-    for (var i = 0; i < made.length; i++) if (made[i] && made[i].parentNode) made[i].parentNode.removeChild(made[i]);
+    [this._notice, this._moreBtn, this._shareBtn].forEach((el) => el.remove());
     if (this.shell) {
       this.shell.style.marginBottom = '';
       this.shell.style.removeProperty('--lvx-above');
     }
     if (players.length) return layoutDocks();
     window.removeEventListener('resize', layoutDocks);
-    if (room && room.parentNode) room.parentNode.removeChild(room);
+    if (room) room.remove();
   };
 
   /** The track of a data button, with defaults for missing attributes; null past the list. */
@@ -598,7 +604,7 @@
     for (var i = first * this._columns; i < to; i++) {
       var card = kept[shown[i]] = trackCard(this, shown[i]);
       // A screen reader meets only the rows in the page: each card of a long list says where it stands.
-      var entry = card.lvxCard;
+      var entry = card._lvxCard;
       setAttr(card, 'aria-label', win ? entry._titleText + ', ' + entry._artistText + ', ' + entry._tagText + ', ' +
         (i + 1) + ' of ' + shown.length : null);
       nodes.push(card);
@@ -629,8 +635,8 @@
   Lumivox.prototype._measure = function () {
     var grid = this.trackGrid;
     var card = grid.firstChild;
-    if (card && card.lvxIndex == null) card = card.nextSibling;
-    if (!card || card.lvxIndex == null || !card.offsetHeight) return false;
+    if (card && card._lvxIndex == null) card = card.nextSibling;
+    if (!card || card._lvxIndex == null || !card.offsetHeight) return false;
     var style = window.getComputedStyle(grid);
     this._gap = parseFloat(style.rowGap) || 0;
     var pitch = card.offsetHeight + this._gap;
@@ -682,7 +688,7 @@
     this._gridEvents = true;
     this._listen(grid, 'click', (e) => {
       for (var el = e.target; el && el !== grid; el = el.parentNode) {
-        if (el.lvxIndex != null && el.parentNode === grid) return this._pick(el.lvxIndex);
+        if (el._lvxIndex != null && el.parentNode === grid) return this._pick(el._lvxIndex);
       }
     });
     // The glass behind the drawer is blurred anew for every frame in which the list moves;
@@ -699,8 +705,8 @@
     // does; the browser's own scrolling would take a long list's focused card out of the page.
     var PAGE_KEYS = { PageDown: 1, PageUp: -1, End: 1e9, Home: -1e9 };
     this._listen(grid, 'keydown', (e) => {
-      if (e.key in PAGE_KEYS && e.target.lvxIndex != null && e.target.parentNode === grid) {
-        var from = this.shown.indexOf(e.target.lvxIndex);
+      if (e.key in PAGE_KEYS && e.target._lvxIndex != null && e.target.parentNode === grid) {
+        var from = this.shown.indexOf(e.target._lvxIndex);
         var height = this._pitch || e.target.offsetHeight || 1;
         var step = Math.max(1, Math.floor(grid.clientHeight / height)) * this._columns;
         var card = this._showCard(Math.min(Math.max(from + PAGE_KEYS[e.key] * step, 0), this.shown.length - 1));
@@ -710,8 +716,8 @@
       }
       if (e.key !== 'Tab' || !this._windowed || e.target.parentNode !== grid) return;
       var beside = e.shiftKey ? e.target.previousSibling : e.target.nextSibling;
-      if (e.target.lvxIndex == null || (beside && beside.lvxIndex != null)) return;
-      var at = this.shown.indexOf(e.target.lvxIndex);
+      if (e.target._lvxIndex == null || (beside && beside._lvxIndex != null)) return;
+      var at = this.shown.indexOf(e.target._lvxIndex);
       var to = at + (e.shiftKey ? -1 : 1);
       if (at < 0 || to < 0 || to >= this.shown.length) return;
       grid.scrollTop = Math.floor(to / this._columns) * this._pitch - (e.shiftKey ? 0 : grid.clientHeight - this._pitch);
@@ -986,8 +992,8 @@
       this.audio.loop = this.repeat;
     }
     toggleClass(this.playlistBtn, 'active', open);
-    setAttr(this.playlistBtn, 'aria-expanded', open ? 'true' : 'false');
-    setAttr(this._moreBtn, 'aria-expanded', this._expanded ? 'true' : 'false');
+    setAttr(this.playlistBtn, 'aria-expanded', '' + open);
+    setAttr(this._moreBtn, 'aria-expanded', '' + this._expanded);
     // A closed drawer takes no focus and is hidden from assistive technology.
     setAttr(this._drawer, 'inert', open ? null : '');
     // The disc is all that mini mode shows, so it is the control that leaves it.
@@ -1113,10 +1119,7 @@
         }
       }
     ];
-    for (var k = 0; k < MEDIA_ACTIONS.length; k++) {
-      // Browsers throw for actions they do not know instead of ignoring them.
-      try { session.setActionHandler(MEDIA_ACTIONS[k], actions[k]); } catch (e) { /* unsupported */ }
-    }
+    setActions(session, actions);
   };
 
   /**
@@ -1381,12 +1384,12 @@
       var root = players[i].root;
       var there = root.id && next.querySelector('[id="' + root.id + '"]');
       if (!there) players[i].destroy();
-      else if (there.parentNode === next) keep.push(there.lvxKeep = root);
+      else if (there.parentNode === next) keep.push(there._lvxKeep = root);
       else there.parentNode.replaceChild(root, there);
     }
     document.title = doc.title;
     var styles = document.head.querySelectorAll('style');
-    for (i = 0; i < styles.length; i++) styles[i].parentNode.removeChild(styles[i]);
+    for (i = 0; i < styles.length; i++) styles[i].remove();
     styles = doc.head.querySelectorAll('style');
     for (i = 0; i < styles.length; i++) document.head.appendChild(document.importNode(styles[i], true));
     for (i = body.childNodes.length - 1; i >= 0; i--) {
@@ -1395,7 +1398,7 @@
     var at = body.firstChild;
     while (next.firstChild) {
       var node = next.firstChild;
-      var kept = node.lvxKeep;
+      var kept = node._lvxKeep;
       if (!kept) body.insertBefore(node, at);
       else if (next.removeChild(node) && kept === at) at = at.nextSibling;
       else body.insertBefore(kept, at);
