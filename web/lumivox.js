@@ -29,6 +29,13 @@
     more: 'M5 12h.01M12 12h.01M19 12h.01',
     share: 'M10 14a5 5 0 0 0 7 0l3-3a5 5 0 0 0-7-7l-1 1M14 10a5 5 0 0 0-7 0l-3 3a5 5 0 0 0 7 7l1-1'
   };
+  // The player's elements: each field and the class that its element has under the root.
+  var PARTS = {
+    shell: 'shell', glow: 'ambient-glow', cover: 'cover', artStage: 'art-stage', title: 'title', artist: 'artist',
+    playBtn: 'play', prevBtn: 'prev', nextBtn: 'next', repeatBtn: 'repeat', shuffleBtn: 'shuffle', muteBtn: 'mute',
+    playlistBtn: 'playlist-toggle', miniBtn: 'mini-toggle', progress: 'progress', volume: 'volume', current: 'current',
+    duration: 'duration', trackGrid: 'track-grid', search: 'search', category: 'category'
+  };
   // A cover that cannot load shows nothing (the disc or the card behind it) instead of the browser's
   // broken-image sign.
   var MEDIA_ACTIONS = ['play', 'pause', 'previoustrack', 'nexttrack', 'seekto'];
@@ -343,30 +350,10 @@
       // browser would redo that blur whenever anything in the dock or the drawer changes.
       var glass = window.getComputedStyle ? window.getComputedStyle(root).getPropertyValue('--lvx-glass') : '';
       if (/^\s*(rgba\(([^,]+,){3}\s*1(\.0*)?\s*\)|#[0-9a-f]{6})\s*$/i.test(glass)) root.classList.add('is-opaque');
-      this.shell = find('.lvx-shell');
+      for (var part in PARTS) this[part] = find('.lvx-' + PARTS[part]);
       this._drawer = find('.lvx-drawer');
       this._dock = find('.lvx-dock');
-      this.glow = find('.lvx-ambient-glow');
       this.audio = find('audio');
-      this.cover = find('.lvx-cover');
-      this.artStage = find('.lvx-art-stage');
-      this.title = find('.lvx-title');
-      this.artist = find('.lvx-artist');
-      this.playBtn = find('.lvx-play');
-      this.prevBtn = find('.lvx-prev');
-      this.nextBtn = find('.lvx-next');
-      this.repeatBtn = find('.lvx-repeat');
-      this.shuffleBtn = find('.lvx-shuffle');
-      this.muteBtn = find('.lvx-mute');
-      this.playlistBtn = find('.lvx-playlist-toggle');
-      this.miniBtn = find('.lvx-mini-toggle');
-      this.progress = find('.lvx-progress');
-      this.volume = find('.lvx-volume');
-      this.current = find('.lvx-current');
-      this.duration = find('.lvx-duration');
-      this.trackGrid = find('.lvx-track-grid');
-      this.search = find('.lvx-search');
-      this.category = find('.lvx-category');
       // The list itself rather than an array of its elements: the browser then keeps no script
       // object per track that nobody uses.
       this.tracks = root.querySelectorAll('.lvx-track');
@@ -479,16 +466,16 @@
     getTrack(index) {
       var el = this.tracks[index];
       if (!el) return null;
-      var get = (name, fallback) => el.getAttribute(name) || fallback;
+      var get = (name, fallback) => el.getAttribute('data-' + name) || fallback || '';
       return {
-        src: get('data-src', ''),
-        title: get('data-title', 'Track'),
-        artist: get('data-artist', 'Artist'),
-        cover: get('data-cover', ''),
-        category: get('data-category', get('data-genre', 'Audio')),
-        glow: get('data-glow', ''),
-        duration: get('data-duration', ''),
-        gain: parseFloat(get('data-gain', '0')) || 0
+        src: get('src'),
+        title: get('title', 'Track'),
+        artist: get('artist', 'Artist'),
+        cover: get('cover'),
+        category: get('category', get('genre', 'Audio')),
+        glow: get('glow'),
+        duration: get('duration'),
+        gain: parseFloat(get('gain')) || 0
       };
     }
 
@@ -832,17 +819,18 @@
 
     /** Marks the failed track and moves on to the next one, or stops after a round of failures. */
     _markFailed(index, track, resume) {
+      var gone = track.title + ' is unavailable.';
       this._stall = null;
       this.broken[index] = true;
       this._refreshCard(index);
       if (++this._failures === 1) this._skipped = [];
       if (resume && this._failures < this.tracks.length) {
-        this._skipped.push(track.title + ' is unavailable. Skipping to the next track.');
+        this._skipped.push(gone + ' Skipping to the next track.');
         this.wantPlay = true;
         this.nextTrack();
       } else {
         if (resume) this._skipped = [];
-        this._say(resume ? 'No track could be played.' : track.title + ' is unavailable.', true);
+        this._say(resume ? 'No track could be played.' : gone, true);
         this.pauseAudio();
       }
     }
