@@ -8,7 +8,7 @@
   // Every player of the page, in page order: one plays at a time and their docks stack.
   var players = [];
   var room = null;
-  // A playlist longer than this shows only the rows in and near its view (drawCards); a shorter
+  // A playlist longer than this shows only the rows in and near its view (_drawCards); a shorter
   // one keeps all its cards in the page. OVERSCAN rows above and below the view keep a fast wheel
   // from showing empty space.
   var WINDOW_FROM = 200;
@@ -218,7 +218,7 @@
       entry = card._lvxCard = {
         _card: card, _img: img, _title: texts[0], _artist: texts[1], _tag: texts[2], _cover: track.cover
       };
-      // One click listener on the grid serves every card (listenToGrid), found by this index.
+      // One click listener on the grid serves every card (_listenToGrid), found by this index.
       card._lvxIndex = index;
     }
     if (entry._cover !== track.cover) entry._img.src = entry._cover = track.cover;
@@ -288,7 +288,7 @@
   class Player {
     /** Builds the player inside the first element that matches the selector. */
     constructor(selector) {
-      // What the player means to be, kept here and written to the page by show(), never read back
+      // What the player means to be, kept here and written to the page by _show(), never read back
       // from its classes. wantPlay: playback was asked for (by the visitor, the system's media
       // controls or a script), so the end of a track goes on to the next one.
       this.wantPlay = false;
@@ -313,16 +313,16 @@
       this._failures = 0;
       // The messages of the failures in a row, said before the track that now plays.
       this._skipped = [];
-      // A track that lost the network: whether it was playing and where ({ resume, time }).
+      // A track that lost the network: whether it was playing and where ({ _resume, _time }).
       this._stall = null;
       this._retries = 0;
       this._retryTimer = null;
       this._renders = 0;
-      // A long list's rows (drawCards): measured from its first card once it shows.
+      // A long list's rows (_drawCards): measured from its first card once it shows.
       this._columns = 1;
       this._pitch = 0;
       this._gap = 0;
-      // What the grid shows: the filters' texts (filterData), the shown track indexes and their key,
+      // What the grid shows: the filters' texts (_filterData), the shown track indexes and their key,
       // whether only some rows are drawn, and the two spaces that stand for the others.
       this._texts = null;
       this._genres = null;
@@ -338,7 +338,7 @@
       this._noticeTimer = null;
       this._stillTimer = null;
       this._announce = false;
-      // The visitor has played something, so that there is a place worth keeping (keep).
+      // The visitor has played something, so that there is a place worth keeping (_keep).
       this._played = false;
       this._shareBtn = null;
       this.root = findRoot(selector);
@@ -357,7 +357,7 @@
       // The list itself rather than an array of its elements: the browser then keeps no script
       // object per track that nobody uses.
       this.tracks = root.querySelectorAll('.lvx-track');
-      // Edits of the data buttons reach the filters (filterData), taken when they are next used.
+      // Edits of the data buttons reach the filters (_filterData), taken when they are next used.
       if (window.MutationObserver && this.tracks.length) {
         this._watcher = this._observe(new window.MutationObserver(() => {}));
         for (var t = 0, parent = null; t < this.tracks.length; t++) {
@@ -790,7 +790,7 @@
 
     /**
      * The loaded track's file failed. Without the network that says nothing about the file: the
-     * track waits for it (waitForNetwork). Otherwise its card says so, and a player that was meant
+     * track waits for it (_waitForNetwork). Otherwise its card says so, and a player that was meant
      * to play moves on to the next playable track, until every track of one round has failed. The
      * mark only passes the track over once: it is tried again when picked or when a round comes back.
      */
