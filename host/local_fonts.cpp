@@ -5,12 +5,17 @@
 #include "host/record_files.h"
 #include "host/record_items.h"
 #include "platform/font/font_match.h"
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -80,6 +85,40 @@ Split SplitToWoff2(const LvxFontMatch& face, const fs::path& latin, const fs::pa
             return Split::Done;
     }
     return Split::Failed;
+}
+
+// A face converted once per process: a site of several pages publishes the
+// same fonts with each page, and a conversion takes seconds. Keyed by the
+// face's file, index, size and change time, so that a font updated on the
+// system meanwhile is converted again.
+struct Converted {
+    Split split = Split::Failed;
+    bool whole = false; // WholeToWoff2's one file, in rest
+    std::optional<std::string> latin, rest;
+};
+std::mutex g_convertedLock;
+std::map<std::string, Converted> g_converted;
+std::atomic<size_t> g_conversions{0};
+
+std::optional<std::string> ReadIfThere(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WriteTo(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out.flush());
+}
+
+std::string FaceKey(const LvxFontMatch& face) {
+    std::error_code ec;
+    const auto size = fs::file_size(face.file, ec);
+    const auto changed = fs::last_write_time(face.file, ec).time_since_epoch().count();
+    return face.file + "#" + std::to_string(face.index) + "#" + std::to_string(ec ? 0 : size) + "#" +
+           std::to_string(ec ? 0 : changed);
 }
 
 // Without fontTools, the whole face in one file (woff2_compress reads only
@@ -202,7 +241,32 @@ LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std
                 return false;
             const std::string name = stem + "-" + std::to_string(face.weight);
             const fs::path latin = work / (name + "-latin.woff2"), rest = work / (name + ".woff2");
-            const Split split = SplitToWoff2(face, latin, rest);
+            const std::string key = FaceKey(face);
+            Converted made;
+            bool known = false;
+            {
+                const std::lock_guard<std::mutex> hold(g_convertedLock);
+                if (auto it = g_converted.find(key); it != g_converted.end()) {
+                    made = it->second;
+                    known = true;
+                }
+            }
+            if (known) {
+                if ((made.latin && !WriteTo(latin, *made.latin)) || (made.rest && !WriteTo(rest, *made.rest)))
+                    known = false;
+            }
+            if (!known) {
+                ++g_conversions;
+                made = Converted{};
+                made.split = SplitToWoff2(face, latin, rest);
+                if (made.split == Split::Failed)
+                    made.whole = WholeToWoff2(face, rest, work);
+                made.latin = ReadIfThere(latin);
+                made.rest = ReadIfThere(rest);
+                const std::lock_guard<std::mutex> hold(g_convertedLock);
+                g_converted[key] = made;
+            }
+            const Split split = made.split;
             if (split == Split::Done) {
                 // The whole range first: for a character both cover, the face named last wins.
                 if (fs::is_regular_file(rest)) {
@@ -215,7 +279,7 @@ LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std
                 out.warnings.push_back("the font " + family + " (" + face.file +
                                        ") has no Latin characters; the page uses its font stack instead");
                 return false;
-            } else if (WholeToWoff2(face, rest, work)) {
+            } else if (made.whole) {
                 place(rest, name + ".woff2");
                 out.css += FontFace(family, face.weight, out.files.back(), nullptr);
             } else {
@@ -237,4 +301,8 @@ LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std
                 " is not installed on this system; the page uses the system's fonts instead");
     }
     return out;
+}
+
+size_t LocalFontConversions() {
+    return g_conversions;
 }

@@ -34,6 +34,9 @@ LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std
                              const std::function<void()>& faceDone = {});
 // How many times PublishLocalFonts calls faceDone for these families.
 size_t LocalFontSteps(const std::vector<std::string>& families);
+// How many faces this process has converted: each face once, whatever the
+// number of pages or publishes that take it, until its font file changes.
+size_t LocalFontConversions();
 
 // The family the element sets its text in (its font name setting).
 std::string ElementFontFamily(IBrixelElement& element);

@@ -80,6 +80,30 @@ TEST_F(LocalFontsTest, ThePlayersFontIsPublishedAsWoff2AndTheServiceIsLeftOut) {
     EXPECT_FALSE(fs::exists(plain / "fonts"));
 }
 
+// Every page of a site publishes the same fonts: they are converted once, and
+// each page's site folder gets the same bytes.
+TEST_F(LocalFontsTest, EachFaceIsConvertedOncePerProcessWhateverThePagesThatTakeIt) {
+    if (LvxFindFontFile("Inter", 500, false).file.empty())
+        GTEST_SKIP() << "the Inter font is not installed (Debian fonts-inter, tools/setup.sh)";
+    fs::create_directories(base / "one");
+    fs::create_directories(base / "two");
+    const size_t before = LocalFontConversions();
+    const LocalFonts first = PublishLocalFonts({"Inter"}, (base / "one").string());
+    const size_t converted = LocalFontConversions() - before;
+    ASSERT_TRUE(first.warnings.empty()) << first.warnings[0];
+    ASSERT_FALSE(first.files.empty());
+    EXPECT_GT(converted, 0u);
+    EXPECT_LE(converted, std::size(kLocalFontWeights));
+    const LocalFonts second = PublishLocalFonts({"Inter"}, (base / "two").string());
+    EXPECT_EQ(LocalFontConversions() - before, converted) << "the second page converted the faces again";
+    EXPECT_EQ(second.css, first.css);
+    ASSERT_EQ(second.files, first.files);
+    for (const std::string& f : first.files) {
+        EXPECT_EQ(ReadAll(base / "two" / f), ReadAll(base / "one" / f)) << f;
+        EXPECT_EQ(ReadAll(base / "two" / f).substr(0, 4), "wOF2") << f;
+    }
+}
+
 TEST_F(LocalFontsTest, AFontThatIsNotInstalledIsWarnedAboutAndThePageStillPublishes) {
     const fs::path rec = RecordWithFont("No Such Family Anywhere");
     const fs::path site = base / "site";
