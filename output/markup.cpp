@@ -108,6 +108,12 @@ void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record, 
         out += u"\" data-gain=\"";
         AppendHtmlEscaped(out, gain);
     }
+    // The waveform file published beside the audio; the runtime fetches it
+    // when the track is loaded.
+    if (source.kind == PublishedAsset::Kind::Local && source.peaks) {
+        out += u"\" data-peaks=\"";
+        AppendHtmlEscaped(out, LocalAddress(o, f[kTrackSource], PeaksFileName(source.name)));
+    }
     out += u"\"></button>\r\n";
 }
 } // namespace

@@ -54,7 +54,13 @@ struct PublishedAsset {
     // itself (the runtime files in their folders, index.html in the root) is
     // never kept: the file gets the suffix.
     CString name;
+    // For a local source whose track has a waveform: it is published beside
+    // the audio as name + ".peaks", a name no other asset then takes. False
+    // when an earlier asset already holds that name.
+    bool peaks = false;
 };
+// The published name of a source's waveform file.
+CString PeaksFileName(const CString& publishedName);
 // Every asset of the element, each field read and classified once: the markup
 // and the copies both use it, and a long list would otherwise ask each address
 // again and again whether it is on the web.

@@ -30,6 +30,20 @@ void PublishMediaFile(CBrixelExtension& o, const CString& root, const CString& p
     folder.CopyFileIn(path, name);
 }
 
+// The waveform goes beside its audio, written as the runtime files are: beside
+// the old file and renamed over it, so a link planted at its name is replaced,
+// not followed. Its name ends in ".peaks", so it never replaces the page or a
+// runtime file, and PublishedAssets keeps every other asset off it.
+void PublishPeaksFile(CBrixelExtension& o, const CString& root, const CString& path, const CString& name,
+                      const CString& record) {
+    std::vector<uint8_t> peaks;
+    if (!IsPlainFileName(name) || !LvxIsRegularFile(path) || !LvxTrackPeakValues(record, &peaks))
+        return;
+    const LvxFolder folder = LvxFolder::OpenBelow(root, o.GetPublishSubFolder(path), true);
+    if (folder.IsOpen())
+        folder.WriteFileIn(PeaksFileName(name), peaks.data(), peaks.size());
+}
+
 // The runtime file goes into the publish folder of its extension below the
 // published folder, held open the same way.
 void PublishRuntimeFile(CBrixelExtension& o, const CString& published, const char16_t* probe,
@@ -52,6 +66,10 @@ CString HashSuffix(const CString& path, unsigned salt) {
     return s;
 }
 } // namespace
+
+CString PeaksFileName(const CString& publishedName) {
+    return publishedName + u".peaks";
+}
 
 std::vector<PublishedAsset> PublishedAssets(CBrixelExtension& o) {
     const int n = int(o.m_tracks.GetSize());
@@ -111,6 +129,11 @@ std::vector<PublishedAsset> PublishedAssets(CBrixelExtension& o) {
                            : own.Left(dot) + HashSuffix(path, salt) + own.Mid(dot);
         }
         assets[size_t(asset)].name = name;
+        // Sources come first, so a waveform claims its name before any cover.
+        if (asset < n && LvxTrackPeakValues(o.m_tracks[asset])) {
+            const auto [at, added] = taken.emplace((folder + PeaksFileName(name)).str(), path);
+            assets[size_t(asset)].peaks = added || at->second == path;
+        }
     }
     return assets;
 }
@@ -165,6 +188,9 @@ int CBrixelExtension::CopyFiles(const char16_t* folder, const char16_t*) {
                 PublishMediaFile(*this, GetPublishRoot(published), GetAssetFileName(asset),
                                  assets[size_t(asset)].name);
         }
+        if (assets[size_t(i)].kind == PublishedAsset::Kind::Local && assets[size_t(i)].peaks)
+            PublishPeaksFile(*this, GetPublishRoot(published), GetAssetFileName(i), assets[size_t(i)].name,
+                             m_tracks[i]);
     }
     PublishRuntimeFile(*this, published, u"x.js", u"LUMIVOX.MIN.JS", u"JS");
     PublishRuntimeFile(*this, published, u"x.css", u"LUMIVOX.CSS", u"CSS");
