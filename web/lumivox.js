@@ -370,6 +370,9 @@
     // The playing track's measured gain as a factor of the visitor's level: audio.volume is their
     // level times this, and the slider shows audio.volume divided by it.
     this.scale = 1;
+    // The graph that raises a track above its own level (boost), and the waveform wanted now.
+    this.ctx = this.amp = null;
+    this.wave = '';
 
     // Two players with the same label would be two landmarks of one name.
     var label = this.shell && this.shell.getAttribute('aria-label');
@@ -449,6 +452,7 @@
     clearTimeout(this.noticeTimer);
     clearTimeout(this.stillTimer);
     clearTimeout(this.retryTimer);
+    if (this.ctx) this.ctx.close();
     if (sessionOwner === this) {
       sessionOwner = null;
       var session = navigator.mediaSession;
@@ -482,7 +486,8 @@
       category: get('data-category', get('data-genre', 'Audio')),
       glow: get('data-glow', ''),
       duration: get('data-duration', ''),
-      gain: parseFloat(get('data-gain', '0')) || 0
+      gain: parseFloat(get('data-gain', '0')) || 0,
+      peaks: get('data-peaks', '')
     };
   };
 
@@ -752,12 +757,9 @@
     var track = this.getTrack(this.currentIndex);
     if (this.audio) {
       this.audio.src = track.src;
-      // Only attenuation: a boost above the file's own level would need Web Audio, which a file
-      // from another origin without CORS would play as silence.
-      var level = this.level();
-      this.scale = Math.min(1, Math.pow(10, track.gain / 20));
-      this.setLevel(level);
+      this.applyGain(track);
     }
+    this.showWave(track);
     if (this.cover) {
       this.cover.src = track.cover || FALLBACK_COVER;
       this.cover.alt = track.title + ' by ' + track.artist;
@@ -1074,6 +1076,74 @@
     this.audio.volume = Math.min(1, Math.max(0, v * this.scale));
   };
 
+  /**
+   * Plays the track at its measured gain. The element's volume can only lower it; once boost()
+   * has built the graph, a GainNode carries the whole gain and the volume is the visitor's own.
+   */
+  Lumivox.prototype.applyGain = function (track) {
+    var level = this.level();
+    var gain = Math.pow(10, track.gain / 20);
+    if (this.amp) this.amp.gain.value = gain;
+    this.scale = this.amp ? 1 : Math.min(1, gain);
+    this.setLevel(level);
+  };
+
+  /**
+   * Routes the audio through a GainNode, on a gesture (a context made without one starts
+   * suspended), when a track needs more than its own level. Only for files the page may read: the
+   * graph plays a file of another origin that is not served with CORS as silence, and an element
+   * stays in the graph once routed, so every track must be of the page's origin unless the audio
+   * element asks for CORS.
+   */
+  Lumivox.prototype.boost = function () {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (this.amp || !Context || window.location.origin === 'null') return;
+    var up = false;
+    for (var i = 0; i < this.tracks.length; i++) {
+      var track = this.getTrack(i);
+      up = up || track.gain > 0;
+      if (this.audio.crossOrigin === null && new URL(track.src, window.location.href).origin !== window.location.origin) return;
+    }
+    if (!up) return;
+    this.ctx = new Context();
+    this.amp = this.ctx.createGain();
+    this.ctx.createMediaElementSource(this.audio).connect(this.amp);
+    this.amp.connect(this.ctx.destination);
+    this.applyGain(this.getTrack(this.currentIndex));
+  };
+
+  /**
+   * Fetches the track's waveform (one byte per stretch of the track, published beside it) when
+   * the track is loaded and masks the progress slider with it as bars, so that its fill paints
+   * them; the slider itself stays as it is for the keyboard and assistive technology.
+   */
+  Lumivox.prototype.showWave = function (track) {
+    var bar = this.progress;
+    var self = this;
+    var url = this.wave = track.peaks;
+    toggleClass(bar, 'has-wave', false);
+    if (!bar || !url || !window.fetch) return;
+    window.fetch(url).then(function (r) { return r.ok ? r.arrayBuffer() : null; }).then(function (data) {
+      var v = new Uint8Array(data || []);
+      if (self.wave !== url || !v.length) return;
+      // A bar per few pixels reads as a waveform; the list has far more values than that.
+      var n = Math.min(v.length, 120);
+      var max = 1;
+      var d = '';
+      for (var i = 0; i < v.length; i++) max = Math.max(max, v[i]);
+      // On a right-to-left page the track starts at the right end, as the slider does.
+      var rtl = window.getComputedStyle(bar).direction === 'rtl';
+      for (var b = 0; b < n; b++) {
+        for (var peak = 0, k = Math.floor(b * v.length / n); k < Math.floor((b + 1) * v.length / n); k++) peak = Math.max(peak, v[k]);
+        var h = Math.max(8, Math.round(peak / max * 100));
+        d += 'M' + (rtl ? n - 1 - b : b) + ' ' + (100 - h) / 2 + 'h.7v' + h + 'h-.7z';
+      }
+      bar.style.setProperty('--lvx-wave', 'url("data:image/svg+xml,' + encodeURIComponent('<svg xmlns="' + SVG +
+        '" viewBox="0 0 ' + n + ' 100" preserveAspectRatio="none"><path d="' + d + '"/></svg>') + '")');
+      toggleClass(bar, 'has-wave', true);
+    }, function () {});
+  };
+
   /** Follows the audio element's volume and mute, whoever changed them. */
   Lumivox.prototype.showVolume = function () {
     var a = this.audio;
@@ -1150,6 +1220,9 @@
     if (!audio) return;
     var on = function (el, type, fn, options) { self.listen(el, type, fn, options); };
 
+    // Capturing, so that the context exists before the gesture's own handler plays.
+    on(this.root, 'click', function () { self.boost(); }, true);
+    on(this.root, 'keydown', function () { self.boost(); }, true);
     on(this.playBtn, 'click', function () { self.togglePlay(); });
     on(this.nextBtn, 'click', function () { self.nextTrack(); });
     on(this.prevBtn, 'click', function () { self.previousTrack(); });
