@@ -1097,6 +1097,9 @@
    */
   Lumivox.prototype.boost = function () {
     var Context = window.AudioContext || window.webkitAudioContext;
+    // A context that a keystroke the browser does not count as a gesture left suspended would
+    // play the routed element as silence: the next gesture starts it.
+    if (this.amp && this.ctx.state === 'suspended') this.ctx.resume();
     if (this.amp || !Context || window.location.origin === 'null') return;
     var up = false;
     for (var i = 0; i < this.tracks.length; i++) {
