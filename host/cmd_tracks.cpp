@@ -4,7 +4,6 @@
 #include "host/session.h"
 #include "host/tracks.h"
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 OptionRegistration optCovers(
@@ -43,16 +42,8 @@ int RunAddTracks(HostContext& ctx) {
                           : CoversFolderFor(o.Get(o.Has("--record") ? "--record" : "--project"));
     how.createFolder = !o.Has("--covers");
     how.warnings = &warnings;
-    // The progress line only where someone watches it: a log gets no
-    // carriage returns.
-    const bool terminal = ::isatty(STDERR_FILENO);
-    if (terminal)
-        how.progress = [](size_t done, size_t total) {
-            std::fprintf(stderr, "\rMeasuring loudness: %zu of %zu", done, total);
-            if (done == total)
-                std::fprintf(stderr, "\r\033[K");
-            std::fflush(stderr);
-        };
+    const TerminalProgress line("Measuring loudness");
+    how.progress = line.Report();
     try {
         tracks = TrackRecordsFromFiles(o.args, how);
     } catch (const CoverWriteError& e) {

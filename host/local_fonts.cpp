@@ -146,8 +146,17 @@ std::string ElementFontFamily(IBrixelElement& element) {
     return items.size() >= kRecordFontNameItem ? Narrow(items[kRecordFontNameItem - 1].text) : std::string();
 }
 
+size_t LocalFontSteps(const std::vector<std::string>& families) {
+    std::set<std::string> distinct;
+    for (const std::string& f : families)
+        if (!f.empty())
+            distinct.insert(f);
+    return distinct.size() * std::size(kLocalFontWeights);
+}
+
 LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std::string& siteDir,
-                             const std::string& folder, PublishedFiles* readBack) {
+                             const std::string& folder, PublishedFiles* readBack,
+                             const std::function<void()>& faceDone) {
     LocalFonts out;
     std::set<std::string> done, stems;
     char workTemplate[] = "/tmp/lumivox-fonts-XXXXXX";
@@ -161,6 +170,7 @@ LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std
     // put into the site the way media files are, into a folder opened once
     // without following links, each file renamed into place.
     const fs::path work = workDir;
+    const RemovedAtEnd removeWork(work.string());
     const std::string site = WithSlash(siteDir);
     std::optional<LvxFolder> target;
     const auto place = [&](const fs::path& made, const std::string& fileName) {
@@ -185,10 +195,11 @@ LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std
         stems.insert(stem);
         std::set<std::string> files;
         int published = 0;
-        for (int weight : kLocalFontWeights) {
+        // One face of the family: false when it is not published.
+        const auto publishFace = [&](int weight) {
             const LvxFontMatch face = LvxFindFontFile(family, weight, false);
             if (face.file.empty() || !files.insert(face.file + "#" + std::to_string(face.index)).second)
-                continue;
+                return false;
             const std::string name = stem + "-" + std::to_string(face.weight);
             const fs::path latin = work / (name + "-latin.woff2"), rest = work / (name + ".woff2");
             const Split split = SplitToWoff2(face, latin, rest);
@@ -203,23 +214,27 @@ LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std
             } else if (split == Split::NoLatin) {
                 out.warnings.push_back("the font " + family + " (" + face.file +
                                        ") has no Latin characters; the page uses its font stack instead");
-                continue;
+                return false;
             } else if (WholeToWoff2(face, rest, work)) {
                 place(rest, name + ".woff2");
                 out.css += FontFace(family, face.weight, out.files.back(), nullptr);
             } else {
                 out.warnings.push_back("the font " + family + " (" + face.file +
                                        ") could not be converted to WOFF2");
-                continue;
+                return false;
             }
-            ++published;
+            return true;
+        };
+        for (int weight : kLocalFontWeights) {
+            if (publishFace(weight))
+                ++published;
+            if (faceDone)
+                faceDone();
         }
         if (published == 0 && files.empty())
             out.warnings.push_back(
                 "the font " + family +
                 " is not installed on this system; the page uses the system's fonts instead");
     }
-    std::error_code ec;
-    fs::remove_all(work, ec);
     return out;
 }

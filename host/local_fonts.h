@@ -3,6 +3,7 @@
 // so that the page asks nothing of a web-font service.
 #pragma once
 #include "host/extension_interface.h"
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,14 @@ inline constexpr int kLocalFontWeights[] = {500, 700, 900};
 // back to the system's fonts. Each file is written without following a link
 // in the site; readBack, when given, is told of each file before it is
 // written, so that the publish checks it like the media files (else a file
-// that cannot be written is a warning).
+// that cannot be written is a warning). faceDone, when given, is called after
+// each weight of each family (LocalFontSteps in all); what it throws ends the
+// publish of the fonts, the work folder removed.
 LocalFonts PublishLocalFonts(const std::vector<std::string>& families, const std::string& siteDir,
-                             const std::string& folder = "fonts", PublishedFiles* readBack = nullptr);
+                             const std::string& folder = "fonts", PublishedFiles* readBack = nullptr,
+                             const std::function<void()>& faceDone = {});
+// How many times PublishLocalFonts calls faceDone for these families.
+size_t LocalFontSteps(const std::vector<std::string>& families);
 
 // The family the element sets its text in (its font name setting).
 std::string ElementFontFamily(IBrixelElement& element);

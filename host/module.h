@@ -8,6 +8,11 @@
 struct HostError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// Long work (a publish, reading many files) stopped because the user asked:
+// nothing of it was kept.
+struct WorkCancelled : HostError {
+    WorkCancelled() : HostError("cancelled") {}
+};
 
 class ElementModule {
   public:

@@ -5,13 +5,17 @@
 #include "host/record_files.h"
 #include "host/record_items.h"
 #include "host/tracks.h"
+#include "platform/core/file.h"
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -45,6 +49,45 @@ std::string HtmlText(const std::string& text) {
         }
     return out;
 }
+
+// One count over all the pages of a publish, so that the report's total
+// stays the same from the first page to the last.
+class ProgressCount {
+  public:
+    ProgressCount(const PublishProgress& progress, size_t total) : m_progress(progress), m_total(total) {}
+    void CheckCancelled() const {
+        if (m_progress.cancelled && m_progress.cancelled())
+            throw WorkCancelled();
+    }
+    // One piece of work done; a cancel asked for meanwhile stops here.
+    void Step() {
+        ++m_done;
+        if (m_progress.report)
+            m_progress.report(std::min(m_done, m_total), m_total);
+        CheckCancelled();
+    }
+
+  private:
+    const PublishProgress& m_progress;
+    size_t m_done = 0, m_total;
+};
+
+std::vector<std::string> FontFamilies(const std::vector<PagePlayer>& players) {
+    std::vector<std::string> families;
+    for (const PagePlayer& p : players)
+        families.push_back(ElementFontFamily(*p.element));
+    return families;
+}
+
+// What one page costs in steps: its fonts' faces, one copy per player, the page.
+size_t PageSteps(const std::vector<PagePlayer>& players, const PageContent& content) {
+    return (content.localFonts ? LocalFontSteps(FontFamilies(players)) : 0) + players.size() + 1;
+}
+
+std::string PublishPageCounted(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
+                               const std::vector<std::string>& folderTable, const std::string& outDir,
+                               const PageContent& content, const MediaFolders& media,
+                               std::vector<std::string>* warnings, ProgressCount& count);
 
 void AppendHeadLines(std::string& head, std::vector<std::string>& seen, const std::string& text,
                      bool dropWebFont) {
@@ -161,6 +204,12 @@ std::vector<int> PageBreakpoints(const std::vector<PagePlayer>& players) {
     return out;
 }
 
+std::string SiteSwitchesText(bool pageSwap, bool resume) {
+    if (pageSwap && resume)
+        return "swap resume";
+    return pageSwap ? "swap" : resume ? "resume" : "";
+}
+
 std::string WithoutTrackGains(const std::string& markup) {
     // The element writes the attribute as a number, so its value holds no quote.
     static const std::string attribute = " data-gain=\"";
@@ -251,7 +300,17 @@ bool IsOwnPage(const std::string& path) {
 std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
                         const std::vector<std::string>& folderTable, const std::string& outDir,
                         const PageContent& content, const MediaFolders& media,
-                        std::vector<std::string>* warnings) {
+                        std::vector<std::string>* warnings, const PublishProgress& progress) {
+    ProgressCount count(progress, PageSteps(players, content));
+    return PublishPageCounted(players, breakpoints, folderTable, outDir, content, media, warnings, count);
+}
+
+namespace {
+std::string PublishPageCounted(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
+                               const std::vector<std::string>& folderTable, const std::string& outDir,
+                               const PageContent& content, const MediaFolders& media,
+                               std::vector<std::string>* warnings, ProgressCount& count) {
+    count.CheckCancelled();
     CStringArray folders;
     for (const std::string& entry : folderTable)
         folders.Add(Wide(entry));
@@ -277,10 +336,8 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
     for (const std::string& f : content.siteFiles)
         ownFiles.push_back(dir + f);
     if (content.localFonts) {
-        std::vector<std::string> families;
-        for (const PagePlayer& p : players)
-            families.push_back(ElementFontFamily(*p.element));
-        LocalFonts fonts = PublishLocalFonts(families, dir, "fonts", &files);
+        LocalFonts fonts =
+            PublishLocalFonts(FontFamilies(players), dir, "fonts", &files, [&] { count.Step(); });
         withFonts.fontFaces = fonts.css;
         for (const std::string& f : fonts.files)
             ownFiles.push_back(dir + f);
@@ -304,9 +361,13 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
             throw HostError(
                 source + " would be published as " + own +
                 ", a file that publishing writes itself; rename it or change the publish folders");
+    count.CheckCancelled();
     WriteFileAtomically(path, std::vector<BYTE>(page.begin(), page.end()));
-    for (const PagePlayer& p : players)
+    count.Step();
+    for (const PagePlayer& p : players) {
         p.element->CopyFiles(Wide(dir), u"");
+        count.Step();
+    }
     if (warnings) {
         const std::vector<std::string> skipped = files.Warnings();
         warnings->insert(warnings->end(), skipped.begin(), skipped.end());
@@ -315,6 +376,17 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
     if (!failures.empty())
         throw PublishIncomplete(path, failures);
     return path;
+}
+} // namespace
+
+void CheckNoForeignPage(const std::vector<SitePage>& pages, const std::string& outDir) {
+    const std::string dir = WithSlash(outDir);
+    for (const SitePage& page : pages) {
+        const std::string path = dir + page.file;
+        struct stat existing;
+        if (::lstat(path.c_str(), &existing) == 0 && !IsOwnPage(path))
+            throw ForeignPage(path);
+    }
 }
 
 std::string SitePageBody(const std::vector<SitePage>& pages, size_t at) {
@@ -342,19 +414,19 @@ std::string SitePageBody(const std::vector<SitePage>& pages, size_t at) {
 std::vector<std::string> PublishSite(const std::vector<SitePage>& pages,
                                      const std::vector<std::string>& folderTable, const std::string& outDir,
                                      const PageContent& base, const MediaFolders& media,
-                                     std::vector<std::string>* warnings) {
+                                     std::vector<std::string>* warnings, const PublishProgress& progress) {
     std::vector<std::string> paths, failures;
     std::string firstIncomplete;
     // Every page of someone else's stops the site before any page is written.
-    const std::string dir = WithSlash(outDir);
+    if (!base.replaceForeignPage)
+        CheckNoForeignPage(pages, outDir);
     std::vector<std::string> files;
-    for (const SitePage& page : pages) {
-        const std::string path = dir + page.file;
-        struct stat existing;
-        if (!base.replaceForeignPage && ::lstat(path.c_str(), &existing) == 0 && !IsOwnPage(path))
-            throw ForeignPage(path);
+    for (const SitePage& page : pages)
         files.push_back(page.file);
-    }
+    size_t steps = 0;
+    for (const SitePage& page : pages)
+        steps += PageSteps(page.players, base);
+    ProgressCount count(progress, steps);
     for (size_t i = 0; i < pages.size(); ++i) {
         PageContent content = base;
         content.file = pages[i].file;
@@ -367,8 +439,8 @@ std::vector<std::string> PublishSite(const std::vector<SitePage>& pages,
                              ".lvx-site-nav a { color: inherit; }\r\n"
                              ".lvx-site-nav a[aria-current] { font-weight: 700; }\r\n";
         try {
-            paths.push_back(PublishPage(pages[i].players, PageBreakpoints(pages[i].players), folderTable,
-                                        outDir, content, media, warnings));
+            paths.push_back(PublishPageCounted(pages[i].players, PageBreakpoints(pages[i].players),
+                                               folderTable, outDir, content, media, warnings, count));
         } catch (const PublishIncomplete& e) {
             paths.push_back(e.page);
             if (firstIncomplete.empty())
@@ -380,5 +452,91 @@ std::vector<std::string> PublishSite(const std::vector<SitePage>& pages,
     }
     if (!failures.empty())
         throw PublishIncomplete(firstIncomplete, failures);
+    return paths;
+}
+
+namespace {
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+} // namespace
+
+std::vector<std::string> PublishSiteStaged(const std::vector<SitePage>& pages,
+                                           const std::vector<std::string>& folderTable,
+                                           const std::string& outDir, const PageContent& base,
+                                           std::vector<std::string>* warnings,
+                                           const PublishProgress& progress) {
+    namespace fs = std::filesystem;
+    const std::string dir = WithSlash(outDir);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec)
+        throw HostError("cannot create " + dir + ": " + ec.message());
+    if (!base.replaceForeignPage)
+        CheckNoForeignPage(pages, dir);
+    std::vector<std::string> pageFiles;
+    for (const SitePage& page : pages)
+        pageFiles.push_back(page.file);
+    // Inside the folder the host names, so that every file is one rename from its place.
+    std::string stagingTemplate = dir + ".lumivox-publishing-XXXXXX";
+    if (!::mkdtemp(stagingTemplate.data()))
+        throw HostError("cannot publish into " + dir + ": " + std::strerror(errno));
+    const std::string staging = WithSlash(stagingTemplate);
+    const RemovedAtEnd removeStaging(staging);
+
+    const auto shown = [&](const std::string& text) { return Replaced(text, staging, dir); };
+    PageContent content = base;
+    content.replaceForeignPage = true; // asked about above, where the pages are
+    std::vector<std::string> staged, paths;
+    std::optional<PublishIncomplete> incomplete;
+    try {
+        paths = PublishSite(pages, folderTable, staging, content, {}, &staged, progress);
+    } catch (const PublishIncomplete& e) {
+        incomplete = e;
+    } catch (const WorkCancelled&) {
+        throw;
+    } catch (const HostError& e) {
+        throw HostError(shown(e.what()));
+    }
+    if (warnings)
+        for (const std::string& w : staged)
+            warnings->push_back(shown(w));
+
+    // The pages go last: until then a visitor gets the old page with the files it links.
+    std::vector<std::string> files, last;
+    for (auto it = fs::recursive_directory_iterator(staging, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->is_symlink(ec))
+            continue;
+        const std::string relative = fs::relative(it->path(), staging).string();
+        (std::find(pageFiles.begin(), pageFiles.end(), relative) != pageFiles.end() ? last : files)
+            .push_back(relative);
+    }
+    if (ec)
+        throw HostError("cannot read back what was published for " + dir + ": " + ec.message());
+    files.insert(files.end(), last.begin(), last.end());
+    for (const std::string& relative : files) {
+        const size_t slash = relative.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : relative.substr(0, slash);
+        const std::string name = relative.substr(slash == std::string::npos ? 0 : slash + 1);
+        const LvxFolder target = LvxFolder::OpenBelow(Wide(dir), Wide(folder), true);
+        const CString from = Wide(staging + relative);
+        // A folder of the site on another file system takes a copy instead.
+        if (!target.MoveFileIn(from, Wide(name)) && !(errno == EXDEV && target.CopyFileIn(from, Wide(name))))
+            throw HostError("cannot write " + dir + relative + ": " +
+                            std::strerror(target.IsOpen()  ? errno
+                                          : target.Error() ? target.Error()
+                                                           : EIO));
+    }
+    if (incomplete) {
+        std::vector<std::string> failures;
+        for (const std::string& f : incomplete->failures)
+            failures.push_back(shown(f));
+        throw PublishIncomplete(shown(incomplete->page), failures);
+    }
+    for (std::string& p : paths)
+        p = shown(p);
     return paths;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include "host/extension_interface.h"
 #include "host/published_files.h"
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ struct PageContent {
     std::string site = "swap resume";
 };
 
+// PageContent::site for the two switches: "swap resume", "swap", "resume" or "".
+std::string SiteSwitchesText(bool pageSwap, bool resume);
+
 // Every page BuildPage writes carries this line in its head: an index.html
 // with it is one of ours and is republished without asking; any other page
 // is the designer's own work.
@@ -113,6 +117,10 @@ struct SitePage {
     std::vector<PagePlayer> players;
 };
 
+// Throws ForeignPage for the first of the pages' files that outDir holds
+// and this host did not publish.
+void CheckNoForeignPage(const std::vector<SitePage>& pages, const std::string& outDir);
+
 // The body of page `at` before its players: the site's navigation list (when
 // there is more than one page; the current page marked with aria-current),
 // then the main landmark with the title as its heading, unless the fragment
@@ -125,6 +133,16 @@ std::string SitePageBody(const std::vector<SitePage>& pages, size_t at);
 std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
                       const PageContent& content = {});
 
+// How far a publish has come and whether it is to stop: report hears
+// (done, total) after each piece of work (a font face converted, a player's
+// files copied, a page written); cancelled is asked between them, and true
+// stops the publish with WorkCancelled. Either may be empty. Both are
+// called on the publishing thread.
+struct PublishProgress {
+    std::function<void(size_t done, size_t total)> report;
+    std::function<bool()> cancelled;
+};
+
 // Gives every player the publish folder table, writes outDir/index.html (the
 // folder is created when missing) and calls CopyFiles on every player with
 // outDir. Returns the page's path. Throws ForeignPage, having written
@@ -136,7 +154,7 @@ std::string BuildPage(const std::vector<PagePlayer>& players, const std::vector<
 std::string PublishPage(const std::vector<PagePlayer>& players, const std::vector<int>& breakpoints,
                         const std::vector<std::string>& folderTable, const std::string& outDir,
                         const PageContent& content = {}, const MediaFolders& media = {},
-                        std::vector<std::string>* warnings = nullptr);
+                        std::vector<std::string>* warnings = nullptr, const PublishProgress& progress = {});
 
 // Publishes every page of the site into outDir as PublishPage does, each as
 // its own file with base's style, description, site switches and fonts, its
@@ -145,4 +163,16 @@ std::string PublishPage(const std::vector<PagePlayer>& players, const std::vecto
 std::vector<std::string> PublishSite(const std::vector<SitePage>& pages,
                                      const std::vector<std::string>& folderTable, const std::string& outDir,
                                      const PageContent& base = {}, const MediaFolders& media = {},
-                                     std::vector<std::string>* warnings = nullptr);
+                                     std::vector<std::string>* warnings = nullptr,
+                                     const PublishProgress& progress = {});
+
+// The files of a site that is not complete are never seen: PublishSite into a
+// hidden folder inside outDir, then every file moved into place, the pages
+// last, so that a publish cancelled or failed before that leaves the site as it
+// was, byte for byte. A page of someone else's stops it as in PublishSite.
+// What the messages name is where the files land. The media stay in outDir.
+std::vector<std::string> PublishSiteStaged(const std::vector<SitePage>& pages,
+                                           const std::vector<std::string>& folderTable,
+                                           const std::string& outDir, const PageContent& base = {},
+                                           std::vector<std::string>* warnings = nullptr,
+                                           const PublishProgress& progress = {});

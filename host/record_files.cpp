@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,11 @@ std::vector<BYTE> StoreRecordBytes(IBrixelElement& e) {
     CArchive ar(&file, CArchive::store);
     e.Serialize(ar);
     return file.Data();
+}
+
+RemovedAtEnd::~RemovedAtEnd() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
 }
 
 void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes) {

@@ -17,6 +17,17 @@ void LoadRecordBytes(IBrixelElement& e, const std::vector<BYTE>& bytes, const st
 std::vector<BYTE> StoreRecordBytes(IBrixelElement& e);
 // Writes a temporary file next to the target and renames it over the old one.
 void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes);
+// A work folder removed with all it holds when the scope ends, however it ends.
+class RemovedAtEnd {
+  public:
+    explicit RemovedAtEnd(std::string folder) : m_folder(std::move(folder)) {}
+    ~RemovedAtEnd();
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+  private:
+    std::string m_folder;
+};
 // Reads a record or project file. A file that is not a regular file (a pipe,
 // a device) or larger than kMaxInputFileSize is refused at once with HostError;
 // with magic, a file that does not start with it is refused with

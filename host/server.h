@@ -1,9 +1,10 @@
 // A small static file server on the loopback interface, for viewing a
 // published site the way a browser will load it (byte ranges included, which
 // audio seeking needs; text compressed and revalidated as a web host would).
-// The request parsing below is pure, so that tests and the fuzzer reach it
-// without a socket.
+// What it answers is decided in host/http.h, without sockets; here are the
+// connections, their limits, the threads and the compressed texts' cache.
 #pragma once
+#include "host/http.h"
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,93 +16,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-// A request head as the server needs it.
-struct HttpRequest {
-    std::string method;
-    std::string target;    // origin form: "/path?query" (an absolute-form target is reduced to it)
-    int minorVersion = 1;  // HTTP/1.x
-    std::string authority; // the absolute-form target's authority, else the Host field ("" when absent)
-    std::vector<std::pair<std::string, std::string>> fields; // names in lower case, values without OWS
-
-    // The value of a field that occurs once, or null when it is absent or repeated.
-    const std::string* Field(std::string_view lowerName) const;
-    size_t Count(std::string_view lowerName) const;
-};
-
-// Parses a request head: the request line and the header fields up to the
-// empty line (lines end in CRLF or LF). Returns 0, or the status to answer
-// with: 400 for anything malformed (RFC 9112, including a missing or repeated
-// Host on HTTP/1.1), 505 for a version other than HTTP/1.x.
-int ParseHttpRequest(std::string_view head, HttpRequest& out);
-
-// The bytes a Range field value asks of a representation of size bytes
-// (RFC 9110 14): Part for one satisfiable byte range (last clamped to the
-// end); Unsatisfiable for one well-formed range that starts past the end (or
-// a zero suffix); Whole for everything else, which the server may ignore:
-// malformed values, other units, several ranges.
-struct ByteRange {
-    enum Kind { Whole, Part, Unsatisfiable } kind = Whole;
-    long long first = 0, last = -1;
-};
-ByteRange ParseByteRange(std::string_view value, long long size);
-
-// Whether a Host value names this server: 127.0.0.1, localhost or [::1], with
-// the server's port (which may be left out only when it is 80).
-bool IsLoopbackAuthority(std::string_view authority, int port);
-
-// The coding to send a compressible response in, from an Accept-Encoding
-// value ("" when absent): the accepted one with the highest weight, brotli
-// before gzip on a tie.
-enum class ContentCoding { Identity, Gzip, Brotli };
-ContentCoding ChooseContentCoding(std::string_view acceptEncoding);
-
-// Whether the connection may carry another request after the answer to this
-// one (RFC 9112 9.3): on HTTP/1.1 unless the client says close, on HTTP/1.0
-// only when it asks for keep-alive. A request that announces a body ends the
-// connection as well: the server reads no body, so its bytes would be taken
-// for the next request.
-bool KeepsConnection(const HttpRequest& r);
-
-// One connection's input as the requests it carries: heads arrive in pieces,
-// several may come in one read (a pipeline), and the stream ends with the
-// first request after which the connection cannot go on (a refused head, or
-// one that does not keep the connection). Pure, so that the fuzzer drives it.
-class RequestStream {
-  public:
-    // A head (empty lines before it included) may take this many bytes.
-    static constexpr size_t kMaxHead = 16384;
-
-    struct Step {
-        enum Kind {
-            NeedInput, // no whole head yet: read more, then ask again
-            Request,   // request holds the next head; keepAlive says whether another may follow
-            Refuse,    // answer status (400, 431 or 505) and close
-            Ended,     // nothing more is read from this connection
-        } kind = NeedInput;
-        HttpRequest request;
-        int status = 0;
-        bool keepAlive = false;
-    };
-
-    void Append(std::string_view bytes);
-    Step Next();
-    // The bytes read and not yet taken as a head (after the end: left unread).
-    const std::string& Buffered() const { return m_buffer; }
-    bool HasEnded() const { return m_ended; }
-
-  private:
-    std::string m_buffer;
-    size_t m_scanned = 0; // where the search for the head's end goes on
-    size_t m_skipped = 0; // empty lines dropped before the head
-    bool m_ended = false;
-};
-
-// Where a request target leads below the root.
-struct ResolvedPath {
-    std::string file;     // what the target names on disk ("" when it would leave the root or is malformed)
-    std::string redirect; // for a folder asked for without its slash: where to send the client instead
-};
 
 struct ServerLimits {
     int maxConnections = 256; // further clients wait in the listen queue
@@ -148,12 +62,15 @@ class StaticServer {
     virtual std::string Compress(const std::string& text, ContentCoding coding);
     // How many requests wait for a compression that another one started.
     size_t CompressionWaiters();
+    // How many connections are being served, over all loops (accepted and not
+    // yet closed; those still in the listen queue are not among them).
+    int OpenConnections();
 
   private:
     struct Connection;
     struct Loop;
     struct CompressionJob;
-    enum class Packing { Ready, Wait, None };
+    struct FolderSite;
 
     void RunLoop(Loop& loop);
     void Accept();

@@ -150,10 +150,27 @@ MediaFolders MediaFoldersOf(const Options& o) {
 }
 
 std::string SiteSwitches(const Options& o) {
-    std::string site = o.Has("--no-page-swap") ? "" : "swap";
-    if (!o.Has("--no-resume"))
-        site += site.empty() ? "resume" : " resume";
-    return site;
+    return SiteSwitchesText(!o.Has("--no-page-swap"), !o.Has("--no-resume"));
+}
+
+TerminalProgress::TerminalProgress(std::string doing) : m_doing(std::move(doing)) {
+    // A log gets no carriage returns.
+    if (!::isatty(STDERR_FILENO))
+        return;
+    m_report = [this](size_t done, size_t total) {
+        std::fprintf(stderr, "\r%s: %zu of %zu", m_doing.c_str(), done, total);
+        m_standing = done != total;
+        if (!m_standing)
+            std::fprintf(stderr, "\r\033[K");
+        std::fflush(stderr);
+    };
+}
+
+TerminalProgress::~TerminalProgress() {
+    if (m_standing) {
+        std::fprintf(stderr, "\r\033[K");
+        std::fflush(stderr);
+    }
 }
 
 namespace {
@@ -181,14 +198,20 @@ std::vector<std::string> PublishSiteWithWarnings(const std::vector<SitePage>& pa
                                                  const std::vector<std::string>& folderTable,
                                                  const std::string& outDir, const PageContent& base,
                                                  const MediaFolders& media) {
-    return WithWarnings(
-        [&](std::vector<std::string>* w) { return PublishSite(pages, folderTable, outDir, base, media, w); });
+    const TerminalProgress line("Publishing");
+    const PublishProgress progress{line.Report(), {}};
+    return WithWarnings([&](std::vector<std::string>* w) {
+        return PublishSite(pages, folderTable, outDir, base, media, w, progress);
+    });
 }
 
 std::string PublishWithWarnings(const std::vector<PagePlayer>& players,
                                 const std::vector<std::string>& folderTable, const std::string& outDir,
                                 const PageContent& content, const MediaFolders& media) {
+    const TerminalProgress line("Publishing");
+    const PublishProgress progress{line.Report(), {}};
     return WithWarnings([&](std::vector<std::string>* w) {
-        return PublishPage(players, PageBreakpoints(players), folderTable, outDir, content, media, w);
+        return PublishPage(players, PageBreakpoints(players), folderTable, outDir, content, media, w,
+                           progress);
     });
 }

@@ -4,6 +4,7 @@
 #include "host/cli.h"
 #include "host/page.h"
 #include "host/record_files.h"
+#include <functional>
 
 // Creates an element and applies, in this order: the record (--record, or the
 // --player of --project with its bounds), the breakpoint (--breakpoint, else
@@ -20,6 +21,24 @@ std::vector<std::string> PublishFolderEntries(const Options& o);
 
 // The --root and --shared options as the players were given them.
 MediaFolders MediaFoldersOf(const Options& o);
+// A progress line on stderr ("\rDOING: 3 of 12"), cleared when the work is
+// done, only where someone watches it: on a terminal. Anywhere else (a pipe, a
+// log) nothing, and Report is empty. A line still standing when this ends (the
+// work stopped early) is cleared, so that the error starts a line of its own.
+class TerminalProgress {
+  public:
+    explicit TerminalProgress(std::string doing);
+    ~TerminalProgress();
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+    const std::function<void(size_t done, size_t total)>& Report() const { return m_report; }
+
+  private:
+    std::string m_doing;
+    bool m_standing = false;
+    std::function<void(size_t, size_t)> m_report;
+};
+
 // PublishPage at the page's breakpoints, printing each warning to stderr, also
 // when the publish turns out incomplete. --replace lets it replace a page
 // that is not its own; without it such a page stops it with HostError.

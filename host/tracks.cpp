@@ -43,8 +43,13 @@ std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files
         CString path;
         LvxTrackFile info;
     };
+    const auto stopIfCancelled = [&] {
+        if (how.cancelled && how.cancelled())
+            throw WorkCancelled();
+    };
     std::vector<Read> read;
     for (const std::string& file : files) {
+        stopIfCancelled();
         // Stored absolute: publishing copies the file long after this
         // command's working folder is forgotten.
         const std::string path = std::filesystem::absolute(file).lexically_normal().string();
@@ -57,6 +62,12 @@ std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files
             how.warnings->push_back(Narrow(r.info.coverWarning));
         read.push_back(std::move(r));
     }
+    std::vector<CString> paths;
+    for (const Read& r : read)
+        paths.push_back(r.path);
+    const std::vector<LvxLoudnessResult> loudness =
+        LvxMeasureLoudnessAll(paths, how.progress, 0, {}, how.cancelled);
+    stopIfCancelled();
     if (how.createFolder && !folder.empty() &&
         std::any_of(read.begin(), read.end(), [](const Read& r) { return !r.info.cover.empty(); })) {
         std::error_code ec;
@@ -64,10 +75,6 @@ std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files
         if (ec)
             throw CoverWriteError("cannot create the cover folder " + folder + ": " + ec.message() + ".");
     }
-    std::vector<CString> paths;
-    for (const Read& r : read)
-        paths.push_back(r.path);
-    const std::vector<LvxLoudnessResult> loudness = LvxMeasureLoudnessAll(paths, how.progress);
     std::vector<CString> records;
     for (size_t i = 0; i < read.size(); ++i) {
         const Read& r = read[i];

@@ -22,12 +22,15 @@ struct CoverWriteError : HostError {
 // the loudness field after the eight of old, then its waveform; a file that
 // cannot be measured is still added, without them (it plays as before), and why goes into
 // warnings. progress, when given, hears (done, total) as files are measured,
-// one call at a time but from the measuring threads.
+// one call at a time but from the measuring threads. cancelled, when given, is
+// asked between files: true stops the reading with WorkCancelled before any
+// cover is written.
 struct TrackReading {
     std::string coverFolder;
     bool createFolder = false;
     std::vector<std::string>* warnings = nullptr;
     std::function<void(size_t, size_t)> progress;
+    std::function<bool()> cancelled;
 };
 std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files,
                                            const TrackReading& how = {});

@@ -1,8 +1,10 @@
 #include "host/studio/automation.h"
 #include "host/cli.h"
 #include "host/process.h"
+#include "host/studio/background.h"
 #include "host/studio/prompts.h"
 #include "host/studio/studio.h"
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -12,10 +14,12 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/filepicker.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -167,6 +171,10 @@ void SheetAction(const ScriptStep& s) {
         std::string text;
         for (size_t i = 3; i < s.words.size(); ++i)
             text += (i > 3 ? " " : "") + s.words[i];
+        if (auto* picker = FindChild<wxDirPickerCtrl>(d, id)) {
+            picker->SetPath(wxString::FromUTF8(text));
+            return;
+        }
         wxTextCtrl* t = FindChild<wxTextCtrl>(d, id);
         if (!t)
             throw std::runtime_error("no edit control " + std::to_string(id));
@@ -221,6 +229,44 @@ void SheetAction(const ScriptStep& s) {
         throw std::runtime_error("unknown sheet command " + what);
     }
 }
+
+// The window's event loop, watched by a timer of the script's own: how many
+// times it came round while the steps ran and the longest it went without.
+class LoopWatch : public wxTimer {
+  public:
+    void Begin() {
+        m_ticks = 0;
+        m_longest = 0;
+        m_busy = false;
+        m_last = wxGetLocalTimeMillis();
+        Start(kEveryMs);
+    }
+    void Notify() override {
+        Tick();
+        m_busy = m_busy || wxIsBusy();
+    }
+    // Stops watching; the time since the last tick counts as a gap too.
+    void End() {
+        Tick();
+        Stop();
+    }
+    int Ticks() const { return m_ticks; }
+    long long Longest() const { return m_longest; }
+    bool SawBusyPointer() const { return m_busy; }
+    static constexpr int kEveryMs = 20;
+
+  private:
+    void Tick() {
+        const wxLongLong now = wxGetLocalTimeMillis();
+        m_longest = std::max(m_longest, (now - m_last).GetValue());
+        m_last = now;
+        ++m_ticks;
+    }
+    int m_ticks = 0;
+    long long m_longest = 0;
+    bool m_busy = false;
+    wxLongLong m_last;
+};
 
 class Runner : public wxTimer {
   public:
@@ -284,6 +330,11 @@ class Runner : public wxTimer {
             return;
         }
         if (m_sheetNext >= m_sheet.size()) {
+            // Long work's progress ends by itself, when the work does.
+            if (ModalDialog()->GetName() == kProgressDialogName) {
+                StartOnce(50);
+                return;
+            }
             std::fprintf(
                 stderr,
                 "studio script: the sheet was left open (end it with 'sheet ok' or 'sheet cancel')\n");
@@ -342,7 +393,13 @@ class Runner : public wxTimer {
         // Files dropped onto the middle of the player, as from a file manager.
         StudioPlayer* p = Player(s.words[1]);
         const wxPoint at((p->bounds.left + p->bounds.right) / 2, (p->bounds.top + p->bounds.bottom) / 2);
-        if (!m_frame->Canvas().DropFilesAt(at, std::vector<std::string>(s.words.begin() + 2, s.words.end())))
+        // Its progress dialog's Cancel is a dialog step.
+        bool dropped = false;
+        WithDialogSteps([&] {
+            dropped = m_frame->Canvas().DropFilesAt(
+                at, std::vector<std::string>(s.words.begin() + 2, s.words.end()));
+        });
+        if (!dropped)
             throw std::runtime_error("nothing to drop onto at the middle of " + p->id);
     }
     void Properties(const ScriptStep& s) {
@@ -369,7 +426,9 @@ class Runner : public wxTimer {
         if (w.size() == 3 && w[2] != "--local-fonts")
             throw std::runtime_error("publish takes DIR and, at most, --local-fonts");
         // A page there of someone else's is asked about: the dialog steps answer.
-        WithDialogSteps([&] { m_frame->PublishTo(w[1], w.size() == 3); });
+        PublishSettings settings;
+        settings.localFonts = w.size() == 3;
+        WithDialogSteps([&] { m_frame->PublishTo(w[1], settings); });
     }
     void TakeScreenshot(const ScriptStep& s) {
         m_frame->Refresh();
@@ -433,6 +492,30 @@ class Runner : public wxTimer {
             throw std::runtime_error(std::string("the document is ") + (dirty ? "" : "not ") + "dirty");
     }
     void Quit(const ScriptStep&) { m_next = m_steps.size(); }
+    void WatchLoop(const ScriptStep&) { m_watch.Begin(); }
+    // expect-loop MAX-GAP-MS MIN-TICKS [busy]: since watch-loop, the window's
+    // loop never stood still longer than the gap, came round often enough,
+    // and (with busy) showed the busy pointer meanwhile.
+    void ExpectLoop(const ScriptStep& s) {
+        if (!m_watch.IsRunning())
+            throw std::runtime_error("expect-loop needs a watch-loop before it");
+        m_watch.End();
+        const int maxGap = ToInt(s.words[1], s.line), minTicks = ToInt(s.words[2], s.line);
+        const bool busy = s.words.size() > 3;
+        if (busy && s.words[3] != "busy")
+            throw std::runtime_error("expect-loop takes MAX-GAP-MS MIN-TICKS and, at most, busy");
+        std::printf("studio script %d: the window's loop came round %d times, at most %lld ms apart%s\n",
+                    s.line, m_watch.Ticks(), m_watch.Longest(),
+                    m_watch.SawBusyPointer() ? ", with the busy pointer" : "");
+        if (m_watch.Longest() > maxGap)
+            throw std::runtime_error("the window stood still for " + std::to_string(m_watch.Longest()) +
+                                     " ms, longer than " + s.words[1]);
+        if (m_watch.Ticks() < minTicks)
+            throw std::runtime_error("the window's loop came round only " + std::to_string(m_watch.Ticks()) +
+                                     " times, fewer than " + s.words[2]);
+        if (busy && !m_watch.SawBusyPointer())
+            throw std::runtime_error("the busy pointer was never shown");
+    }
 
   private:
     // Runs an action that may open a modal dialog: the "sheet" steps that
@@ -473,6 +556,7 @@ class Runner : public wxTimer {
     std::vector<ScriptStep> m_sheet;
     size_t m_sheetNext = 0;
     int m_waits = 0;
+    LoopWatch m_watch;
 };
 
 // The script's commands: name, the counts of arguments it takes, and its
@@ -510,6 +594,8 @@ const Command kCommands[] = {
     {"expect-status", 2, 99, &Runner::ExpectStatus},
     {"expect-dirty", 1, 1, &Runner::ExpectDirty},
     {"quit", 0, 0, &Runner::Quit},
+    {"watch-loop", 0, 0, &Runner::WatchLoop},
+    {"expect-loop", 2, 3, &Runner::ExpectLoop},
 };
 
 const Command* FindCommand(const std::string& name) {

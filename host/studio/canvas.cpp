@@ -27,12 +27,19 @@ class TrackDropTarget : public wxFileDropTarget {
         for (const wxString& n : names)
             files.push_back(n.ToStdString(wxConvUTF8));
         const wxPoint page = m_canvas->CalcUnscrolledPosition(wxPoint(x, y)) - m_canvas->PageOrigin();
-        try {
-            return m_canvas->DropFilesAt(page, files);
-        } catch (const std::exception& e) {
-            TellUser(m_canvas, e.what());
+        if (!m_canvas->PlayerAt(wxPoint(x, y)))
             return false;
-        }
+        // The drop ends at once, so the file manager is not kept waiting while
+        // the files are read under their progress dialog.
+        DesignCanvas* canvas = m_canvas;
+        canvas->CallAfter([canvas, page, files] {
+            try {
+                canvas->DropFilesAt(page, files);
+            } catch (const std::exception& e) {
+                TellUser(canvas, e.what());
+            }
+        });
+        return true;
     }
 
   private:

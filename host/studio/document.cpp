@@ -250,14 +250,24 @@ std::string StudioDocument::CoversFolder() const {
     return data + "/lumivox/covers";
 }
 
-std::vector<std::string> StudioDocument::AddTracks(StudioPlayer& p, const std::vector<std::string>& files) {
-    std::vector<std::string> warnings;
+TrackReading StudioDocument::TrackReadingHere() const {
     TrackReading how;
     how.coverFolder = CoversFolder();
     how.createFolder = true;
+    return how;
+}
+
+std::vector<std::string> StudioDocument::AddTracks(StudioPlayer& p, const std::vector<std::string>& files) {
+    std::vector<std::string> warnings;
+    TrackReading how = TrackReadingHere();
     how.warnings = &warnings;
-    const std::vector<BYTE> record = AddTracksToRecord(
-        StoreRecordBytes(*p.element), TrackRecordsFromFiles(files, how), SampleTracks(m_module));
+    PutTracks(p, TrackRecordsFromFiles(files, how));
+    return warnings;
+}
+
+void StudioDocument::PutTracks(StudioPlayer& p, const std::vector<CString>& tracks) {
+    const std::vector<BYTE> record =
+        AddTracksToRecord(StoreRecordBytes(*p.element), tracks, SampleTracks(m_module));
     // A fresh element takes the record, so a failure leaves the player as it was.
     auto e = m_module.Create();
     LoadRecordBytes(*e, record, "player " + p.id);
@@ -267,7 +277,6 @@ std::vector<std::string> StudioDocument::AddTracks(StudioPlayer& p, const std::v
         e->LoadBreakpointData(m_breakpoint, 0);
     p.element = std::move(e);
     // The caller records the change as a step, which makes the page unsaved.
-    return warnings;
 }
 
 void StudioDocument::SelectBreakpoint(int breakpoint) {
@@ -391,31 +400,37 @@ void StudioDocument::RemovePage(size_t index) {
     m_forcedDirty = true;
 }
 
-std::string StudioDocument::Publish(const std::string& dir, bool localFonts,
-                                    std::vector<std::string>* warnings, bool replaceForeignPage) {
-    std::vector<ElementModule::Element> others;
-    std::vector<SitePage> pages;
+std::string SitePublish::Run(std::vector<std::string>* warnings, const PublishProgress& progress) {
+    return PublishSiteStaged(pages, DefaultPublishFolders(), dir, content, warnings, progress).front();
+}
+
+SitePublish StudioDocument::PreparePublish(const std::string& dir, const PublishSettings& settings) {
+    SitePublish job;
+    job.dir = dir;
     for (size_t i = 0; i < m_site.pages.size(); ++i) {
         const ProjectPage& page = m_site.pages[i];
         SitePage site = SitePageOf(m_path, page);
+        std::vector<ProjectPlayer> players = page.players;
         if (i == m_page)
             for (StudioPlayer& p : m_players)
-                site.players.push_back({p.element.get(), p.id, p.evenLoudness});
-        for (const ProjectPlayer& pl : page.players) {
-            others.push_back(ElementFrom(pl.id, pl.record, pl.bounds));
-            site.players.push_back({others.back().get(), pl.id, pl.evenLoudness});
+                players.push_back({p.id, p.bounds, StoreRecordBytes(*p.element), p.evenLoudness});
+        for (const ProjectPlayer& pl : players) {
+            job.elements.push_back(ElementFrom(pl.id, pl.record, pl.bounds));
+            site.players.push_back({job.elements.back().get(), pl.id, pl.evenLoudness});
         }
-        pages.push_back(std::move(site));
+        job.pages.push_back(std::move(site));
     }
-    PageContent content;
-    content.localFonts = localFonts;
-    content.sampleTracks = SampleTracks(m_module);
-    content.replaceForeignPage = replaceForeignPage;
-    const std::string out =
-        PublishSite(pages, DefaultPublishFolders(), dir.empty() || dir.back() == '/' ? dir : dir + "/",
-                    content, {}, warnings)
-            .front();
-    // Publishing selects the default view; the designer stays where they were.
-    SelectBreakpoint(m_breakpoint);
-    return out;
+    job.content.localFonts = settings.localFonts;
+    job.content.sampleTracks = SampleTracks(m_module);
+    job.content.replaceForeignPage = settings.replaceForeignPage;
+    job.content.site = SiteSwitchesText(settings.pageSwap, settings.resume);
+    return job;
+}
+
+std::string StudioDocument::Publish(const std::string& dir, bool localFonts,
+                                    std::vector<std::string>* warnings, bool replaceForeignPage) {
+    PublishSettings settings;
+    settings.localFonts = localFonts;
+    settings.replaceForeignPage = replaceForeignPage;
+    return PreparePublish(dir, settings).Run(warnings);
 }

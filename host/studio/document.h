@@ -1,7 +1,9 @@
 // The studio's open project: live elements with their identifiers and
 // bounds, the breakpoint being designed, and where it is saved.
 #pragma once
+#include "host/page.h"
 #include "host/project.h"
+#include "host/tracks.h"
 #include <memory>
 #include <optional>
 
@@ -57,6 +59,29 @@ struct PlayerChange {
     std::optional<PlayerState> before, after;
 };
 
+// What the Publish dialog chooses besides the folder: the page's own fonts,
+// and what the runtime may do on the site's pages (keep playing from page to
+// page, cue a player where the visitor left it).
+struct PublishSettings {
+    bool localFonts = false;
+    bool pageSwap = true;
+    bool resume = true;
+    bool replaceForeignPage = false;
+};
+
+// A publish taken out of the document, so that it can run on another thread
+// while the designer's window goes on: copies of every page's players, made
+// from their records, and what the site is published with. Run touches
+// nothing of the document.
+struct SitePublish {
+    std::string dir;
+    std::vector<SitePage> pages;
+    PageContent content;
+    std::vector<ElementModule::Element> elements; // the players of pages, the job's own
+    // Publishes the site staged (PublishSiteStaged); returns the first page's path.
+    std::string Run(std::vector<std::string>* warnings = nullptr, const PublishProgress& progress = {});
+};
+
 // One undoable step: what the Edit menu calls it and the players it changed.
 struct HistoryStep {
     std::string what;
@@ -89,6 +114,11 @@ class StudioDocument {
     // changing nothing, when a file is refused. Returns the files whose
     // loudness could not be measured, one warning each.
     std::vector<std::string> AddTracks(StudioPlayer& p, const std::vector<std::string>& files);
+    // AddTracks in two halves, for a caller that reads the files away from the
+    // document: how they are read (where covers go), then the tracks read put
+    // into the player.
+    TrackReading TrackReadingHere() const;
+    void PutTracks(StudioPlayer& p, const std::vector<CString>& tracks);
     // Where added tracks' covers go: beside the project file (CoversFolderFor),
     // or, before it is first saved, $XDG_DATA_HOME/lumivox/covers. Undo
     // leaves them, so that Redo finds them again.
@@ -139,6 +169,8 @@ class StudioDocument {
     // unless replaceForeignPage is set.
     std::string Publish(const std::string& dir, bool localFonts = false,
                         std::vector<std::string>* warnings = nullptr, bool replaceForeignPage = false);
+    // The same publish, to be run elsewhere: what Publish does, ready to Run.
+    SitePublish PreparePublish(const std::string& dir, const PublishSettings& settings);
 
   private:
     ElementModule::Element ElementFrom(const std::string& id, const std::vector<BYTE>& record,

@@ -136,13 +136,22 @@ bool AskPublish(wxWindow* parent, PublishChoice& choice) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxStaticText(&dlg, wxID_ANY, "Publish the page into this folder:"), 0,
              wxLEFT | wxRIGHT | wxTOP, 18);
-    auto* folder = new wxDirPickerCtrl(&dlg, wxID_ANY, wxString::FromUTF8(choice.folder), "Publish into",
-                                       wxDefaultPosition, wxSize(420, -1), wxDIRP_USE_TEXTCTRL);
+    auto* folder =
+        new wxDirPickerCtrl(&dlg, kPublishFolderId, wxString::FromUTF8(choice.folder), "Publish into",
+                            wxDefaultPosition, wxSize(420, -1), wxDIRP_USE_TEXTCTRL);
     top->Add(folder, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 18);
-    auto* fonts =
-        new wxCheckBox(&dlg, wxID_ANY, "Publish the fonts with the page (no requests to a web-font service)");
+    auto* fonts = new wxCheckBox(&dlg, kPublishLocalFontsId,
+                                 "Publish the fonts with the page (no requests to a web-font service)");
     fonts->SetValue(choice.localFonts);
     top->Add(fonts, 0, wxLEFT | wxRIGHT | wxTOP, 18);
+    auto* swap =
+        new wxCheckBox(&dlg, kPublishPageSwapId, "Keep the music playing from page to page of the site");
+    swap->SetValue(choice.pageSwap);
+    top->Add(swap, 0, wxLEFT | wxRIGHT | wxTOP, 18);
+    auto* resume =
+        new wxCheckBox(&dlg, kPublishResumeId, "Remember where listeners were, for their next visit");
+    resume->SetValue(choice.resume);
+    top->Add(resume, 0, wxLEFT | wxRIGHT | wxTOP, 18);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer();
     auto* ok = new wxButton(&dlg, wxID_OK, "&Publish");
@@ -158,5 +167,7 @@ bool AskPublish(wxWindow* parent, PublishChoice& choice) {
         return false;
     choice.folder = folder->GetPath().ToStdString(wxConvUTF8);
     choice.localFonts = fonts->GetValue();
+    choice.pageSwap = swap->GetValue();
+    choice.resume = resume->GetValue();
     return true;
 }

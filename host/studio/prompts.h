@@ -24,12 +24,23 @@ SaveAnswer AskSaveChanges(wxWindow* parent, const std::string& name, const std::
 bool AskReplace(wxWindow* parent, const std::string& path);
 // Asks before publishing over an index.html that Lumivox did not publish.
 bool AskReplacePage(wxWindow* parent, const std::string& page);
-// File > Publish: the folder to publish into and whether the page brings its
-// own fonts instead of asking a web-font service for them. False on Cancel.
+// File > Publish: the folder to publish into, whether the page brings its
+// own fonts instead of asking a web-font service for them, and the site's
+// choices of the publish command's --no-page-swap and --no-resume. False on
+// Cancel.
 struct PublishChoice {
     std::string folder;
     bool localFonts = false;
+    bool pageSwap = true; // the music keeps playing from page to page
+    bool resume = true;   // a visitor who comes back finds the player where they left
 };
 bool AskPublish(wxWindow* parent, PublishChoice& choice);
+// The Publish dialog's controls, which scripts reach by number ("sheet check 7102 0").
+enum PublishDialogControl {
+    kPublishFolderId = 7100,
+    kPublishLocalFontsId = 7101,
+    kPublishPageSwapId = 7102,
+    kPublishResumeId = 7103
+};
 // Help > About: the studio's version and what the module says about itself.
 void ShowAbout(wxWindow* parent, const ElementModule& module);

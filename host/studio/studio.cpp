@@ -4,6 +4,7 @@
 #include "host/page.h"
 #include "host/published_files.h"
 #include "host/studio/automation.h"
+#include "host/studio/background.h"
 #include "host/studio/prompts.h"
 #include "platform/ui/shell.h"
 #include <cstdio>
@@ -327,13 +328,34 @@ void StudioFrame::EditPlayer(const std::string& id) {
     UpdateStatus();
 }
 
-void StudioFrame::AddTracksToPlayer(const std::string& id, const std::vector<std::string>& files) {
+bool StudioFrame::AddTracksToPlayer(const std::string& id, const std::vector<std::string>& files) {
+    if (!m_doc.Find(id))
+        return false;
+    // Tags, covers and loudness are read on a thread of their own; the
+    // player changes here, once they all are.
+    TrackReading how = m_doc.TrackReadingHere();
+    std::vector<std::string> warnings;
+    std::vector<CString> tracks;
+    try {
+        RunInBackground(this, "Adding tracks",
+                        "Reading and measuring " + Counted(files.size(), "file", "files") + " for " + id +
+                            ".",
+                        [&](BackgroundWork& work) {
+                            how.warnings = &warnings;
+                            how.progress = [&work](size_t done, size_t total) { work.Report(done, total); };
+                            how.cancelled = [&work] { return work.Cancelled(); };
+                            tracks = TrackRecordsFromFiles(files, how);
+                        });
+    } catch (const WorkCancelled&) {
+        SetStatusText("Adding the tracks was cancelled; the player is as it was", 0);
+        return false;
+    }
     StudioPlayer* p = m_doc.Find(id);
     if (!p)
-        return;
+        return false;
     // Dropped tracks are one step, undone with the whole record like the sheet's OK.
     const PlayerState before = m_doc.StateOf(*p, true);
-    const std::vector<std::string> warnings = m_doc.AddTracks(*p, files);
+    m_doc.PutTracks(*p, tracks);
     m_doc.SetBounds(*p, p->bounds); // more tracks may change the minimum size
     m_doc.Record({"Add Tracks", {{p->id, before, m_doc.StateOf(*p, true)}}});
     m_canvas->DocumentChanged();
@@ -349,6 +371,7 @@ void StudioFrame::AddTracksToPlayer(const std::string& id, const std::vector<std
             message += "\n  " + w;
         wxMessageBox(wxString::FromUTF8(message), "Lumivox Studio", wxOK | wxICON_WARNING, this);
     }
+    return true;
 }
 
 void StudioFrame::ToggleEvenLoudness(const std::string& id) {
@@ -501,21 +524,45 @@ bool StudioFrame::ShowSaveAsDialog() {
     return SaveProjectAs(dlg.GetPath().ToStdString(wxConvUTF8));
 }
 
-std::string StudioFrame::PublishTo(const std::string& dir, bool localFonts,
+std::string StudioFrame::PublishTo(const std::string& dir, const PublishSettings& chosen,
                                    std::vector<std::string>* warningsOut) {
     std::string page;
     std::vector<std::string> warnings;
+    PublishSettings settings = chosen;
+    // The site is made on a thread of its own from copies of the players, and
+    // moved into the folder only once it is complete: a cancel leaves the
+    // site there as it was.
+    const auto publish = [&] {
+        warnings.clear();
+        SitePublish job = m_doc.PreparePublish(dir, settings);
+        // Asked about before the work starts, so that no question waits behind its dialog.
+        if (!settings.replaceForeignPage)
+            CheckNoForeignPage(job.pages, dir);
+        RunInBackground(this, "Publishing",
+                        "Publishing the site into " + dir + (settings.localFonts ? ", with its fonts." : "."),
+                        [&](BackgroundWork& work) {
+                            PublishProgress progress;
+                            progress.report = [&work](size_t done, size_t total) {
+                                work.Report(done, total);
+                            };
+                            progress.cancelled = [&work] { return work.Cancelled(); };
+                            page = job.Run(&warnings, progress);
+                        });
+    };
     try {
         try {
-            page = m_doc.Publish(dir, localFonts, &warnings);
+            publish();
         } catch (const ForeignPage& e) {
             if (!AskReplacePage(this, e.page)) {
                 SetStatusText(wxString::FromUTF8("Not published: " + e.page + " was kept"), 0);
                 return "";
             }
-            warnings.clear();
-            page = m_doc.Publish(dir, localFonts, &warnings, true);
+            settings.replaceForeignPage = true;
+            publish();
         }
+    } catch (const WorkCancelled&) {
+        SetStatusText(wxString::FromUTF8("Publishing was cancelled; " + dir + " is as it was"), 0);
+        return "";
     } catch (const PublishIncomplete& e) {
         // The page was written but not every file it links: the designer stays
         // at their breakpoint, and the caller shows the list of what is missing.
@@ -603,7 +650,11 @@ void StudioFrame::OnPublish(wxCommandEvent&) {
         return;
     try {
         std::vector<std::string> warnings;
-        const std::string page = PublishTo(m_publish.folder, m_publish.localFonts, &warnings);
+        PublishSettings settings;
+        settings.localFonts = m_publish.localFonts;
+        settings.pageSwap = m_publish.pageSwap;
+        settings.resume = m_publish.resume;
+        const std::string page = PublishTo(m_publish.folder, settings, &warnings);
         // PublishTo has written the warnings to stderr already, which is all
         // a scripted session gets, as from its publish step.
         if (!page.empty() && !warnings.empty() && !IsScriptedSession()) {

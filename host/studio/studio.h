@@ -22,8 +22,10 @@ class StudioFrame : public wxFrame {
     void InsertPlayer(const std::string& id = "");
     void EditPlayer(const std::string& id); // the element's Properties, one step on OK
     void DeletePlayer(const std::string& id);
-    // Audio files dropped onto a player; throws when a file is refused.
-    void AddTracksToPlayer(const std::string& id, const std::vector<std::string>& files);
+    // Audio files dropped onto a player, read and measured off the window's
+    // thread with a progress dialog; throws when a file is refused. False when
+    // nothing was added (no such player, or the user cancelled).
+    bool AddTracksToPlayer(const std::string& id, const std::vector<std::string>& files);
     // The page's setting of one player: its tracks at their measured gains or not.
     void ToggleEvenLoudness(const std::string& id);
     void SwitchBreakpoint(int breakpoint);
@@ -32,12 +34,13 @@ class StudioFrame : public wxFrame {
     // The name a Save As dialog gave: ".lvxp" is added when it has no
     // extension (asking before that replaces a file). False when not saved.
     bool SaveProjectAs(const std::string& chosen);
-    // Publishes the page; localFonts puts the players' font into the site.
+    // Publishes the site off the window's thread with a progress dialog;
+    // settings.localFonts puts the players' font into the site.
     // warnings hears what the complete page left out (a font that is not
     // installed, a source that is no file); they are also written to stderr.
     // A page there that Lumivox did not publish is replaced only when the
-    // designer says so; empty when they did not.
-    std::string PublishTo(const std::string& dir, bool localFonts = false,
+    // designer says so; empty when they did not, or cancelled the publish.
+    std::string PublishTo(const std::string& dir, const PublishSettings& settings = {},
                           std::vector<std::string>* warnings = nullptr);
     // The page list beside the canvas: the page designed now, and the site's
     // pages added, renamed (the page designed now) and removed.

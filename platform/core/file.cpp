@@ -2,6 +2,7 @@
 #include "platform/core/file.h"
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -469,6 +470,15 @@ BOOL LvxFolder::WriteFileIn(const char16_t* name, const void* data, size_t size)
         return FALSE;
     const bool ok = WriteAll(out, static_cast<const char*>(data), size) && ::fsync(out) == 0;
     return PlaceTemporaryIn(m_fd, out, ok, tmp, dst);
+}
+
+BOOL LvxFolder::MoveFileIn(const char16_t* from, const char16_t* name) const {
+    const std::string src = CString(from).ToUtf8(), dst = CString(name).ToUtf8();
+    if (m_fd < 0 || !IsPlainName(dst)) {
+        errno = m_fd < 0 ? EBADF : EINVAL;
+        return FALSE;
+    }
+    return ::renameat(AT_FDCWD, src.c_str(), m_fd, dst.c_str()) == 0;
 }
 
 bool LvxFolder::HoldsFile(const char16_t* name, const char16_t* path) const {

@@ -124,6 +124,10 @@ class LvxFolder {
     BOOL CopyFileIn(const char16_t* from, const char16_t* name) const;
     // Writes the bytes as name the same way, flushed to disk first.
     BOOL WriteFileIn(const char16_t* name, const void* data, size_t size) const;
+    // Renames the file at from (on the same file system) into this folder as
+    // name, replacing what is there; a link at name is replaced, never
+    // followed. errno tells why when it fails.
+    BOOL MoveFileIn(const char16_t* from, const char16_t* name) const;
     // True when name in this folder (not followed when it is a link) is the
     // file at path.
     bool HoldsFile(const char16_t* name, const char16_t* path) const;

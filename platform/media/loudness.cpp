@@ -392,7 +392,8 @@ bool LvxMeasureLoudnessBytes(const void* data, size_t size, const CString& name,
 
 std::vector<LvxLoudnessResult> LvxMeasureLoudnessAll(const std::vector<CString>& paths,
                                                      const std::function<void(size_t, size_t)>& progress,
-                                                     unsigned threads, const LvxDecodeLimits& limits) {
+                                                     unsigned threads, const LvxDecodeLimits& limits,
+                                                     const std::function<bool()>& cancelled) {
     std::vector<LvxLoudnessResult> results(paths.size());
     if (!threads)
         threads = std::max(1u, std::thread::hardware_concurrency());
@@ -402,6 +403,8 @@ std::vector<LvxLoudnessResult> LvxMeasureLoudnessAll(const std::vector<CString>&
     size_t done = 0;
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < paths.size();) {
+            if (cancelled && cancelled())
+                return;
             LvxLoudnessResult& r = results[i];
             r.measured = LvxMeasureLoudness(paths[i], r.loudness, r.error, limits, &r.peaks);
             const std::lock_guard<std::mutex> lock(report);

@@ -55,10 +55,12 @@ struct LvxLoudnessResult {
 // Every file measured, spread over the machine's cores (threads 0), results in
 // the order given. progress, when given, is called with the count finished so
 // far and the total, one call at a time, from whichever thread finished.
+// cancelled, when given, is asked before each file: once it says true, the
+// files not started yet are left unmeasured (with no error).
 std::vector<LvxLoudnessResult> LvxMeasureLoudnessAll(const std::vector<CString>& paths,
                                                      const std::function<void(size_t, size_t)>& progress = {},
-                                                     unsigned threads = 0,
-                                                     const LvxDecodeLimits& limits = {});
+                                                     unsigned threads = 0, const LvxDecodeLimits& limits = {},
+                                                     const std::function<bool()>& cancelled = {});
 
 // The track field that carries a measurement: "-9.30 LUFS -0.52 dBTP -8.70 dB"
 // (two decimals, loudness, peak, gain). The text is what the Tracks page shows

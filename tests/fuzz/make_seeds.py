@@ -173,6 +173,16 @@ def server_seeds():
         "absolute": pre + b"HEAD http://[::1]:8080/a%20b/ HTTP/1.0\n\n",
         "bare_lf": pre + b"GET /%2e%2e/x HTTP/1.1\nhost: localhost:8080\nX: \x80\xff\t\n\n",
         "bad": pre + b"GET  / HTTP/2.0\r\nHost : x\r\n folded\r\n\r\n",
+        # Requests the fuzzer's site in memory answers each in its own way.
+        "site": pre + b"".join(b"GET " + path + b" HTTP/1.1\r\n" + host + fields + b"\r\n" for path, fields in (
+            (b"/audio?v=1", b""),
+            (b"/audio/", b"If-None-Match: *\r\n"),
+            (b"/notes.txt", b"Accept-Encoding: br\r\n"),
+            (b"/js/lumivox.min.js", b"Accept-Encoding: gzip\r\nIf-Modified-Since: Wed, 15 Nov 2023 00:00:00 GMT\r\n"),
+            (b"/a.wav", b"Range: bytes=20-\r\n"),
+            (b"/a%20b.wav", b"If-Modified-Since: Fri, 15 Jan 2027 08:00:00 GMT\r\n"),
+            (b"/leak.txt", b""), (b"/pipe.wav", b""), (b"/gone.html", b""), (b"/out/x", b""), (b"/missing", b""),
+        )) + b"HEAD / HTTP/1.0\r\nConnection: keep-alive\r\n\r\nPOST / HTTP/1.1\r\n" + host + b"\r\n",
     }
 
 

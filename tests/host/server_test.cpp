@@ -185,14 +185,29 @@ std::string Unbrotli(const std::string& in) {
     return out;
 }
 
+// Whether done() comes true within ms, asked every few milliseconds.
+template <typename F> bool WaitFor(F done, int ms = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+// A server whose count of open connections the tests can watch.
+class ObservedServer : public StaticServer {
+  public:
+    using StaticServer::OpenConnections;
+    using StaticServer::StaticServer;
+};
+
 // A server on a folder of its own, running on a thread of the test.
 struct LiveServer {
     const TempFolder root{"lvx-serve"};
-    std::unique_ptr<StaticServer> server;
+    std::unique_ptr<ObservedServer> server;
     std::atomic<bool> stop{false};
     std::thread thread;
     void Start(ServerLimits limits = {}) {
-        server = std::make_unique<StaticServer>(root.path.string(), 0, limits);
+        server = std::make_unique<ObservedServer>(root.path.string(), 0, limits);
         thread = std::thread([this] { server->Run(stop); });
     }
     ~LiveServer() {
@@ -547,11 +562,13 @@ TEST(FileServer, ClientsBeyondTheCapWaitTheirTurn) {
     const int idle1 = Connect(s.Port()), idle2 = Connect(s.Port());
     ASSERT_GE(idle1, 0);
     ASSERT_GE(idle2, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitFor([&] { return s.server->OpenConnections() == 2; }))
+        << s.server->OpenConnections() << " accepted";
     const int waiting = Connect(s.Port()); // the listen queue takes it
     ASSERT_GE(waiting, 0);
     const std::string get = Request(s, "/");
     ::send(waiting, get.data(), get.size(), MSG_NOSIGNAL);
+    // That nothing comes is the point: a fixed wait, since no state says "not yet".
     EXPECT_FALSE(AnswersWithin(waiting, 400)) << "served beyond the cap of two";
     ::close(idle1);
     EXPECT_EQ(Parse(ReadResponse(waiting)).body, "hi") << "served once a slot is free";
@@ -572,7 +589,9 @@ TEST(FileServer, ClientsThatStopReadingOrTrickleAreDropped) {
     ASSERT_GE(slow, 0);
     const std::string get = Request(s, "/big.wav");
     ::send(slow, get.data(), get.size(), MSG_NOSIGNAL);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Read nothing until the server has given the connection up.
+    ASSERT_TRUE(WaitFor([&] { return s.server->OpenConnections() == 1; })) << "never accepted";
+    ASSERT_TRUE(WaitFor([&] { return s.server->OpenConnections() == 0; })) << "never dropped";
     bool timedOut = true;
     const std::string got = ReadAll(slow, 5000, &timedOut);
     EXPECT_FALSE(timedOut) << "the server closed the connection";
@@ -673,6 +692,7 @@ TEST(FileServer, OutOfFileHandlesDropsTheClientWithoutSpinning) {
     ReadAll(client, 3000, &timedOut);
     EXPECT_FALSE(timedOut) << "the client is dropped, not left in the queue";
     const double before = CpuSeconds();
+    // Nothing is to happen in this half second: the CPU it takes shows a spinning loop.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_LT(CpuSeconds() - before, 0.25) << "the accept loop spins";
     for (int fd : hog)
@@ -686,7 +706,7 @@ TEST(FileServer, StoppingEndsOpenConnections) {
     LiveServer s;
     s.Start();
     const int idle = Connect(s.Port());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitFor([&] { return s.server->OpenConnections() == 1; })) << "never accepted";
     const auto start = std::chrono::steady_clock::now();
     s.stop = true;
     s.thread.join();
@@ -747,6 +767,7 @@ TEST(FileServer, AConnectionCarriesRequestsUntilEitherSideEndsIt) {
         }
         EXPECT_EQ(Parse(last)["connection"], c.connection);
         bool timedOut = false;
+        // Where the connection stays open, nothing is to come: 300 ms of silence shows it.
         const std::string rest = carry + ReadAll(fd, c.closes ? 3000 : 300, &timedOut);
         EXPECT_EQ(rest, "") << "nothing after the answers asked for";
         EXPECT_EQ(timedOut, !c.closes);
@@ -876,6 +897,7 @@ TEST(FileServer, ReadersThatStallOrTrickleGiveTheirSlotsUp) {
         const std::string get = Request(s, "/big.wav");
         ::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
     }
+    ASSERT_TRUE(WaitFor([&] { return s.server->OpenConnections() == 2; })) << "the readers hold the slots";
     const int visitor = Connect(s.Port());
     const std::string get = Request(s, "/");
     ::send(visitor, get.data(), get.size(), MSG_NOSIGNAL);
@@ -936,13 +958,6 @@ class HeldCompressionServer : public StaticServer {
         return StaticServer::Compress(text, coding);
     }
 };
-
-template <typename F> bool WaitFor(F done, int ms = 5000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
-}
 
 struct HeldServer {
     const TempFolder root{"lvx-serve"};
@@ -1224,6 +1239,118 @@ TEST(HttpParsing, LoopbackAuthorities) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsLoopbackAuthority(c.authority, c.port), c.loopback) << c.authority << " on " << c.port;
+}
+
+// The answer without a socket, from a site in memory: every byte of the head,
+// so that the head builder and the order of its fields stay what clients saw.
+TEST(HttpAnswers, HeadsFromASiteInMemory) {
+    struct MemorySite : HttpSite {
+        Packing packing = Packing::None;
+        bool IsFolder(const std::string& path) override { return path == "/r/" || path == "/r/audio"; }
+        int Reach(const std::string& path) override {
+            return path == "/r/leak.txt" ? 403 : IsFolder(path) || Find(path) ? 0 : 404;
+        }
+        int Open(const std::string& path, HttpFile& out) override {
+            out = *Find(path);
+            return 0;
+        }
+        Packing Pack(ContentCoding, const std::string&, long long& packedSize) override {
+            packedSize = 5;
+            return packing;
+        }
+        const HttpFile* Find(const std::string& path) {
+            static const HttpFile files[] = {{"/r/a.wav", 10, 1, 1700000000, 0},
+                                             {"/r/index.html", 24, 2, 1700000000, 0},
+                                             {"/r/audio/index.html", 3, 3, 1700000000, 0}};
+            for (const HttpFile& f : files)
+                if (f.path == path)
+                    return &f;
+            return nullptr;
+        }
+    };
+    const std::string wav =
+        "ETag: \"1-a-17979cfe362a0000\"\r\nLast-Modified: Tue, 14 Nov 2023 22:13:20 GMT\r\n"
+        "Cache-Control: no-cache\r\n";
+    const std::string html = "ETag: \"2-18-17979cfe362a0000\"\r\nLast-Modified: Tue, 14 Nov 2023 22:13:20 "
+                             "GMT\r\nCache-Control: no-cache\r\nVary: Accept-Encoding\r\n";
+    const std::string plain = "Content-Type: text/plain; charset=utf-8\r\n";
+    struct Case {
+        std::string request; // the head without its Host field and empty line
+        Packing packing;
+        std::string head, body;
+        HttpAnswer::Source source;
+        long long first, length;
+    } cases[] = {
+        {"GET /a.wav HTTP/1.1", Packing::None,
+         "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n" + wav +
+             "Content-Type: audio/wav\r\nContent-Length: 10\r\n\r\n",
+         "", HttpAnswer::Source::File, 0, 10},
+        {"GET /a.wav HTTP/1.1\r\nRange: bytes=2-4", Packing::None,
+         "HTTP/1.1 206 Partial Content\r\nAccept-Ranges: bytes\r\n" + wav +
+             "Content-Type: audio/wav\r\nContent-Length: 3\r\nContent-Range: bytes 2-4/10\r\n\r\n",
+         "", HttpAnswer::Source::File, 2, 3},
+        {"GET /a.wav HTTP/1.1\r\nRange: bytes=10-", Packing::None,
+         "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */10\r\n" + plain +
+             "Content-Length: 0\r\n\r\n",
+         "", HttpAnswer::Source::Memory, 0, 0},
+        {"HEAD /a.wav HTTP/1.0\r\nConnection: keep-alive", Packing::None,
+         "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nAccept-Ranges: bytes\r\n" + wav +
+             "Content-Type: audio/wav\r\nContent-Length: 10\r\n\r\n",
+         "", HttpAnswer::Source::Memory, 0, 10},
+        {"GET /a.wav HTTP/1.1\r\nIf-None-Match: \"1-a-17979cfe362a0000\"", Packing::None,
+         "HTTP/1.1 304 Not Modified\r\n" + wav + "\r\n", "", HttpAnswer::Source::Memory, 0, 0},
+        // A date ahead of the server's clock (now, below) is no date it gave.
+        {"GET /a.wav HTTP/1.1\r\nIf-Modified-Since: Tue, 14 Nov 2023 22:13:21 GMT", Packing::None,
+         "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n" + wav +
+             "Content-Type: audio/wav\r\nContent-Length: 10\r\n\r\n",
+         "", HttpAnswer::Source::File, 0, 10},
+        {"GET /index.html HTTP/1.1\r\nAccept-Encoding: br", Packing::Ready,
+         "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n" + Replace(html, "0000\"", "0000-br\"") +
+             "Content-Type: text/html; charset=utf-8\r\nContent-Encoding: br\r\nContent-Length: 5\r\n\r\n",
+         "", HttpAnswer::Source::Packed, 0, 24},
+        {"GET /index.html HTTP/1.1\r\nAccept-Encoding: gzip", Packing::Wait, "", "",
+         HttpAnswer::Source::Memory, 0, 0},
+        {"GET / HTTP/1.1\r\nAccept-Encoding: gzip\r\nConnection: close", Packing::None,
+         "HTTP/1.1 200 OK\r\nConnection: close\r\nAccept-Ranges: bytes\r\n" + html +
+             "Content-Type: text/html; charset=utf-8\r\nContent-Length: 24\r\n\r\n",
+         "", HttpAnswer::Source::File, 0, 24},
+        {"GET /audio?v=1 HTTP/1.1", Packing::None,
+         "HTTP/1.1 301 Moved Permanently\r\nLocation: /audio/?v=1\r\nContent-Length: 0\r\n\r\n", "",
+         HttpAnswer::Source::Memory, 0, 0},
+        {"GET /missing HTTP/1.1", Packing::None,
+         "HTTP/1.1 404 Not Found\r\n" + plain + "Content-Length: 10\r\n\r\n", "not found\n",
+         HttpAnswer::Source::Memory, 0, 0},
+        {"HEAD /leak.txt HTTP/1.1", Packing::None,
+         "HTTP/1.1 403 Forbidden\r\n" + plain + "Content-Length: 10\r\n\r\n", "", HttpAnswer::Source::Memory,
+         0, 0},
+        {"DELETE /a.wav HTTP/1.1", Packing::None,
+         "HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD\r\n" + plain + "Content-Length: 19\r\n\r\n",
+         "method not allowed\n", HttpAnswer::Source::Memory, 0, 0},
+    };
+    for (const Case& c : cases) {
+        HttpRequest r;
+        ASSERT_EQ(ParseHttpRequest(c.request + "\r\nHost: 127.0.0.1:8080\r\n\r\n", r), 0) << c.request;
+        MemorySite site;
+        site.packing = c.packing;
+        const HttpAnswer a = AnswerRequest(r, KeepsConnection(r), 8080, "/r", site, 1700000000);
+        EXPECT_EQ(a.wait, c.packing == Packing::Wait) << c.request;
+        EXPECT_EQ(a.head, c.head) << c.request;
+        EXPECT_EQ(a.body, c.body) << c.request;
+        EXPECT_EQ(int(a.source), int(c.source)) << c.request;
+        if (c.source == HttpAnswer::Source::File) {
+            EXPECT_EQ(a.first, c.first) << c.request;
+            EXPECT_EQ(a.length, c.length) << c.request;
+        }
+    }
+    HttpRequest other;
+    ASSERT_EQ(ParseHttpRequest("GET / HTTP/1.1\r\nHost: example.com:8080\r\n\r\n", other), 0);
+    MemorySite site;
+    EXPECT_EQ(AnswerRequest(other, true, 8080, "/r", site, 0).head,
+              "HTTP/1.1 421 Misdirected Request\r\n" + plain + "Content-Length: 20\r\n\r\n");
+    const HttpAnswer refused = RefusalAnswer(431);
+    EXPECT_EQ(refused.head + refused.body,
+              "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\n" + plain +
+                  "Content-Length: 32\r\n\r\nrequest header fields too large\n");
 }
 
 TEST(HttpParsing, ContentCodings) {

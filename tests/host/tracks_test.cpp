@@ -4,11 +4,13 @@
 #include "host/cli.h"
 #include "host/project.h"
 #include "host/record_items.h"
+#include "host/tracks.h"
 #include "platform/media/loudness.h"
 #include "platform/media/peaks.h"
 #include "tests/support/host_run.h"
 #include "tests/support/temp_folder.h"
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <sys/wait.h>
@@ -345,6 +347,24 @@ TEST_F(AddTracksTest, IntoAProjectsPlayerWithCoversInAFolderOfTheirOwn) {
     r = Host("add-tracks " + F("one.flac") + " --project " + ShellQuote(project.string()));
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.out.find("--player"), std::string::npos) << r.out;
+}
+
+// A cancel (the studio's progress dialog) before the first file is read, or
+// once one is measured: nothing comes back and no cover is written.
+TEST_F(AddTracksTest, ACancelledReadingWritesNoCoverAndReturnsNoTrack) {
+    for (size_t after : {0u, 1u}) {
+        SCOPED_TRACE("cancelled once " + std::to_string(after) + " file(s) are measured");
+        std::atomic<size_t> measured{0};
+        TrackReading how;
+        how.coverFolder = (m_dir.path / ("covers-" + std::to_string(after))).string();
+        how.createFolder = true;
+        how.progress = [&](size_t done, size_t) { measured = done; };
+        how.cancelled = [&] { return measured >= after; };
+        const std::vector<std::string> files = {(m_dir.path / "one.flac").string(),
+                                                (m_dir.path / "three.ogg").string()};
+        EXPECT_THROW(TrackRecordsFromFiles(files, how), WorkCancelled);
+        EXPECT_FALSE(fs::exists(how.coverFolder)) << "one.flac's cover was written";
+    }
 }
 
 } // namespace

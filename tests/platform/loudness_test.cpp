@@ -4,6 +4,7 @@
 #include "media_fixture.h"
 #include "platform/media/loudness.h"
 #include "tests/support/temp_folder.h"
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -260,6 +261,22 @@ TEST_F(LoudnessTest, ManyFilesInParallelGiveEachItsOwnResultInOrder) {
         ASSERT_TRUE(all[i].measured) << all[i].error.ToUtf8();
         EXPECT_DOUBLE_EQ(all[i].loudness.integrated, alone[k].integrated) << i;
         EXPECT_DOUBLE_EQ(all[i].loudness.gain, alone[k++].gain) << i;
+    }
+}
+
+// A cancel takes effect before each file: once asked for, no file is started.
+TEST_F(LoudnessTest, ACancelLeavesTheFilesNotStartedUnmeasured) {
+    std::vector<CString> paths;
+    for (int level : {-6, -12, -18, -24})
+        paths.push_back(W(Make("noise", level, ".flac", "-c:a flac")));
+    std::atomic<size_t> done{0};
+    const std::vector<LvxLoudnessResult> all = LvxMeasureLoudnessAll(
+        paths, [&](size_t d, size_t) { done = d; }, 1, {}, [&] { return done >= 2; });
+    ASSERT_EQ(all.size(), paths.size());
+    EXPECT_EQ(done, 2u);
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].measured, i < 2) << i;
+        EXPECT_TRUE(all[i].error.IsEmpty()) << all[i].error.ToUtf8();
     }
 }
 
