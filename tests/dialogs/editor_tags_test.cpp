@@ -27,7 +27,7 @@ class EditorTagsTest : public DialogTest {
         m_song = m_dir / "blue hour.m4a";
         m_covers = m_data.path / "lumivox" / "covers";
         m_oldData = std::getenv("XDG_DATA_HOME") ? std::optional<std::string>(std::getenv("XDG_DATA_HOME"))
-                                                  : std::nullopt;
+                                                 : std::nullopt;
         setenv("XDG_DATA_HOME", m_data.path.c_str(), 1);
         Encode(m_song, 125.2, "-c:a aac",
                {{"title", "Blue Hour"}, {"artist", "Mara Lind"}, {"genre", "Ambient"}, {"tmpo", "88"}},
