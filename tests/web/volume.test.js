@@ -170,8 +170,11 @@ test('a gain above 0 dB goes through a GainNode made on a gesture, only for file
       near(p.lvx.amp.gain.value, Math.pow(10, -6.02 / 20), 'the loud track lowered in the graph');
       near(p.audio.volume, 0.8, 'still the visitor\'s level');
       assert.equal(p.$('.lvx-volume').value, '0.8', c.what);
+      // A context the browser left suspended would play the routed element as silence.
+      ctx.state = 'suspended';
       click(p.$('.lvx-play'));
       assert.equal(made.length, 1, c.what + ': one context for the player');
+      assert.equal(ctx.resumed, true, c.what + ': the next gesture starts a suspended context');
       p.lvx.destroy();
       assert.equal(ctx.closed, true, c.what + ': destroy closes the context');
     } else if (!c.tracks) {
