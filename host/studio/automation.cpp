@@ -4,10 +4,14 @@
 #include "host/studio/background.h"
 #include "host/studio/prompts.h"
 #include "host/studio/studio.h"
+#include "platform/ui/clipboard.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -220,6 +224,10 @@ void SheetAction(const ScriptStep& s) {
         if (!b)
             throw std::runtime_error("no button " + JoinFrom(s.words, 2));
         Send(b, wxEVT_BUTTON);
+    } else if (what == "expect-title") {
+        const std::string want = JoinFrom(s.words, 2), got = d->GetTitle().ToStdString(wxConvUTF8);
+        if (got != want)
+            throw std::runtime_error("the dialog's title is '" + got + "'");
     } else if (what == "ok" || what == "cancel") {
         wxButton* b = what == "ok" ? FindButton(d, "OK", wxID_OK) : FindButton(d, "Cancel", wxID_CANCEL);
         if (!b)
@@ -375,18 +383,100 @@ class Runner : public wxTimer {
 
   public:
     void Insert(const ScriptStep& s) { m_frame->InsertPlayer(s.words.size() > 1 ? s.words[1] : ""); }
-    void Select(const ScriptStep& s) { m_frame->Canvas().Select(Player(s.words[1])->id); }
+    void Select(const ScriptStep& s) {
+        std::vector<std::string> ids;
+        for (size_t i = 1; i < s.words.size(); ++i)
+            ids.push_back(Player(s.words[i])->id);
+        m_frame->Canvas().SetSelection(ids);
+    }
+    // A click at a point of the canvas window, as the mouse gives it: the
+    // zoom and the scrolling decide which page point it is.
+    void ClickClient(const ScriptStep& s) {
+        DesignCanvas& canvas = m_frame->Canvas();
+        const wxPoint page = canvas.ToPage(wxPoint(ToInt(s.words[1], s.line), ToInt(s.words[2], s.line)));
+        canvas.PressAt(page, s.words.size() > 3 && s.words[3] == "shift");
+        canvas.Release();
+    }
+    // A rubber band from one page point to another; "shift" adds to the selection.
+    void Band(const ScriptStep& s) {
+        DesignCanvas& canvas = m_frame->Canvas();
+        const wxPoint from(ToInt(s.words[1], s.line), ToInt(s.words[2], s.line));
+        const wxPoint to(ToInt(s.words[3], s.line), ToInt(s.words[4], s.line));
+        canvas.PressAt(from, s.words.size() > 5 && s.words[5] == "shift");
+        canvas.DragTo(to);
+        canvas.Release();
+    }
+    void ExpectSelection(const ScriptStep& s) {
+        const std::vector<std::string> want(s.words.begin() + 1, s.words.end());
+        const std::vector<std::string> got = m_frame->Canvas().Selection();
+        if (got != want)
+            throw std::runtime_error("the selection is '" + JoinFrom(got, 0) + "'");
+    }
+    void ExpectZoom(const ScriptStep& s) {
+        DesignCanvas& canvas = m_frame->Canvas();
+        if (s.words[1] == "fit") {
+            const int room = canvas.GetClientSize().x - 2 * DesignCanvas::kMargin;
+            if (!canvas.ZoomFits() || canvas.PageWidth() * canvas.Zoom() > room + 0.5 ||
+                (canvas.Zoom() < 1 && canvas.PageWidth() * canvas.Zoom() < room - 1))
+                throw std::runtime_error("the page, " + std::to_string(canvas.PageWidth()) + " px at " +
+                                         std::to_string(canvas.Zoom()) + ", does not fit the canvas's " +
+                                         std::to_string(room) + " px");
+            return;
+        }
+        const int got = int(m_frame->Canvas().Zoom() * 100 + 0.5);
+        if (got != ToInt(s.words[1], s.line))
+            throw std::runtime_error("the zoom is " + std::to_string(got) + "%");
+    }
+    // The guides of a drag held at DX DY from the middle of a player, before its release.
+    void ExpectGuides(const ScriptStep& s) {
+        DesignCanvas& canvas = m_frame->Canvas();
+        StudioPlayer* p = Player(s.words[1]);
+        const wxPoint from((p->bounds.left + p->bounds.right) / 2, (p->bounds.top + p->bounds.bottom) / 2);
+        canvas.Select(p->id);
+        canvas.PressAt(from);
+        canvas.DragTo(from + wxPoint(ToInt(s.words[2], s.line), ToInt(s.words[3], s.line)));
+        const Snap g = canvas.Guides();
+        canvas.Release();
+        std::string got;
+        for (int x : g.xGuides)
+            got += (got.empty() ? "x" : " x") + std::to_string(x);
+        for (int y : g.yGuides)
+            got += (got.empty() ? "y" : " y") + std::to_string(y);
+        const std::string want = JoinFrom(s.words, 4);
+        if (got != want)
+            throw std::runtime_error("the guides are '" + got + "'");
+    }
+    // Puts text on the system clipboard, as another program would.
+    void Clipboard(const ScriptStep& s) {
+        if (!LvxSetClipboardText(CString::FromUtf8(JoinFrom(s.words, 1))))
+            throw std::runtime_error("the clipboard could not be opened");
+    }
+    // Waits, with the event loop running, until a file exists: another
+    // program's step that this session waits for.
+    void WaitForFile(const ScriptStep& s) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(s.words[1])) {
+            if (std::chrono::steady_clock::now() > until)
+                throw std::runtime_error(s.words[1] + " did not appear within a minute");
+            wxYield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     void Drag(const ScriptStep& s) {
         DesignCanvas& canvas = m_frame->Canvas();
         StudioPlayer* p = Player(s.words[1]);
-        canvas.Select(p->id);
+        const bool freely = s.words.size() > 4;
+        if (freely && s.words[4] != "free")
+            throw std::runtime_error(s.words[0] + " takes 'free' after its distance, for a drag with Alt");
+        if (!canvas.IsSelected(p->id))
+            canvas.Select(p->id);
         const wxPoint from = s.words[0] == "drag" ? wxPoint((p->bounds.left + p->bounds.right) / 2,
                                                             (p->bounds.top + p->bounds.bottom) / 2)
                                                   : wxPoint(p->bounds.right, p->bounds.bottom);
         const wxPoint by(ToInt(s.words[2], s.line), ToInt(s.words[3], s.line));
         canvas.PressAt(from);
-        canvas.DragTo(from + wxPoint(by.x / 2, by.y / 2));
-        canvas.DragTo(from + by);
+        canvas.DragTo(from + wxPoint(by.x / 2, by.y / 2), freely);
+        canvas.DragTo(from + by, freely);
         canvas.Release();
     }
     void Drop(const ScriptStep& s) {
@@ -466,7 +556,9 @@ class Runner : public wxTimer {
         });
     }
     void Nudge(const ScriptStep& s) {
-        m_frame->Canvas().Select(Player(s.words[1])->id);
+        // A player of the selection nudges the whole selection, as the arrow keys do.
+        if (!m_frame->Canvas().IsSelected(Player(s.words[1])->id))
+            m_frame->Canvas().Select(Player(s.words[1])->id);
         m_frame->Canvas().Nudge(ToInt(s.words[2], s.line), ToInt(s.words[3], s.line));
     }
     void SaveAs(const ScriptStep& s) {
@@ -568,9 +660,11 @@ struct Command {
 };
 const Command kCommands[] = {
     {"insert", 0, 1, &Runner::Insert},
-    {"select", 1, 1, &Runner::Select},
-    {"drag", 3, 3, &Runner::Drag},
-    {"resize", 3, 3, &Runner::Drag},
+    {"select", 0, 99, &Runner::Select},
+    {"click-client", 2, 3, &Runner::ClickClient},
+    {"band", 4, 5, &Runner::Band},
+    {"drag", 3, 4, &Runner::Drag},
+    {"resize", 3, 4, &Runner::Drag},
     {"drop", 2, 99, &Runner::Drop},
     {"properties", 1, 1, &Runner::Properties},
     {"sheet", 1, 99, &Runner::Sheet},
@@ -593,6 +687,11 @@ const Command kCommands[] = {
     {"expect-bounds", 5, 5, &Runner::ExpectBounds},
     {"expect-status", 2, 99, &Runner::ExpectStatus},
     {"expect-dirty", 1, 1, &Runner::ExpectDirty},
+    {"expect-selection", 0, 99, &Runner::ExpectSelection},
+    {"expect-zoom", 1, 1, &Runner::ExpectZoom},
+    {"clipboard", 1, 99, &Runner::Clipboard},
+    {"wait-for-file", 1, 1, &Runner::WaitForFile},
+    {"expect-guides", 3, 99, &Runner::ExpectGuides},
     {"quit", 0, 0, &Runner::Quit},
     {"watch-loop", 0, 0, &Runner::WatchLoop},
     {"expect-loop", 2, 3, &Runner::ExpectLoop},

@@ -3,6 +3,8 @@
 #include "host/tracks.h"
 #include "host/xdg.h"
 #include <algorithm>
+#include <set>
+#include <sstream>
 
 namespace {
 // The saved state can no longer be reached by undo or redo.
@@ -61,6 +63,69 @@ std::string WithProjectExtension(const std::string& path) {
     return path;
 }
 
+const char* const kClipboardHeader = "Lumivox players 1";
+
+std::string ClipboardText(const std::vector<ProjectPlayer>& players) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = std::string(kClipboardHeader) + "\n";
+    for (const ProjectPlayer& p : players) {
+        out += "player " + p.id + " " + std::to_string(p.bounds.left) + " " + std::to_string(p.bounds.top) +
+               " " + std::to_string(p.bounds.right) + " " + std::to_string(p.bounds.bottom) + " " +
+               (p.evenLoudness ? "1 " : "0 ");
+        for (BYTE b : p.record) {
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::vector<ProjectPlayer> PlayersFromClipboardText(const std::string& text) {
+    const HostError notOurs("the clipboard holds no Lumivox players");
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || (line != kClipboardHeader && line != std::string(kClipboardHeader) + "\r"))
+        throw notOurs;
+    auto nibble = [&](char c) -> BYTE {
+        if (c >= '0' && c <= '9')
+            return BYTE(c - '0');
+        if (c >= 'a' && c <= 'f')
+            return BYTE(c - 'a' + 10);
+        if (c >= 'A' && c <= 'F')
+            return BYTE(c - 'A' + 10);
+        throw notOurs;
+    };
+    std::vector<ProjectPlayer> players;
+    while (std::getline(in, line)) {
+        if (line.empty() || line == "\r")
+            continue;
+        std::istringstream words(line);
+        std::string kind, hex;
+        ProjectPlayer p;
+        long long box[4];
+        int even = 0;
+        if (!(words >> kind >> p.id >> box[0] >> box[1] >> box[2] >> box[3] >> even >> hex) ||
+            kind != "player" || (even != 0 && even != 1) || hex.size() % 2 != 0)
+            throw notOurs;
+        // A box is kept on the page as the canvas keeps one.
+        for (long long v : box)
+            if (v < 0 || v > 1000000)
+                throw notOurs;
+        if (box[2] <= box[0] || box[3] <= box[1])
+            throw notOurs;
+        p.bounds = RECT{LONG(box[0]), LONG(box[1]), LONG(box[2]), LONG(box[3])};
+        p.evenLoudness = even == 1;
+        p.record.reserve(hex.size() / 2);
+        for (size_t i = 0; i < hex.size(); i += 2)
+            p.record.push_back(BYTE(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
+        players.push_back(std::move(p));
+    }
+    if (players.empty())
+        throw notOurs;
+    return players;
+}
+
 StudioPlayer* StudioDocument::Find(const std::string& id) {
     for (StudioPlayer& p : m_players)
         if (p.id == id)
@@ -102,6 +167,160 @@ void StudioDocument::Remove(const std::string& id) {
     HistoryStep step{"Delete Player", {{id, StateOf(*p, true), std::nullopt}}};
     std::erase_if(m_players, [&](const StudioPlayer& q) { return q.id == id; });
     Record(std::move(step));
+}
+
+void StudioDocument::RemovePlayers(const std::vector<std::string>& ids, const std::string& what) {
+    HistoryStep step{what, {}};
+    for (const StudioPlayer& p : m_players)
+        if (std::find(ids.begin(), ids.end(), p.id) != ids.end())
+            step.changes.push_back({p.id, StateOf(p, true), std::nullopt});
+    // Undo puts them back in reverse order of the changes: from the first
+    // place up, so that each index is right when it is inserted.
+    std::reverse(step.changes.begin(), step.changes.end());
+    std::erase_if(m_players, [&](const StudioPlayer& q) {
+        return std::find(ids.begin(), ids.end(), q.id) != ids.end();
+    });
+    Record(std::move(step));
+}
+
+void StudioDocument::PlacePlayers(const std::vector<std::string>& ids, const std::vector<RECT>& bounds,
+                                  const std::string& what) {
+    HistoryStep step{what, {}};
+    for (size_t i = 0; i < ids.size() && i < bounds.size(); ++i) {
+        StudioPlayer* p = Find(ids[i]);
+        if (!p)
+            continue;
+        PlayerState before = StateOf(*p, false);
+        SetBounds(*p, bounds[i]);
+        step.changes.push_back({p->id, before, StateOf(*p, false)});
+    }
+    Record(std::move(step));
+}
+
+void StudioDocument::MovePlayers(const std::vector<std::string>& ids, int dx, int dy,
+                                 const std::string& what) {
+    std::vector<std::string> found;
+    std::vector<RECT> bounds = BoundsOf(ids, found);
+    // The group moves as one: it stops where its first box would leave the page.
+    for (const RECT& r : bounds) {
+        dx = std::max(dx, -int(r.left));
+        dy = std::max(dy, -int(r.top));
+    }
+    for (RECT& r : bounds)
+        r = OffsetRect(r, dx, dy);
+    PlacePlayers(found, bounds, what);
+}
+
+namespace {
+const char* AlignmentName(Alignment how) {
+    switch (how) {
+    case Alignment::Left:
+        return "Align Left";
+    case Alignment::Centre:
+        return "Align Centre";
+    case Alignment::Right:
+        return "Align Right";
+    case Alignment::Top:
+        return "Align Top";
+    case Alignment::Middle:
+        return "Align Middle";
+    case Alignment::Bottom:
+        return "Align Bottom";
+    }
+    return "Align";
+}
+} // namespace
+
+std::vector<RECT> StudioDocument::BoundsOf(const std::vector<std::string>& ids,
+                                           std::vector<std::string>& found) {
+    std::vector<RECT> boxes;
+    for (const std::string& id : ids)
+        if (const StudioPlayer* p = Find(id)) {
+            found.push_back(id);
+            boxes.push_back(p->bounds);
+        }
+    return boxes;
+}
+
+void StudioDocument::AlignPlayers(const std::vector<std::string>& ids, Alignment how) {
+    std::vector<std::string> found;
+    const std::vector<RECT> boxes = BoundsOf(ids, found);
+    if (found.size() < 2)
+        return;
+    PlacePlayers(found, AlignRects(boxes, how), AlignmentName(how));
+}
+
+void StudioDocument::DistributePlayers(const std::vector<std::string>& ids, Axis axis) {
+    std::vector<std::string> found;
+    const std::vector<RECT> boxes = BoundsOf(ids, found);
+    PlacePlayers(found, DistributeRects(boxes, axis),
+                 axis == Axis::Horizontal ? "Distribute Horizontally" : "Distribute Vertically");
+}
+
+std::string StudioDocument::CopyPlayers(const std::vector<std::string>& ids) {
+    std::vector<ProjectPlayer> copied;
+    for (StudioPlayer& p : m_players)
+        if (std::find(ids.begin(), ids.end(), p.id) != ids.end())
+            copied.push_back({p.id, p.bounds, StoreRecordBytes(*p.element), p.evenLoudness});
+    return copied.empty() ? std::string() : ClipboardText(copied);
+}
+
+std::string StudioDocument::CutPlayers(const std::vector<std::string>& ids) {
+    std::string text = CopyPlayers(ids);
+    RemovePlayers(ids, "Cut");
+    return text;
+}
+
+std::vector<std::string> StudioDocument::PastePlayers(const std::string& text, const std::string& what) {
+    const std::vector<ProjectPlayer> pasted = PlayersFromClipboardText(text);
+    ProjectPage names;
+    for (const StudioPlayer& p : m_players)
+        names.players.push_back({p.id, p.bounds, {}});
+    std::set<std::pair<int, int>> corners;
+    for (const StudioPlayer& p : m_players)
+        corners.insert({int(p.bounds.left), int(p.bounds.top)});
+    // The whole paste is offset alike, so that a group keeps its arrangement:
+    // once, and again while one of its boxes would cover another's corner.
+    int offset = kPasteOffset;
+    auto covers = [&](int by) {
+        for (const ProjectPlayer& p : pasted)
+            if (corners.count({int(p.bounds.left) + by, int(p.bounds.top) + by}))
+                return true;
+        return false;
+    };
+    while (covers(offset) && offset < 100 * kPasteOffset)
+        offset += kPasteOffset;
+    // Every element is made before the page changes: a record that does not load changes nothing.
+    std::vector<StudioPlayer> made;
+    for (const ProjectPlayer& p : pasted) {
+        const std::string id = names.NextId();
+        names.players.push_back({id, {}, {}});
+        const RECT r{p.bounds.left + offset, p.bounds.top + offset, p.bounds.right + offset,
+                     p.bounds.bottom + offset};
+        auto e = m_module.Create();
+        LoadRecordBytes(*e, p.record, "the pasted player " + p.id);
+        e->SetID(ElementNumber(id));
+        e->LoadBreakpointData(m_breakpoint, 0);
+        made.push_back({id, std::move(e), r, p.evenLoudness});
+    }
+    HistoryStep step{what, {}};
+    std::vector<std::string> ids;
+    for (StudioPlayer& p : made) {
+        m_players.push_back(std::move(p));
+        StudioPlayer& q = m_players.back();
+        SetBounds(q, q.bounds);
+        step.changes.push_back({q.id, std::nullopt, StateOf(q, true)});
+        ids.push_back(q.id);
+    }
+    Record(std::move(step));
+    return ids;
+}
+
+std::vector<std::string> StudioDocument::DuplicatePlayers(const std::vector<std::string>& ids) {
+    const std::string text = CopyPlayers(ids);
+    if (text.empty())
+        return {};
+    return PastePlayers(text, "Duplicate");
 }
 
 void StudioDocument::SetBounds(StudioPlayer& p, RECT r) {

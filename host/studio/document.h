@@ -3,6 +3,7 @@
 #pragma once
 #include "host/page.h"
 #include "host/project.h"
+#include "host/studio/arrange.h"
 #include "host/tracks.h"
 #include <memory>
 #include <optional>
@@ -40,6 +41,15 @@ std::string WindowTitle(const std::string& path, bool dirty);
 std::string Counted(size_t n, const char* one, const char* many);
 // The status line of a page with no player selected.
 std::string PageSummary(size_t players);
+
+// The clipboard's form of players, one line each after a header line:
+//   "player ID LEFT TOP RIGHT BOTTOM EVEN RECORD" with EVEN 1 or 0 (the
+// page's even-loudness setting) and RECORD the object record in hexadecimal,
+// so that it survives any program that carries text.
+extern const char* const kClipboardHeader;
+std::string ClipboardText(const std::vector<ProjectPlayer>& players);
+// Throws HostError when the text is not of that form.
+std::vector<ProjectPlayer> PlayersFromClipboardText(const std::string& text);
 
 // A Save As name with ".lvxp" added when its file name has no extension.
 std::string WithProjectExtension(const std::string& path);
@@ -124,6 +134,30 @@ class StudioDocument {
     // leaves them, so that Redo finds them again.
     std::string CoversFolder() const;
 
+    // Several players at once, each one undo step named `what` (nothing is
+    // recorded when no player changed). Identifiers that name no player are
+    // passed over.
+    void RemovePlayers(const std::vector<std::string>& ids, const std::string& what = "Delete");
+    void MovePlayers(const std::vector<std::string>& ids, int dx, int dy, const std::string& what);
+    // Moves each player to its bounds in the list, in the order of ids.
+    void PlacePlayers(const std::vector<std::string>& ids, const std::vector<RECT>& bounds,
+                      const std::string& what);
+    void AlignPlayers(const std::vector<std::string>& ids, Alignment how);
+    void DistributePlayers(const std::vector<std::string>& ids, Axis axis);
+
+    // The clipboard's text of the players (ClipboardText), in page order.
+    std::string CopyPlayers(const std::vector<std::string>& ids);
+    // Copies, then removes them as one step; returns the copied text.
+    std::string CutPlayers(const std::vector<std::string>& ids);
+    // Adds the players of a clipboard text as one step, each under the next
+    // free identifier and offset from where it was copied; returns the new
+    // identifiers. Text that is not the clipboard's form, or a record that
+    // does not load, is a HostError that changes nothing.
+    std::vector<std::string> PastePlayers(const std::string& text, const std::string& what = "Paste");
+    // Copy and Paste in one step, leaving the clipboard alone.
+    std::vector<std::string> DuplicatePlayers(const std::vector<std::string>& ids);
+    static constexpr int kPasteOffset = 20;
+
     // What a change will record: the player's place, bounds and, with
     // withRecord, its object record.
     PlayerState StateOf(const StudioPlayer& p, bool withRecord);
@@ -176,6 +210,8 @@ class StudioDocument {
     ElementModule::Element ElementFrom(const std::string& id, const std::vector<BYTE>& record,
                                        const RECT& bounds);
     void Apply(const PlayerChange& c, const std::optional<PlayerState>& to);
+    // The bounds of the players of ids that exist, their identifiers added to found.
+    std::vector<RECT> BoundsOf(const std::vector<std::string>& ids, std::vector<std::string>& found);
     void ClearHistory();
 
     const ElementModule& m_module;

@@ -6,6 +6,7 @@
 #include "host/studio/automation.h"
 #include "host/studio/background.h"
 #include "host/studio/prompts.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/shell.h"
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/cmdline.h>
+#include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -36,6 +38,16 @@ enum {
     ID_PAGE_ADD,
     ID_PAGE_RENAME,
     ID_PAGE_REMOVE,
+    ID_DUPLICATE,
+    ID_ALIGN_LEFT,
+    ID_ALIGN_CENTRE,
+    ID_ALIGN_RIGHT,
+    ID_ALIGN_TOP,
+    ID_ALIGN_MIDDLE,
+    ID_ALIGN_BOTTOM,
+    ID_DISTRIBUTE_H,
+    ID_DISTRIBUTE_V,
+    ID_ZOOM_FIT,
     ID_RECENT_NONE,
     ID_RECENT_FIRST,
     ID_RECENT_LAST = ID_RECENT_FIRST + int(RecentProjects::kMax) - 1
@@ -116,6 +128,37 @@ StudioFrame::StudioFrame(const ElementModule& module, bool openBrowser)
     Bind(wxEVT_MENU, &StudioFrame::OnSaveAs, this, wxID_SAVEAS);
     Bind(wxEVT_MENU, &StudioFrame::OnPublish, this, ID_PUBLISH);
     Bind(wxEVT_MENU, &StudioFrame::OnDelete, this, wxID_DELETE);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { CutSelection(); }, wxID_CUT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { CopySelection(); }, wxID_COPY);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Paste(); }, wxID_PASTE);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { DuplicateSelection(); }, ID_DUPLICATE);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            // The arrow keys, Tab and Escape that follow are the canvas's.
+            m_canvas->SetFocus();
+            m_canvas->SelectAll();
+        },
+        wxID_SELECTALL);
+    for (int id = ID_ALIGN_LEFT; id <= ID_ALIGN_BOTTOM; ++id)
+        Bind(
+            wxEVT_MENU, [this, id](wxCommandEvent&) { AlignSelection(Alignment(id - ID_ALIGN_LEFT)); }, id);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { DistributeSelection(Axis::Horizontal); }, ID_DISTRIBUTE_H);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { DistributeSelection(Axis::Vertical); }, ID_DISTRIBUTE_V);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_canvas->ZoomBy(1); }, wxID_ZOOM_IN);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_canvas->ZoomBy(-1); }, wxID_ZOOM_OUT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_canvas->SetZoom(1.0); }, wxID_ZOOM_100);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_canvas->ZoomToFit(); }, ID_ZOOM_FIT);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { Undo(); }, wxID_UNDO);
     Bind(
@@ -237,24 +280,56 @@ void StudioFrame::BuildMenus() {
     edit->Append(wxID_UNDO, "&Undo\tCtrl+Z");
     edit->Append(wxID_REDO, "&Redo\tCtrl+Shift+Z");
     edit->AppendSeparator();
+    edit->Append(wxID_CUT, "Cu&t\tCtrl+X");
+    edit->Append(wxID_COPY, "&Copy\tCtrl+C");
+    edit->Append(wxID_PASTE, "&Paste\tCtrl+V");
+    edit->Append(ID_DUPLICATE, "D&uplicate\tCtrl+D");
+    edit->Append(wxID_SELECTALL, "Select &All\tCtrl+A");
+    edit->AppendSeparator();
     edit->Append(ID_INSERT, "&Insert player\tCtrl+I");
     edit->Append(wxID_DELETE, "&Delete Player\tDel");
+    edit->AppendSeparator();
+    auto* align = new wxMenu;
+    align->Append(ID_ALIGN_LEFT, "&Left Edges");
+    align->Append(ID_ALIGN_CENTRE, "&Centres");
+    align->Append(ID_ALIGN_RIGHT, "&Right Edges");
+    align->AppendSeparator();
+    align->Append(ID_ALIGN_TOP, "&Top Edges");
+    align->Append(ID_ALIGN_MIDDLE, "&Middles");
+    align->Append(ID_ALIGN_BOTTOM, "&Bottom Edges");
+    edit->AppendSubMenu(align, "Ali&gn");
+    auto* distribute = new wxMenu;
+    distribute->Append(ID_DISTRIBUTE_H, "&Horizontally");
+    distribute->Append(ID_DISTRIBUTE_V, "&Vertically");
+    edit->AppendSubMenu(distribute, "Dis&tribute");
     edit->AppendSeparator();
     edit->Append(ID_PROPERTIES, "&Properties...\tAlt+Return");
     edit->AppendCheckItem(ID_EVEN_LOUDNESS, "Even &Loudness",
                           "Play the player's tracks at the gains measured when they were added");
+    auto* view = new wxMenu;
+    view->Append(wxID_ZOOM_IN, "Zoom &In\tCtrl++");
+    view->Append(wxID_ZOOM_OUT, "Zoom &Out\tCtrl+-");
+    view->Append(ID_ZOOM_FIT, "&Fit Page Width\tCtrl+0");
+    view->Append(wxID_ZOOM_100, "&Actual Size\tCtrl+1");
     auto* help = new wxMenu;
     help->Append(ID_MANUAL, "&Manual\tF1");
     help->Append(wxID_ABOUT, "&About Lumivox Studio");
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
     bar->Append(edit, "&Edit");
+    bar->Append(view, "&View");
     bar->Append(pages, "&Page");
     bar->Append(help, "&Help");
     SetMenuBar(bar);
     // The second redo key of other desktop programs, beside the menu's own.
-    wxAcceleratorEntry extra[] = {{wxACCEL_CTRL, 'Y', wxID_REDO}};
-    SetAcceleratorTable(wxAcceleratorTable(1, extra));
+    // Zoom In also on the unshifted "=" of the plus key and on the keypad.
+    wxAcceleratorEntry extra[] = {{wxACCEL_CTRL, 'Y', wxID_REDO},
+                                  {wxACCEL_CTRL, '=', wxID_ZOOM_IN},
+                                  {wxACCEL_CTRL | wxACCEL_SHIFT, '=', wxID_ZOOM_IN},
+                                  {wxACCEL_CTRL, WXK_NUMPAD_ADD, wxID_ZOOM_IN},
+                                  {wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, wxID_ZOOM_OUT},
+                                  {wxACCEL_CTRL, WXK_NUMPAD0, ID_ZOOM_FIT}};
+    SetAcceleratorTable(wxAcceleratorTable(int(std::size(extra)), extra));
     RebuildRecentMenu();
 }
 
@@ -320,6 +395,15 @@ void StudioFrame::EditPlayer(const std::string& id) {
     // OK may change any setting and the stored sizes of this breakpoint: the
     // step keeps the whole record before and after.
     const PlayerState before = m_doc.StateOf(*p, true);
+    // The sheet stores the sizes of the breakpoint being designed: its title
+    // says which, once it shows (this runs inside its modal loop).
+    const wxString editing = wxString::FromUTF8(" \u2014 " + BreakpointLabel(m_doc.Breakpoint()));
+    CallAfter([editing] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(w);
+                d && d->IsShown() && d->IsModal() && !d->GetTitle().EndsWith(editing))
+                d->SetTitle(d->GetTitle() + editing);
+    });
     // The element's sheet is modal over this frame; HWND is the toolkit window.
     p->element->Properties(reinterpret_cast<HWND>(static_cast<wxWindow*>(this)));
     m_doc.SetBounds(*p, p->bounds); // a new layout may change the minimum size
@@ -392,6 +476,75 @@ void StudioFrame::DeletePlayer(const std::string& id) {
     UpdateStatus();
 }
 
+void StudioFrame::DeleteSelection() {
+    const std::vector<std::string> ids = m_canvas->Selection();
+    if (ids.size() == 1)
+        return DeletePlayer(ids.front());
+    m_doc.RemovePlayers(ids, "Delete Players");
+    m_canvas->DocumentChanged();
+    UpdateStatus();
+}
+
+void StudioFrame::CopySelection() {
+    const std::vector<std::string> ids = m_canvas->Selection();
+    if (ids.empty())
+        return;
+    if (!LvxSetClipboardText(CString::FromUtf8(m_doc.CopyPlayers(ids))))
+        return ShowError("The players could not be copied: the clipboard could not be opened.");
+    SetStatusText(wxString::FromUTF8("Copied " + Counted(ids.size(), "player", "players")), 0);
+}
+
+void StudioFrame::CutSelection() {
+    const std::vector<std::string> ids = m_canvas->Selection();
+    if (ids.empty())
+        return;
+    // Nothing leaves the page unless the clipboard has it.
+    if (!LvxSetClipboardText(CString::FromUtf8(m_doc.CopyPlayers(ids))))
+        return ShowError("The players could not be cut: the clipboard could not be opened.");
+    m_doc.RemovePlayers(ids, "Cut");
+    m_canvas->DocumentChanged();
+    UpdateStatus();
+}
+
+void StudioFrame::Paste() {
+    CString text;
+    std::vector<std::string> ids;
+    try {
+        if (!LvxGetClipboardText(text))
+            throw HostError("the clipboard holds no Lumivox players");
+        ids = m_doc.PastePlayers(text.ToUtf8());
+    } catch (const std::exception& e) {
+        // Other text on the clipboard is no error of the designer's: the
+        // status line says why nothing came.
+        SetStatusText(wxString::FromUTF8(std::string("Nothing pasted: ") + e.what()), 0);
+        return;
+    }
+    m_canvas->DocumentChanged();
+    m_canvas->SetSelection(ids);
+    UpdateStatus();
+}
+
+void StudioFrame::DuplicateSelection() {
+    const std::vector<std::string> ids = m_doc.DuplicatePlayers(m_canvas->Selection());
+    if (ids.empty())
+        return;
+    m_canvas->DocumentChanged();
+    m_canvas->SetSelection(ids);
+    UpdateStatus();
+}
+
+void StudioFrame::AlignSelection(Alignment how) {
+    m_doc.AlignPlayers(m_canvas->Selection(), how);
+    m_canvas->DocumentChanged();
+    UpdateStatus();
+}
+
+void StudioFrame::DistributeSelection(Axis axis) {
+    m_doc.DistributePlayers(m_canvas->Selection(), axis);
+    m_canvas->DocumentChanged();
+    UpdateStatus();
+}
+
 void StudioFrame::Undo() {
     ShowHistoryStep(m_doc.Undo());
 }
@@ -402,8 +555,13 @@ void StudioFrame::Redo() {
 
 void StudioFrame::ShowHistoryStep(const std::vector<std::string>& ids) {
     m_canvas->DocumentChanged();
-    if (!ids.empty() && m_doc.Find(ids.front()))
-        m_canvas->Select(ids.front());
+    // A step of several players selects those of them that are still there.
+    std::vector<std::string> there;
+    for (const std::string& id : ids)
+        if (m_doc.Find(id))
+            there.push_back(id);
+    if (!there.empty())
+        m_canvas->SetSelection(there);
     UpdateStatus();
 }
 
@@ -592,11 +750,15 @@ std::string StudioFrame::PublishTo(const std::string& dir, const PublishSettings
 
 void StudioFrame::UpdateStatus() {
     SetTitle(wxString::FromUTF8(WindowTitle(m_doc.Path(), m_doc.Dirty())));
-    if (StudioPlayer* p = m_doc.Find(m_canvas->Selected())) {
-        SetStatusText(wxString::Format("%s  at %d, %d  size %d x %d", wxString::FromUTF8(p->id),
-                                       int(p->bounds.left), int(p->bounds.top),
-                                       int(p->bounds.right - p->bounds.left),
-                                       int(p->bounds.bottom - p->bounds.top)),
+    const std::vector<std::string> selection = m_canvas->Selection();
+    if (selection.size() > 1) {
+        SetStatusText(wxString::FromUTF8(Counted(selection.size(), "player", "players") + " selected"), 0);
+    } else if (StudioPlayer* p = m_doc.Find(m_canvas->Selected())) {
+        // The box as this breakpoint shows it, which a narrow page narrows.
+        const RECT d = m_canvas->DisplayRect(*p);
+        SetStatusText(wxString::Format("%s at %d, %d, size %d x %d at %s", wxString::FromUTF8(p->id),
+                                       int(d.left), int(d.top), int(d.right - d.left), int(d.bottom - d.top),
+                                       wxString::FromUTF8(BreakpointLabel(m_doc.Breakpoint()))),
                       0);
     } else {
         SetStatusText(wxString::FromUTF8(PageSummary(m_doc.Players().size())), 0);
@@ -611,7 +773,15 @@ void StudioFrame::UpdateStatus() {
     bar->Enable(wxID_UNDO, m_doc.CanUndo());
     bar->Enable(wxID_REDO, m_doc.CanRedo());
     const bool selected = m_doc.Find(m_canvas->Selected()) != nullptr;
+    bar->SetLabel(wxID_DELETE, selection.size() > 1 ? "&Delete Players\tDel" : "&Delete Player\tDel");
     bar->Enable(wxID_DELETE, selected);
+    for (int id : {int(wxID_CUT), int(wxID_COPY), int(ID_DUPLICATE)})
+        bar->Enable(id, selected);
+    bar->Enable(wxID_SELECTALL, !m_doc.Players().empty());
+    for (int id = ID_ALIGN_LEFT; id <= ID_ALIGN_BOTTOM; ++id)
+        bar->Enable(id, selection.size() >= 2);
+    bar->Enable(ID_DISTRIBUTE_H, selection.size() >= 3);
+    bar->Enable(ID_DISTRIBUTE_V, selection.size() >= 3);
     bar->Enable(ID_PROPERTIES, selected);
     bar->Enable(ID_EVEN_LOUDNESS, selected);
     bar->Check(ID_EVEN_LOUDNESS, selected && m_doc.Find(m_canvas->Selected())->evenLoudness);
@@ -669,7 +839,7 @@ void StudioFrame::OnPublish(wxCommandEvent&) {
 }
 
 void StudioFrame::OnDelete(wxCommandEvent&) {
-    DeletePlayer(m_canvas->Selected());
+    DeleteSelection();
 }
 
 void StudioFrame::OnClose(wxCloseEvent& e) {

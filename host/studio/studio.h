@@ -22,6 +22,15 @@ class StudioFrame : public wxFrame {
     void InsertPlayer(const std::string& id = "");
     void EditPlayer(const std::string& id); // the element's Properties, one step on OK
     void DeletePlayer(const std::string& id);
+    // The selection's editing commands, each one step; the clipboard is the
+    // system's, so that players go from one project (or studio) to another.
+    void DeleteSelection();
+    void CutSelection();
+    void CopySelection();
+    void Paste();
+    void DuplicateSelection();
+    void AlignSelection(Alignment how);
+    void DistributeSelection(Axis axis);
     // Audio files dropped onto a player, read and measured off the window's
     // thread with a progress dialog; throws when a file is refused. False when
     // nothing was added (no such player, or the user cancelled).
@@ -62,8 +71,8 @@ class StudioFrame : public wxFrame {
     void BuildMenus();
     void BuildToolbar();
     void RebuildRecentMenu();
-    // After an undo or redo, ids are the players the step touched: the first
-    // one, when it is still there, is selected so that the user sees what changed.
+    // After an undo or redo, ids are the players the step touched: those
+    // still there are selected so that the user sees what changed.
     void ShowHistoryStep(const std::vector<std::string>& ids);
     bool ShowSaveAsDialog();
     void OnOpen(wxCommandEvent&);

@@ -152,8 +152,8 @@ press_until_gone() {
   fail "$3"
 }
 key alt+Return
-wait_dialog '^Lumivox$' >/dev/null || fail "Alt+Return opened no property sheet"
-press_until_gone '^Lumivox$' Escape "Escape did not close the sheet"
+wait_dialog '^Lumivox — ' >/dev/null || fail "Alt+Return opened no property sheet"
+press_until_gone '^Lumivox — ' Escape "Escape did not close the sheet"
 until_title clean "cancelling the sheet"
 key alt+h
 sleep 0.4
