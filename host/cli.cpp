@@ -151,6 +151,9 @@ std::string TerminalText(const std::string& text, bool keepLineBreaks) {
 std::string Narrow(const CString& s) {
     return s.ToUtf8();
 }
+std::string NarrowPath(const CString& s) {
+    return s.ToFileName();
+}
 CString Wide(const std::string& s) {
-    return CString::FromUtf8(s);
+    return CString::FromFileName(s);
 }

@@ -69,6 +69,9 @@ struct UsageError : HostError {
 // breaks are kept when keepLineBreaks is set (a message of several lines).
 std::string TerminalText(const std::string& text, bool keepLineBreaks = false);
 
-// UTF-16 <-> UTF-8 at the edge of the host.
+// UTF-16 <-> UTF-8 at the edge of the host. Wide keeps every byte, so that a
+// file name that is not UTF-8 reaches the file system as given; Narrow gives
+// valid UTF-8 for texts and pages, NarrowPath the bytes of a path again.
 std::string Narrow(const CString& s);
+std::string NarrowPath(const CString& s);
 CString Wide(const std::string& s);

@@ -16,7 +16,7 @@ int RunInfo(HostContext& ctx) {
     const int n = e->GetAssetCount();
     std::printf("assets:        %d\n", n);
     for (int i = 0; i < n; ++i)
-        std::printf("  %2d  %s\n", i, TerminalText(Narrow(e->GetAssetFileName(i))).c_str());
+        std::printf("  %2d  %s\n", i, TerminalText(NarrowPath(e->GetAssetFileName(i))).c_str());
     return 0;
 }
 

@@ -8,7 +8,7 @@ namespace {
 OptionRegistration optVersion({"--version", nullptr, "print the program's version and exit"});
 
 void PrintHelp() {
-    std::printf("usage: lumivox-host [options] COMMAND [arguments] [options]\n\n"
+    std::printf("Usage: lumivox-host [options] COMMAND [arguments] [options]\n\n"
                 "Loads the Lumivox element module and drives it as the site designer does.\n\n"
                 "Commands:\n");
     for (const CommandInfo& c : Commands())
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         if (c == Commands().end())
             throw UsageError("unknown command '" + o.command + "'");
         if (o.Has("--help")) {
-            std::printf("usage: lumivox-host %s [options]\n\n%s\n\n%s\n", c->usage, c->summary, c->help);
+            std::printf("Usage: lumivox-host %s [options]\n\n%s\n\n%s\n", c->usage, c->summary, c->help);
             return 0;
         }
         ElementModule module(ElementModule::Locate(o.Get("--module")));

@@ -3,6 +3,7 @@
 #include "host/published_files.h"
 #include "host/cli.h"
 #include "host/record_files.h"
+#include "output/web_address.h"
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -70,12 +71,6 @@ std::string PercentDecoded(const std::string& s) {
         }
     }
     return out;
-}
-
-bool IsWebAddress(std::string s) {
-    for (char& c : s)
-        c = char(std::tolower((unsigned char)c));
-    return s.find("http:") != std::string::npos || s.find("https:") != std::string::npos;
 }
 
 // An address the browser resolves against the page's own folder.
@@ -158,9 +153,10 @@ void PublishedFiles::Expect(IBrixelElement& element, const std::string& dir, con
         if (!AttributeAfter(html, "data-src", at, src) || !AttributeAfter(html, "data-cover", at, cover))
             break;
         const std::pair<std::string, std::string> linked[] = {
-            {Narrow(element.GetAssetFileName(i)), src}, {Narrow(element.GetAssetFileName(n + i)), cover}};
+            {NarrowPath(element.GetAssetFileName(i)), src},
+            {NarrowPath(element.GetAssetFileName(n + i)), cover}};
         for (const auto& [source, written] : linked) {
-            if (source.empty() || IsWebAddress(source))
+            if (source.empty() || lvx::HoldsWebScheme(std::string_view(source)))
                 continue;
             struct stat st;
             if (::stat(source.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {

@@ -13,13 +13,6 @@ void CheckNoSeparator(const std::string& path, const std::string& what) {
     if (path.find('|') != std::string::npos)
         throw HostError(what + " " + path +
                         " holds \"|\", which separates the fields of a track: rename it first");
-    // A track's path is stored and published as text; a name that is not UTF-8
-    // would come back as another name that does not exist.
-    if (Narrow(Wide(path)) != path)
-        throw HostError(
-            what + " " + path +
-            " has a name that is not valid UTF-8, which the project and the page cannot hold: rename "
-            "it first");
 }
 } // namespace
 

@@ -27,19 +27,11 @@ const TransportButton kTransportButtons[] = {
 
 const char16_t* const kDefaultGlow = u"rgba(249,199,79,.42), rgba(248,150,30,.18)";
 
-// Where a local source or cover is found once published: in the publish
-// folder of its extension, below the shared prefix, under the name it is
-// published with, each segment percent-encoded so that any file name works as
-// an address.
-CString LocalAddress(CBrixelExtension& o, const CString& path, const CString& publishedName) {
-    CString address = o.GetSharedFolder();
-    const CString sub = o.GetPublishSubFolder(path);
-    if (!sub.IsEmpty()) {
-        address += UrlPathEncoded(sub);
-        address += u'/';
-    }
-    address += UrlPathEncoded(publishedName.IsEmpty() ? FileNameOf(path) : publishedName);
-    return address;
+// Where a local source or cover is found once published: where the copy
+// lands, below the shared prefix, each segment percent-encoded so that any
+// file name works as an address.
+CString LocalAddress(CBrixelExtension& o, const PublishedAsset& asset) {
+    return o.GetSharedFolder() + UrlPathEncoded(asset.RelativePath());
 }
 
 // A source's address, escaped: a web address straight from the record, so
@@ -49,7 +41,7 @@ void AppendSourceAddress(CString& out, CBrixelExtension& o, const CString& sourc
     if (asset.kind == PublishedAsset::Kind::Web)
         AppendHtmlEscaped(out, source);
     else if (asset.kind == PublishedAsset::Kind::Local)
-        AppendHtmlEscaped(out, LocalAddress(o, source, asset.name));
+        AppendHtmlEscaped(out, LocalAddress(o, asset));
 }
 
 // A cover's address, escaped as a source's; the default picture stands in for
@@ -112,7 +104,9 @@ void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record, 
     // when the track is loaded.
     if (source.kind == PublishedAsset::Kind::Local && source.peaks) {
         out += u"\" data-peaks=\"";
-        AppendHtmlEscaped(out, LocalAddress(o, f[kTrackSource], PeaksFileName(source.name)));
+        PublishedAsset waveform = source;
+        waveform.name = PeaksFileName(source.name);
+        AppendHtmlEscaped(out, LocalAddress(o, waveform));
     }
     out += u"\"></button>\r\n";
 }

@@ -1,32 +1,12 @@
 // Path and address helpers of publishing, and the writer of the runtime files.
 #include "output/paths.h"
 #include "extension/BrixelExtension.h"
+#include "output/web_address.h"
 #include <algorithm>
 #include <filesystem>
 
-namespace {
-// True when text starts with the lower-case ASCII word, in any case. Of all
-// the units LvxToLower changes, only ASCII capitals become the letters of
-// "http:" and "https:", so this finds what lower-casing a copy would, without
-// the copy every track's two addresses would cost.
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view word) {
-    if (text.size() < word.size())
-        return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        const char16_t c = text[i];
-        if (c != word[i] && !(c >= u'A' && c <= u'Z' && char16_t(c + 32) == word[i]))
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 bool IsAbsoluteUrl(std::u16string_view text) {
-    for (size_t i = 0; i < text.size(); ++i)
-        if ((text[i] == u'h' || text[i] == u'H') &&
-            (StartsWithNoCase(text.substr(i), u"http:") || StartsWithNoCase(text.substr(i), u"https:")))
-            return true;
-    return false;
+    return lvx::HoldsWebScheme(text);
 }
 
 bool IsAbsoluteUrl(const char16_t* text) {
@@ -102,7 +82,7 @@ bool IsPlainFileName(const CString& name) {
 
 bool IsSameFile(const char16_t* a, const char16_t* b) {
     std::error_code ec;
-    const bool same = std::filesystem::equivalent(CString(a).ToUtf8(), CString(b).ToUtf8(), ec);
+    const bool same = std::filesystem::equivalent(CString(a).ToFileName(), CString(b).ToFileName(), ec);
     return !ec && same;
 }
 

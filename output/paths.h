@@ -46,18 +46,26 @@ CString UrlPathEncoded(const CString& path);
 struct PublishedAsset {
     enum class Kind { Local, Web, Unpublishable };
     Kind kind = Kind::Local;
+    // The publish folder of a local file's extension, below the publish root
+    // (empty: the root itself). The copy goes there and the address points
+    // there, so both read it from here.
+    CString folder;
     // The name a local file is published under, empty for web addresses and
     // empty fields. A file keeps its own name unless an earlier asset from
     // another path already takes that name in the same folder: then it gets "-"
     // and eight hex digits of a hash of its path before the extension, so the
     // same path always gets the same name. A name that publishing writes
     // itself (the runtime files in their folders, index.html in the root) is
-    // never kept: the file gets the suffix.
+    // never kept: the file gets the suffix. A byte of a local name that is not
+    // UTF-8 is published as U+FFFD, so that the page's address names the copy.
     CString name;
     // For a local source whose track has a waveform: it is published beside
     // the audio as name + ".peaks", a name no other asset then takes. False
     // when an earlier asset already holds that name.
     bool peaks = false;
+    // Where a local file lands below the publish root: "folder/name", or the
+    // name alone in the root.
+    CString RelativePath() const { return folder.IsEmpty() ? name : folder + u'/' + name; }
 };
 // The published name of a source's waveform file.
 CString PeaksFileName(const CString& publishedName);

@@ -13,35 +13,36 @@ CString ExtensionOf(const CString& fileName) {
     return dot < 0 ? CString() : name.Mid(dot).Left(255);
 }
 
-// Copies one local media file to the folder for its extension below root,
-// under the name it is published with. Only a plain file name is joined to
-// that folder, so a track path can never direct the copy outside the root;
-// the folder is opened once without following links and written relative to
-// it, so a folder link planted (or swapped in meanwhile) is never written through.
-void PublishMediaFile(CBrixelExtension& o, const CString& root, const CString& path, const CString& name) {
-    if (!IsPlainFileName(name) || !LvxIsRegularFile(path))
+// Copies one local media file to where the asset says it is published below
+// root. Only a plain file name is joined to that folder, so a track path can
+// never direct the copy outside the root; the folder is opened once without
+// following links and written relative to it, so a folder link planted (or
+// swapped in meanwhile) is never written through.
+void PublishMediaFile(CBrixelExtension& o, const CString& root, const CString& path,
+                      const PublishedAsset& asset) {
+    if (!IsPlainFileName(asset.name) || !LvxIsRegularFile(path))
         return;
     o.PrepareImagesFolder(root, path);
-    const LvxFolder folder = LvxFolder::OpenBelow(root, o.GetPublishSubFolder(path), true);
+    const LvxFolder folder = LvxFolder::OpenBelow(root, asset.folder, true);
     // A file that already sits where it would be published must not be
     // replaced by a copy of itself.
-    if (!folder.IsOpen() || folder.HoldsFile(name, path))
+    if (!folder.IsOpen() || folder.HoldsFile(asset.name, path))
         return;
-    folder.CopyFileIn(path, name);
+    folder.CopyFileIn(path, asset.name);
 }
 
 // The waveform goes beside its audio, written as the runtime files are: beside
 // the old file and renamed over it, so a link planted at its name is replaced,
 // not followed. Its name ends in ".peaks", so it never replaces the page or a
 // runtime file, and PublishedAssets keeps every other asset off it.
-void PublishPeaksFile(CBrixelExtension& o, const CString& root, const CString& path, const CString& name,
+void PublishPeaksFile(const CString& root, const CString& path, const PublishedAsset& asset,
                       const CString& record) {
     std::vector<uint8_t> peaks;
-    if (!IsPlainFileName(name) || !LvxIsRegularFile(path) || !LvxTrackPeakValues(record, &peaks))
+    if (!IsPlainFileName(asset.name) || !LvxIsRegularFile(path) || !LvxTrackPeakValues(record, &peaks))
         return;
-    const LvxFolder folder = LvxFolder::OpenBelow(root, o.GetPublishSubFolder(path), true);
+    const LvxFolder folder = LvxFolder::OpenBelow(root, asset.folder, true);
     if (folder.IsOpen())
-        folder.WriteFileIn(PeaksFileName(name), peaks.data(), peaks.size());
+        folder.WriteFileIn(PeaksFileName(asset.name), peaks.data(), peaks.size());
 }
 
 // The runtime file goes into the publish folder of its extension below the
@@ -115,8 +116,14 @@ std::vector<PublishedAsset> PublishedAssets(CBrixelExtension& o) {
                (folder == cssFolder && lower == u"lumivox.css");
     };
     for (const auto& [asset, path] : local) {
-        const CString folder = o.GetPublishSubFolder(path) + u'/';
-        const CString own = FileNameOf(path);
+        CString& sub = assets[size_t(asset)].folder;
+        sub = o.GetPublishSubFolder(path);
+        const CString folder = sub + u'/';
+        // A site is served and linked as UTF-8: a byte of the local name that is
+        // not UTF-8 is published as U+FFFD, and a name that then meets another
+        // one gets the hash of its own path.
+        const CString local = FileNameOf(path);
+        const CString own = local.HasUndecodedBytes() ? CString::FromUtf8(local.ToUtf8()) : local;
         CString name = own;
         for (unsigned salt = 0;; ++salt) {
             if (!ownFile(folder, name)) {
@@ -186,11 +193,10 @@ int CBrixelExtension::CopyFiles(const char16_t* folder, const char16_t*) {
             // A web address is linked as it is, and the page links no file that cannot be published.
             if (assets[size_t(asset)].kind == PublishedAsset::Kind::Local)
                 PublishMediaFile(*this, GetPublishRoot(published), GetAssetFileName(asset),
-                                 assets[size_t(asset)].name);
+                                 assets[size_t(asset)]);
         }
         if (assets[size_t(i)].kind == PublishedAsset::Kind::Local && assets[size_t(i)].peaks)
-            PublishPeaksFile(*this, GetPublishRoot(published), GetAssetFileName(i), assets[size_t(i)].name,
-                             m_tracks[i]);
+            PublishPeaksFile(GetPublishRoot(published), GetAssetFileName(i), assets[size_t(i)], m_tracks[i]);
     }
     PublishRuntimeFile(*this, published, u"x.js", u"LUMIVOX.MIN.JS", u"JS");
     PublishRuntimeFile(*this, published, u"x.css", u"LUMIVOX.CSS", u"CSS");

@@ -162,6 +162,12 @@ for prog in lumivox-host lumivox-studio; do
     grep -qx '.SH NAME' <<<"$text" && grep -q "^$prog \\\\- " <<<"$text" || fail "$prog.1 has no NAME section"
     grep -q -- '-\\-version' <<<"$text" || fail "$prog.1 lists no options"
     grep -q "^\.TH .*\"$prog $version\"" <<<"$text" || fail "$prog.1 is not of version $version"
+    grep -qx '.SH SYNOPSIS' <<<"$text" || fail "$prog.1 has no SYNOPSIS section"
+    # A page may point only at documents that the package installs (a page
+    # name such as index.html is what the program writes, not a document).
+    for named in $(grep -oE '(README|NEWS|CHANGES|[A-Za-z0-9_.-]+\.(md|pdf))[A-Za-z0-9_.-]*' <<<"$text" | sort -u); do
+      [ -n "$(find "$root/usr" -name "$named" -print -quit)" ] || fail "$prog.1 points at $named, which the package does not install"
+    done
   else
     fail "usr/share/man/man1/$prog.1.gz not installed"
   fi

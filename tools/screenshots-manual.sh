@@ -57,6 +57,16 @@ sheet page 1
 wait 300
 screenshot $work/settings.png
 sheet cancel
+# The Phone breakpoint while lumivox1 is the only player: the others' docks
+# would stack over the narrow canvas.
+breakpoint 480
+properties lumivox1
+sheet page 1
+sheet set 5092 60 # IDC_COVER_SIZE
+sheet ok
+wait 300
+screenshot $work/phone.png
+breakpoint -1
 insert cards
 properties cards
 sheet page 1
@@ -88,20 +98,13 @@ sheet check 5105 0 # IDC_SHOW_EQUALIZER
 sheet check 5106 0 # IDC_SHOW_VOLUME
 sheet check 5116 0 # IDC_SHOW_MINI
 sheet ok
-breakpoint 480
-properties lumivox1
-sheet page 1
-sheet set 5092 60 # IDC_COVER_SIZE
-sheet ok
-wait 300
-screenshot $work/phone.png
-breakpoint -1
 save $work/variants.lvxp
 quit
 SCRIPT
 xrun "$studio" --module "$module" --script "$work/studio.txt" >/dev/null
 # The studio window sits at the top left of an otherwise black screen.
-save "$work/studio.png" manual-studio.png -trim -crop 1240x450+0+0 +repage -resize 1000x
+# The whole window: the page list and the ghosted dock at the foot of the canvas belong to the picture.
+save "$work/studio.png" manual-studio.png -trim +repage -resize 1000x
 sheet=$(diffbox "$work/studio.png" "$work/tracks.png")
 save "$work/tracks.png" manual-tracks-page.png -crop "$sheet"
 save "$work/settings.png" manual-settings-page.png -crop "$sheet"

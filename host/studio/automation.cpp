@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <wx/app.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -139,8 +140,16 @@ void Send(wxWindow* w, wxEventType type, int intValue = 0) {
     w->GetEventHandler()->ProcessEvent(e);
 }
 
-// The real screen, as a person sees it: imagemagick's import.
-void Screenshot(const std::string& path) {
+// The real screen, as a person sees it: imagemagick's import. The window
+// shot is painted first and the events waiting are handled, so the picture
+// shows the state the script has reached rather than one a tick behind.
+void Screenshot(const std::string& path, wxWindow* shown) {
+    if (shown) {
+        shown->Refresh();
+        shown->Update();
+    }
+    while (wxTheApp->Pending())
+        wxTheApp->Dispatch();
     wxYield();
     const std::optional<int> status = RunProgram({"import", "-window", "root", path});
     if (!status)
@@ -293,8 +302,10 @@ class Runner : public wxTimer {
         const ScriptStep step = m_steps[m_next++];
         const int told = ScriptedMessagesTold();
         try {
-            std::printf("studio script %d: %s\n", step.line, TerminalText(Join(step.words)).c_str());
-            std::fflush(stdout);
+            if (step.line != m_untilLine) { // a retried check is told once
+                std::printf("studio script %d: %s\n", step.line, TerminalText(Join(step.words)).c_str());
+                std::fflush(stdout);
+            }
             const bool goOn = Run(step);
             // A message the studio would have shown a person (written to
             // stderr) is a failure of the step that caused it.
@@ -357,7 +368,7 @@ class Runner : public wxTimer {
             if (step.words[0] == "wait")
                 delay = ToInt(step.words[1], step.line);
             else if (step.words[0] == "screenshot")
-                Screenshot(step.words[1]);
+                Screenshot(step.words[1], ModalDialog());
             else
                 SheetAction(step);
         } catch (const std::exception& e) {
@@ -520,11 +531,7 @@ class Runner : public wxTimer {
         settings.localFonts = w.size() == 3;
         WithDialogSteps([&] { m_frame->PublishTo(w[1], settings); });
     }
-    void TakeScreenshot(const ScriptStep& s) {
-        m_frame->Refresh();
-        m_frame->Update();
-        Screenshot(s.words[1]);
-    }
+    void TakeScreenshot(const ScriptStep& s) { Screenshot(s.words[1], m_frame); }
     void Wait(const ScriptStep& s) { m_delay = ToInt(s.words[1], s.line); }
     void ExpectPlayers(const ScriptStep& s) {
         const size_t n = m_frame->Document().Players().size();
@@ -583,6 +590,16 @@ class Runner : public wxTimer {
         if (dirty != (ToInt(s.words[1], s.line) != 0))
             throw std::runtime_error(std::string("the document is ") + (dirty ? "" : "not ") + "dirty");
     }
+    void ExpectTracks(const ScriptStep& s) {
+        StudioPlayer* p = Player(s.words[1]);
+        const int n = p->element->GetAssetCount() / 2;
+        if (n != ToInt(s.words[2], s.line))
+            throw std::runtime_error(p->id + " holds " + std::to_string(n) + " tracks, not " + s.words[2]);
+    }
+    // "until MS expect-...": the check again on each tick until it holds, for
+    // what another program does to the studio (a real drag and drop); it
+    // fails with the check's own message once MS have passed.
+    void Until(const ScriptStep& s);
     void Quit(const ScriptStep&) { m_next = m_steps.size(); }
     void WatchLoop(const ScriptStep&) { m_watch.Begin(); }
     // expect-loop MAX-GAP-MS MIN-TICKS [busy]: since watch-loop, the window's
@@ -649,6 +666,8 @@ class Runner : public wxTimer {
     size_t m_sheetNext = 0;
     int m_waits = 0;
     LoopWatch m_watch;
+    int m_untilLine = -1; // the "until" step being retried, and when it gives up
+    std::chrono::steady_clock::time_point m_untilEnd;
 };
 
 // The script's commands: name, the counts of arguments it takes, and its
@@ -692,6 +711,8 @@ const Command kCommands[] = {
     {"clipboard", 1, 99, &Runner::Clipboard},
     {"wait-for-file", 1, 1, &Runner::WaitForFile},
     {"expect-guides", 3, 99, &Runner::ExpectGuides},
+    {"expect-tracks", 2, 2, &Runner::ExpectTracks},
+    {"until", 2, 99, &Runner::Until},
     {"quit", 0, 0, &Runner::Quit},
     {"watch-loop", 0, 0, &Runner::WatchLoop},
     {"expect-loop", 2, 3, &Runner::ExpectLoop},
@@ -702,6 +723,35 @@ const Command* FindCommand(const std::string& name) {
         if (name == k.name)
             return &k;
     return nullptr;
+}
+
+void Runner::Until(const ScriptStep& s) {
+    const int ms = ToInt(s.words[1], s.line);
+    ScriptStep check{s.line, std::vector<std::string>(s.words.begin() + 2, s.words.end())};
+    const Command* c = FindCommand(check.words[0]);
+    if (check.words[0].rfind("expect-", 0) != 0 || !c)
+        throw std::runtime_error("until takes an expect- check, not " + check.words[0]);
+    const int args = int(check.words.size()) - 1;
+    if (args < c->min || args > c->max)
+        throw std::runtime_error(check.words[0] + " takes " + std::to_string(c->min) + " to " +
+                                 std::to_string(c->max) + " arguments");
+    const auto now = std::chrono::steady_clock::now();
+    if (m_untilLine != s.line) {
+        m_untilLine = s.line;
+        m_untilEnd = now + std::chrono::milliseconds(ms);
+    }
+    try {
+        (this->*c->run)(check);
+    } catch (const std::runtime_error&) {
+        if (now >= m_untilEnd) {
+            m_untilLine = -1;
+            throw;
+        }
+        --m_next; // the same step on the next tick
+        m_delay = 50;
+        return;
+    }
+    m_untilLine = -1;
 }
 
 bool Runner::Run(const ScriptStep& s) {

@@ -28,7 +28,8 @@ class TrackDropTarget : public wxFileDropTarget {
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override {
         std::vector<std::string> files;
         for (const wxString& n : names)
-            files.push_back(n.ToStdString(wxConvUTF8));
+            // The file-name form gives back the bytes of a name that is not UTF-8.
+            files.push_back(std::string(n.fn_str()));
         const wxPoint page = m_canvas->ToPage(wxPoint(x, y));
         if (!m_canvas->PlayerAt(wxPoint(x, y)))
             return false;

@@ -61,11 +61,13 @@ wxString MenuText(const std::string& s) {
 }
 
 // The module's toolbar picture: light grey (#C0C0C0) is its transparent colour.
-wxBitmap ToolbarBitmap(const ElementModule& module) {
+// Pixel art is enlarged by whole pixels for each scale the screen may ask for,
+// since a toolkit that stretches the 24-pixel copy blurs it.
+wxBitmapBundle ToolbarBitmap(const ElementModule& module) {
     HBITMAP h = module.GetToolbarBitmap();
     const LvxBitmap* b = LvxBitmapOf(h);
     if (!b) {
-        return wxArtProvider::GetBitmap(wxART_NEW, wxART_TOOLBAR, wxSize(16, 16));
+        return wxArtProvider::GetBitmapBundle(wxART_NEW, wxART_TOOLBAR, wxSize(24, 24));
     }
     wxImage img(b->width, b->height);
     img.InitAlpha();
@@ -77,7 +79,10 @@ wxBitmap ToolbarBitmap(const ElementModule& module) {
             img.SetAlpha(x, y, (r == 0xC0 && g == 0xC0 && bl == 0xC0) ? 0 : 255);
         }
     DeleteObject(h);
-    return wxBitmap(img.Scale(24, 24, wxIMAGE_QUALITY_NEAREST));
+    wxVector<wxBitmap> sizes;
+    for (const int side : {24, 48, 72})
+        sizes.push_back(wxBitmap(img.Scale(side, side, wxIMAGE_QUALITY_NEAREST)));
+    return wxBitmapBundle::FromBitmaps(sizes);
 }
 
 // Opens the page in the user's browser through the layer's shell call
@@ -361,10 +366,13 @@ void StudioFrame::BuildToolbar() {
     tb->AddTool(ID_INSERT, "Insert player", ToolbarBitmap(Document().Module()),
                 wxString::FromUTF8("Insert a " + CString(text).ToUtf8() + " player"));
     tb->AddSeparator();
-    tb->AddTool(wxID_OPEN, "Open", wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR, wxSize(24, 24)));
-    tb->AddTool(wxID_SAVE, "Save", wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_TOOLBAR, wxSize(24, 24)));
+    // Bundles, so that the theme's icons are drawn at the screen's scale.
+    tb->AddTool(wxID_OPEN, "Open",
+                wxArtProvider::GetBitmapBundle(wxART_FILE_OPEN, wxART_TOOLBAR, wxSize(24, 24)));
+    tb->AddTool(wxID_SAVE, "Save",
+                wxArtProvider::GetBitmapBundle(wxART_FILE_SAVE, wxART_TOOLBAR, wxSize(24, 24)));
     tb->AddTool(ID_PUBLISH, "Publish",
-                wxArtProvider::GetBitmap(wxART_GO_FORWARD, wxART_TOOLBAR, wxSize(24, 24)),
+                wxArtProvider::GetBitmapBundle(wxART_GO_FORWARD, wxART_TOOLBAR, wxSize(24, 24)),
                 "Publish the page and open it in the browser");
     tb->AddSeparator();
     m_breakpoints = new wxChoice(tb, ID_BREAKPOINT);
@@ -883,11 +891,10 @@ void PrintHelp() {
             left += std::string("=") + (std::strcmp(d.longName, "module") == 0 ? "PATH" : "FILE");
         std::printf("  %-24s %s\n", left.c_str(), d.description);
     }
-    std::printf(
-        "\nA script holds one command a line (insert, drag, resize, nudge, properties with its\n"
-        "sheet steps, menu, breakpoint, save, save-as, open, publish, screenshot, wait, close);\n"
-        "see README.md. Recent projects are kept in $XDG_CONFIG_HOME/lumivox/recent-projects\n"
-        "(else ~/.config/lumivox/). The user manual is lumivox.pdf next to the module (Help > Manual).\n");
+    std::printf("\nA script holds one command a line (insert, drag, resize, nudge, properties with its\n"
+                "sheet steps, menu, breakpoint, save, save-as, open, publish, screenshot, wait, close).\n"
+                "Recent projects are kept in $XDG_CONFIG_HOME/lumivox/recent-projects (else\n"
+                "~/.config/lumivox/). The user manual is lumivox.pdf next to the module (Help > Manual).\n");
 }
 } // namespace
 

@@ -54,7 +54,7 @@ BOOL CFile::Open(const char16_t* path, UINT flags, CFileException* error) {
         if (!(flags & modeNoTruncate))
             mode |= O_TRUNC;
     }
-    m_fd = ::open(m_path.ToUtf8().c_str(), mode | O_CLOEXEC, 0644);
+    m_fd = ::open(m_path.ToFileName().c_str(), mode | O_CLOEXEC, 0644);
     if (m_fd < 0) {
         if (error)
             *error = CFileException(CauseOf(errno), errno, m_path);
@@ -186,13 +186,13 @@ BOOL CFileFind::FindFile(const char16_t* pattern) {
     int slash = std::max(full.ReverseFind(u'/'), full.ReverseFind(u'\\'));
     m_dir = slash >= 0 ? full.Left(slash + 1) : CString();
     CString mask = full.Mid(slash + 1);
-    std::string dir = m_dir.IsEmpty() ? std::string(".") : m_dir.ToUtf8();
+    std::string dir = m_dir.IsEmpty() ? std::string(".") : m_dir.ToFileName();
     DIR* d = ::opendir(dir.c_str());
     if (!d)
         return FALSE;
     std::vector<std::pair<CString, bool>> all;
     while (dirent* e = ::readdir(d)) {
-        CString name = CString::FromUtf8(e->d_name);
+        CString name = CString::FromFileName(e->d_name);
         if (!LvxWildcardMatch(mask, name))
             continue;
         struct stat st;
@@ -224,7 +224,7 @@ void CFileFind::Close() {
 }
 
 BOOL CreateDirectoryW(const char16_t* path, void*) {
-    return ::mkdir(CString(path).ToUtf8().c_str(), 0755) == 0;
+    return ::mkdir(CString(path).ToFileName().c_str(), 0755) == 0;
 }
 
 namespace {
@@ -283,7 +283,7 @@ BOOL PlaceTemporary(int fd, bool written, const std::string& tmp, const std::str
 } // namespace
 
 BOOL CopyFileW(const char16_t* from, const char16_t* to, BOOL failIfExists) {
-    std::string src = CString(from).ToUtf8(), dst = CString(to).ToUtf8();
+    std::string src = CString(from).ToFileName(), dst = CString(to).ToFileName();
     // Non-blocking so that a path naming a pipe fails below instead of
     // waiting for a writer forever; reads of a regular file are unaffected.
     int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -306,7 +306,7 @@ BOOL CopyFileW(const char16_t* from, const char16_t* to, BOOL failIfExists) {
 }
 
 BOOL LvxWriteFileReplacing(const char16_t* path, const void* data, size_t size) {
-    const std::string dst = CString(path).ToUtf8();
+    const std::string dst = CString(path).ToFileName();
     std::string tmp;
     int out = CreateTemporaryBeside(dst, tmp);
     if (out < 0)
@@ -316,8 +316,8 @@ BOOL LvxWriteFileReplacing(const char16_t* path, const void* data, size_t size) 
 }
 
 BOOL LvxIsLinkBelow(const char16_t* root, const char16_t* relative) {
-    std::string path = CString(root).ToUtf8();
-    const std::string rel = CString(relative).ToUtf8();
+    std::string path = CString(root).ToFileName();
+    const std::string rel = CString(relative).ToFileName();
     for (size_t from = 0; from <= rel.size();) {
         size_t slash = rel.find('/', from);
         if (slash == std::string::npos)
@@ -337,17 +337,17 @@ BOOL LvxIsLinkBelow(const char16_t* root, const char16_t* relative) {
 
 BOOL LvxIsRegularFile(const char16_t* path) {
     struct stat st;
-    return ::stat(CString(path).ToUtf8().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(CString(path).ToFileName().c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 BOOL LvxFileExists(const char16_t* path) {
     struct stat st;
-    return ::stat(CString(path).ToUtf8().c_str(), &st) == 0;
+    return ::stat(CString(path).ToFileName().c_str(), &st) == 0;
 }
 
 BOOL LvxIsDirectory(const char16_t* path) {
     struct stat st;
-    return ::stat(CString(path).ToUtf8().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(CString(path).ToFileName().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 namespace {
@@ -408,7 +408,7 @@ LvxFolder& LvxFolder::operator=(LvxFolder&& other) noexcept {
 
 LvxFolder LvxFolder::OpenBelow(const char16_t* root, const char16_t* relative, bool create) {
     LvxFolder out;
-    const std::string top = CString(root).ToUtf8(), rel = CString(relative).ToUtf8();
+    const std::string top = CString(root).ToFileName(), rel = CString(relative).ToFileName();
     int fd = ::open(top.empty() ? "." : top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (size_t from = 0; fd >= 0 && from < rel.size();) {
         size_t slash = rel.find('/', from);
@@ -443,7 +443,7 @@ LvxFolder LvxFolder::OpenBelow(const char16_t* root, const char16_t* relative, b
 }
 
 BOOL LvxFolder::CopyFileIn(const char16_t* from, const char16_t* name) const {
-    const std::string src = CString(from).ToUtf8(), dst = CString(name).ToUtf8();
+    const std::string src = CString(from).ToFileName(), dst = CString(name).ToFileName();
     if (m_fd < 0 || !IsPlainName(dst))
         return FALSE;
     // Non-blocking for the same reason as in CopyFileW.
@@ -463,7 +463,7 @@ BOOL LvxFolder::CopyFileIn(const char16_t* from, const char16_t* name) const {
 }
 
 BOOL LvxFolder::WriteFileIn(const char16_t* name, const void* data, size_t size) const {
-    const std::string dst = CString(name).ToUtf8();
+    const std::string dst = CString(name).ToFileName();
     std::string tmp;
     const int out = m_fd >= 0 && IsPlainName(dst) ? CreateTemporaryIn(m_fd, tmp) : -1;
     if (out < 0)
@@ -483,7 +483,8 @@ BOOL LvxFolder::MoveFileIn(const char16_t* from, const char16_t* name) const {
 
 bool LvxFolder::HoldsFile(const char16_t* name, const char16_t* path) const {
     struct stat here, there;
-    return m_fd >= 0 && ::fstatat(m_fd, CString(name).ToUtf8().c_str(), &here, AT_SYMLINK_NOFOLLOW) == 0 &&
-           ::stat(CString(path).ToUtf8().c_str(), &there) == 0 && here.st_dev == there.st_dev &&
+    return m_fd >= 0 &&
+           ::fstatat(m_fd, CString(name).ToFileName().c_str(), &here, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::stat(CString(path).ToFileName().c_str(), &there) == 0 && here.st_dev == there.st_dev &&
            here.st_ino == there.st_ino;
 }

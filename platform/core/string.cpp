@@ -60,6 +60,43 @@ void AppendUtf8(std::u16string& out, std::string_view in) {
     }
 }
 
+// Length of the valid, shortest-form UTF-8 sequence at in[i] that encodes
+// neither a surrogate nor a code point beyond U+10FFFF; 0 when there is none.
+// Overlong forms are refused so that no byte sequence of a name can become
+// another name's "/" or NUL.
+size_t ValidSequenceAt(std::string_view in, size_t i, char32_t& cp) {
+    const unsigned char c = (unsigned char)in[i];
+    size_t len;
+    char32_t min;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+        cp = c & 0x1F, len = 2, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        cp = c & 0x0F, len = 3, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        cp = c & 0x07, len = 4, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > in.size())
+        return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const unsigned char cc = (unsigned char)in[i + k];
+        if ((cc >> 6) != 2)
+            return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+bool IsEscapedByte(char16_t c) {
+    return c >= 0xDC80 && c <= 0xDCFF;
+}
+
 bool IsSpace(char16_t c) {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
@@ -76,6 +113,61 @@ CString::CString(std::string_view utf8) {
 
 CString CString::FromUtf8(std::string_view utf8) {
     return CString(utf8);
+}
+
+CString CString::FromFileName(std::string_view bytes) {
+    CString s;
+    s.m_s.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t cp;
+        const size_t len = ValidSequenceAt(bytes, i, cp);
+        if (len == 0) {
+            s.m_s += char16_t(0xDC00 + (unsigned char)bytes[i]);
+            ++i;
+            continue;
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            s.m_s += char16_t(0xD800 + (cp >> 10));
+            s.m_s += char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            s.m_s += char16_t(cp);
+        }
+    }
+    return s;
+}
+
+std::string CString::ToFileName() const {
+    std::string out;
+    out.reserve(m_s.size());
+    size_t done = 0;
+    for (size_t i = 0; i < m_s.size(); ++i) {
+        // The low half of a pair is never an escaped byte.
+        if (m_s[i] >= 0xD800 && m_s[i] <= 0xDBFF && i + 1 < m_s.size() && m_s[i + 1] >= 0xDC00 &&
+            m_s[i + 1] <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        if (IsEscapedByte(m_s[i])) {
+            LvxAppendUtf8(out, std::u16string_view(m_s).substr(done, i - done));
+            out += char(m_s[i] - 0xDC00);
+            done = i + 1;
+        }
+    }
+    LvxAppendUtf8(out, std::u16string_view(m_s).substr(done));
+    return out;
+}
+
+bool CString::HasUndecodedBytes() const {
+    for (size_t i = 0; i < m_s.size(); ++i) {
+        if (m_s[i] >= 0xD800 && m_s[i] <= 0xDBFF && i + 1 < m_s.size() && m_s[i + 1] >= 0xDC00 &&
+            m_s[i + 1] <= 0xDFFF)
+            ++i;
+        else if (IsEscapedByte(m_s[i]))
+            return true;
+    }
+    return false;
 }
 
 void LvxAppendUtf8(std::string& out, std::u16string_view s, std::vector<int>* offsets) {

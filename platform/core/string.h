@@ -21,6 +21,17 @@ class CString {
     static CString FromUtf8(std::string_view utf8);
     std::string ToUtf8() const;
 
+    // File names are bytes on this platform and need not be UTF-8. Every byte
+    // that is not part of a valid, shortest UTF-8 sequence is carried as the
+    // lone surrogate U+DC80..U+DCFF and turned back into that byte by
+    // ToFileName, so a name read from the command line or a folder reaches the
+    // file system unchanged, and stored as UTF-16 it reads back the same.
+    // ToUtf8 of such a text still gives valid UTF-8 (U+FFFD for each).
+    static CString FromFileName(std::string_view bytes);
+    std::string ToFileName() const;
+    // True when the text holds a byte that FromFileName could not decode.
+    bool HasUndecodedBytes() const;
+
     int GetLength() const { return int(m_s.size()); }
     bool IsEmpty() const { return m_s.empty(); }
     void Empty() { m_s.clear(); }

@@ -16,7 +16,7 @@ class FaceOfFile {
             m_lib = nullptr;
             return;
         }
-        if (FT_New_Face(m_lib, CString(path).ToUtf8().c_str(), 0, &m_face) != 0)
+        if (FT_New_Face(m_lib, CString(path).ToFileName().c_str(), 0, &m_face) != 0)
             m_face = nullptr;
     }
     ~FaceOfFile() {

@@ -186,9 +186,9 @@ CString LvxGlowFromImage(const std::vector<BYTE>& image) {
 
 CString LvxGlowFromImageFile(const CString& path) {
     std::error_code err;
-    if (!std::filesystem::is_regular_file(path.ToUtf8(), err))
+    if (!std::filesystem::is_regular_file(path.ToFileName(), err))
         return CString(); // a device or pipe would be read without end
-    std::ifstream in(path.ToUtf8(), std::ios::binary | std::ios::ate);
+    std::ifstream in(path.ToFileName(), std::ios::binary | std::ios::ate);
     // No cover image is this large; any file can be chosen as one.
     constexpr std::streamoff kMaxFile = 64 << 20;
     if (!in || in.tellg() < 0 || in.tellg() > kMaxFile)

@@ -350,7 +350,7 @@ double LvxLoudnessGain(double integrated, double truePeak) {
 bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error, const LvxDecodeLimits& limits,
                         std::vector<uint8_t>* peaks) {
     QuietFfmpeg();
-    const std::string narrow = path.ToUtf8();
+    const std::string narrow = path.ToFileName();
     const int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = u"Cannot open " + path + u": " + CString::FromUtf8(std::strerror(errno)) + u".";

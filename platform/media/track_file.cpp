@@ -207,7 +207,7 @@ CString LvxTrackFieldText(const CString& text) {
 
 bool LvxReadTrackFile(const CString& path, LvxTrackFile& info, CString& error) {
     SilenceTagLib();
-    const std::string narrow = path.ToUtf8();
+    const std::string narrow = path.ToFileName();
     struct stat st {};
     if (::stat(narrow.c_str(), &st) != 0) {
         error = u"Cannot open " + path + u": " + Errno(errno) + u".";
@@ -302,11 +302,11 @@ CString LvxUserCoversFolder(CString& error) {
     for (const char* part : {"/lumivox", "/covers"}) {
         dir += part;
         if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
-            error = u"Cannot make the folder " + CString::FromUtf8(dir) + u": " + Errno(errno) + u".";
+            error = u"Cannot make the folder " + CString::FromFileName(dir) + u": " + Errno(errno) + u".";
             return CString();
         }
     }
-    return CString::FromUtf8(dir);
+    return CString::FromFileName(dir);
 }
 
 bool LvxWriteCover(const CString& audioPath, const CString& folder, const LvxTrackFile& info,
@@ -324,7 +324,7 @@ bool LvxWriteCover(const CString& audioPath, const CString& folder, const LvxTra
         if (n > 1)
             name += CString(("-" + std::to_string(n)).c_str());
         const CString path = (dir == u"/" ? dir : dir + u"/") + name + info.coverExtension;
-        const std::string narrow = path.ToUtf8();
+        const std::string narrow = path.ToFileName();
         // O_EXCL: an existing file (or a link planted in its place) is never
         // written through.
         const int fd = ::open(narrow.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

@@ -34,7 +34,7 @@ DWORD GetModuleFileNameW(HMODULE module, char16_t* buffer, DWORD size) {
             free(real);
         }
     }
-    CString p = CString::FromUtf8(path);
+    CString p = CString::FromFileName(path);
     DWORD n = DWORD(p.GetLength()) < size - 1 ? DWORD(p.GetLength()) : size - 1;
     for (DWORD i = 0; i < n; ++i)
         buffer[i] = p[int(i)];
@@ -55,7 +55,7 @@ HINSTANCE ShellExecuteW(HWND, const char16_t* verb, const char16_t* file, const 
         return code(SE_ERR_NOASSOC);
     if (!file || !*file)
         return code(SE_ERR_FNF);
-    const std::string path = CString(file).ToUtf8();
+    const std::string path = CString(file).ToFileName();
     struct stat st {};
     if (stat(path.c_str(), &st) != 0)
         return code(SE_ERR_FNF);
@@ -165,13 +165,13 @@ std::vector<CString> LvxEnumOutlineFontFamiliesIn(const char* folder) {
 HMODULE GetModuleHandleW(const char16_t* name) {
     if (!name)
         return nullptr;
-    return reinterpret_cast<HMODULE>(dlopen(CString(name).ToUtf8().c_str(), RTLD_LAZY | RTLD_NOLOAD));
+    return reinterpret_cast<HMODULE>(dlopen(CString(name).ToFileName().c_str(), RTLD_LAZY | RTLD_NOLOAD));
 }
 
 HMODULE LoadLibraryW(const char16_t* name) {
     if (!name)
         return nullptr;
-    return reinterpret_cast<HMODULE>(dlopen(CString(name).ToUtf8().c_str(), RTLD_LAZY | RTLD_LOCAL));
+    return reinterpret_cast<HMODULE>(dlopen(CString(name).ToFileName().c_str(), RTLD_LAZY | RTLD_LOCAL));
 }
 
 void* GetProcAddress(HMODULE module, const char* name) {

@@ -178,22 +178,52 @@ CWnd* CWnd::GetParent() const {
     return m_hWnd ? FromHandle(Hwnd(Wx(m_hWnd)->GetParent())) : nullptr;
 }
 
+namespace {
+// A text that holds bytes of a file name that are not UTF-8 is shown with
+// U+FFFD in their place. An edit that still shows it unchanged gives back the
+// text it was given, so that a track's path survives an OK of its editor.
+std::unordered_map<wxWindow*, CString>& UndecodedTexts() {
+    static std::unordered_map<wxWindow*, CString> texts;
+    return texts;
+}
+} // namespace
+
 void CWnd::SetWindowText(const char16_t* text) {
     if (!m_hWnd)
         return;
     wxWindow* w = Wx(m_hWnd);
-    if (auto* t = dynamic_cast<wxTextCtrl*>(w))
-        t->ChangeValue(ToWx(CString(text)));
-    else
-        w->SetLabel(ToWx(CString(text)));
+    const CString value(text);
+    if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
+        auto& kept = UndecodedTexts();
+        if (value.HasUndecodedBytes()) {
+            if (kept.find(w) == kept.end())
+                w->Bind(wxEVT_DESTROY, [w](wxWindowDestroyEvent& e) {
+                    if (e.GetWindow() == w)
+                        UndecodedTexts().erase(w);
+                    e.Skip();
+                });
+            kept[w] = value;
+        } else if (auto at = kept.find(w); at != kept.end()) {
+            at->second = CString();
+        }
+        t->ChangeValue(ToWx(value));
+    } else {
+        w->SetLabel(ToWx(value));
+    }
 }
 
 CString CWnd::GetWindowText() const {
     if (!m_hWnd)
         return CString();
     wxWindow* w = Wx(m_hWnd);
-    if (auto* t = dynamic_cast<wxTextCtrl*>(w))
-        return FromWx(t->GetValue());
+    if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
+        const CString shown = FromWx(t->GetValue());
+        const auto& kept = UndecodedTexts();
+        if (auto at = kept.find(w);
+            at != kept.end() && !at->second.IsEmpty() && CString::FromUtf8(at->second.ToUtf8()) == shown)
+            return at->second;
+        return shown;
+    }
     return FromWx(w->GetLabel());
 }
 

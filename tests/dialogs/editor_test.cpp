@@ -3,6 +3,7 @@
 #include "dialogs/control_ids.h"
 #include "dialogs/track_editor.h"
 #include "fixture.h"
+#include <functional>
 
 namespace {
 class EditorTest : public DialogTest {};
@@ -76,6 +77,38 @@ TEST_F(EditorTest, BrowseCancelledLeavesEveryField) {
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.m_title.ToUtf8(), ""); // Cancel exchanges nothing
+}
+
+// A path whose file name is not UTF-8 shows U+FFFD for the bytes, and OK
+// keeps the path itself, given or browsed, unless the field was edited.
+TEST_F(EditorTest, APathThatIsNotUtf8IsKeptThroughOk) {
+    const CString given = CString::FromFileName("/music/caf\xe9.mp3");
+    const CString browsed = CString::FromFileName("/music/cover\xff.png");
+    LvxSetFileDialogHook([&](const CFileDialog&) -> std::optional<CString> { return browsed; });
+    struct Case {
+        const char* what;
+        std::function<void(CWnd*)> edit;
+        CString source, cover;
+    } const cases[] = {
+        {"untouched", [](CWnd*) {}, given, CString()},
+        {"cover browsed", [](CWnd* w) { LvxClickButton(w, IDC_TRACK_BROWSE_COVER); }, given, browsed},
+        {"source edited", [](CWnd* w) { LvxSetEditText(w, IDC_TRACK_SOURCE, u"/music/caf\uFFFD.mp3 "); },
+         CString(u"/music/caf\uFFFD.mp3 "), CString()},
+    };
+    for (const Case& c : cases) {
+        CAddMediaDlg dlg;
+        dlg.m_source = given;
+        std::string shown;
+        LvxPushModalScript([&](CWnd* w) {
+            shown = ControlText(w, IDC_TRACK_SOURCE).ToUtf8();
+            c.edit(w);
+            LvxClickButton(w, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK) << c.what;
+        EXPECT_EQ(shown, "/music/caf\xef\xbf\xbd.mp3") << c.what;
+        EXPECT_EQ(dlg.m_source.ToFileName(), c.source.ToFileName()) << c.what;
+        EXPECT_EQ(dlg.m_cover.ToFileName(), c.cover.ToFileName()) << c.what;
+    }
 }
 
 TEST_F(EditorTest, SeparatorInAFieldIsRefusedUntilRemoved) {

@@ -6,7 +6,7 @@
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { browsers, skipMissingBrowsers, openSite, openPage } = require('./site');
-const { timePast } = require('./look');
+const { timePast, settled, waitFor } = require('./look');
 
 const P = '#lumivox1 ';
 // Glass opacity out of 255: the default lets nothing through.
@@ -22,6 +22,9 @@ const glass = (page) => page.evaluate((root) => {
   probe.remove();
   return { dock: blurs('.lvx-dock'), drawer: blurs('.lvx-drawer-inner'), dense: getComputedStyle(dock).backgroundColor === strong };
 }, P);
+
+// The glass follows the player's playing state; its transitions start once the class is there.
+const playingClass = (page, on) => waitFor(page, ([sel, want]) => document.querySelector(sel).classList.contains('is-playing') === want, ['#lumivox1', on]);
 
 skipMissingBrowsers('glass');
 for (const engine of browsers()) {
@@ -39,14 +42,15 @@ for (const engine of browsers()) {
 
       test('at rest, while the disc turns, with motion reduced, and paused again', async () => {
         const { page, faults } = await openPage(browser, server.url);
-        // The glass eases from one look to the other.
-        await page.waitForTimeout(600);
+        // The glass eases from one look to the other: read where it ends.
+        await settled(page);
         const clear = name === 'clear';
         const rest = await glass(page);
         assert.deepEqual([rest.dock, rest.drawer], [clear, clear], 'blurred at rest only where the glass lets the page through');
         await page.click(P + '.lvx-play');
         await timePast(page, 0.3);
-        await page.waitForTimeout(500);
+        await playingClass(page, true);
+        await settled(page);
         const playing = await glass(page);
         assert.equal(playing.dock, false, 'no blur to redo in every frame of the turning disc');
         assert.equal(playing.dense, true, 'the denser glass stands in for the blur');
@@ -55,7 +59,8 @@ for (const engine of browsers()) {
         assert.equal((await glass(page)).dock, clear, 'nothing moves, so a see-through dock is frosted');
         await page.emulateMedia({ reducedMotion: null });
         await page.click(P + '.lvx-play');
-        await page.waitForTimeout(500);
+        await playingClass(page, false);
+        await settled(page);
         assert.deepEqual(await glass(page), rest, 'as at rest once paused');
         await page.close();
         assert.deepEqual(faults, []);

@@ -5,8 +5,8 @@
 
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const { TRACKS, publishSite, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
+const { TRACKS, openSite, browsers, skipMissingBrowsers, watchFaults } = require('./site');
+const { settled, frames } = require('./look');
 
 const VIEWPORTS = [[1280, 800], [1024, 768], [901, 800], [900, 800], [700, 800], [700, 600], [561, 800], [520, 800],
   [390, 844], [390, 667], [360, 640]];
@@ -67,48 +67,41 @@ function layoutFaults() {
 skipMissingBrowsers('dock layout');
 function layoutSuite(engine) {
   describe('dock layout in ' + engine.name, { concurrency: 1 }, () => {
-    const sites = {};
-    const servers = [];
-    let browser;
+    let urls;
+    let close;
     let page;
     let faults;
 
     before(async () => {
       // Enough tracks to fill the grid up to its scrolling height.
       const tracks = [0, 1, 2].flatMap((k) => TRACKS.map((t) => ({ ...t, title: t.title + ' ' + (k + 1) })));
-      for (const [name, settings] of Object.entries(SITES)) {
-        sites[name] = publishSite({ settings, tracks });
-        const server = await serve(sites[name].site);
-        servers.push(server);
-        sites[name].url = server.url;
-      }
-      browser = await engine.launch();
+      const sites = Object.fromEntries(Object.entries(SITES).map(([name, settings]) => [name, { settings, tracks }]));
+      let browser;
+      ({ urls, browser, close } = await openSite(engine, { sites }));
       page = await browser.newPage();
       faults = watchFaults(page);
     });
 
     after(async () => {
-      if (browser) await browser.close();
-      for (const s of servers) await s.stop();
-      for (const s of Object.values(sites)) fs.rmSync(s.dir, { recursive: true, force: true });
+      if (close) await close();
     });
 
     for (const name of Object.keys(SITES)) {
       test(name + ': dock and drawer fit at every width', async () => {
         await page.setViewportSize({ width: 1280, height: 800 });
-        await page.goto(sites[name].url);
+        await page.goto(urls[name]);
         const found = [];
         for (const drawer of [false, true]) {
           if (drawer) {
             // A phone's folded dock keeps the toggle behind "More controls"; open it at desktop width.
             await page.setViewportSize({ width: 1280, height: 800 });
             await page.click('#lumivox1 .lvx-playlist-toggle');
-            await page.waitForTimeout(600); // the drawer's opening transition
+            await settled(page); // the drawer's opening transition
           }
           for (const [width, height] of VIEWPORTS) {
             await page.setViewportSize({ width, height });
             // The player measures the room above its dock when the window changes: one frame.
-            await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+            await frames(page);
             for (const f of await page.evaluate(layoutFaults)) found.push(width + 'x' + height + (drawer ? ' drawer' : '') + ': ' + f);
           }
         }
@@ -118,7 +111,7 @@ function layoutSuite(engine) {
 
     test('mini mode keeps the artwork disc in view at every width', async () => {
       await page.setViewportSize({ width: 1280, height: 800 });
-      await page.goto(sites.compact.url);
+      await page.goto(urls.compact);
       await page.click('#lumivox1 .lvx-mini-toggle');
       for (const [width, height] of VIEWPORTS) {
         await page.setViewportSize({ width, height });
@@ -132,7 +125,7 @@ function layoutSuite(engine) {
 
     test("the player's typeface reaches the cards, pill buttons and search fields", async () => {
       await page.setViewportSize({ width: 1280, height: 800 });
-      await page.goto(sites.full.url);
+      await page.goto(urls.full);
       const families = await page.evaluate(() => Object.fromEntries(
         ['.lvx-title', '.lvx-track-card', '.lvx-track-title', '.lvx-pill-btn', '.lvx-search', '.lvx-category']
           .map((s) => [s, getComputedStyle(document.querySelector('#lumivox1 ' + s)).fontFamily])));
@@ -143,14 +136,14 @@ function layoutSuite(engine) {
     // (700 x 600 leaves it about 100px); those sizes are left out and the others counted.
     test('cards: every card fits whole in a list of its full height, at every width', async () => {
       await page.setViewportSize({ width: 1280, height: 800 });
-      await page.goto(sites.cards.url);
+      await page.goto(urls.cards);
       await page.click('#lumivox1 .lvx-playlist-toggle');
       await page.waitForFunction(() => getComputedStyle(document.querySelector('#lumivox1 .lvx-drawer')).opacity === '1');
       const found = [];
       let checked = 0;
       for (const [width, height] of VIEWPORTS) {
         await page.setViewportSize({ width, height });
-        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        await frames(page);
         const [list, full, card] = await page.evaluate(() => {
           const grid = document.querySelector('#lumivox1 .lvx-track-grid');
           return [grid.clientHeight, parseFloat(getComputedStyle(grid).maxHeight),

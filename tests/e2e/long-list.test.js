@@ -5,7 +5,7 @@
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { TRACKS, browsers, skipMissingBrowsers, openSite, openPage } = require('./site');
-const { waitFor } = require('./look');
+const { waitFor, frames } = require('./look');
 
 const P = '#lumivox1 ';
 const COUNT = 600;
@@ -123,7 +123,8 @@ for (const engine of browsers()) {
         await page.setViewportSize({ width: 700, height: 800 });
         await waitFor(page, ([sel, n]) => getComputedStyle(document.querySelector(sel)).gridTemplateColumns.split(' ').length !== n,
           [P + '.lvx-track-grid', wide]);
-        await page.waitForTimeout(300);
+        // The grid's resize observer redraws the cards for the new columns in the frame after the layout.
+        await frames(page);
         const after = await grid(page);
         assert.ok(after.seen.length > 0, 'cards in view after the resize');
         const at = number(after.seen[0]);

@@ -51,10 +51,49 @@ const timePast = (page, seconds, root = '#lumivox1') =>
 const metadataLoaded = (page, root = '#lumivox1') =>
   waitFor(page, (sel) => document.querySelector(sel + ' audio').duration > 0, root);
 
+// Resolves once check() holds in this process (events a page has sent arriving here), polling;
+// rejects with what it waited for once the deadline passes.
+async function until(check, what, timeout = 8000) {
+  const end = Date.now() + timeout;
+  while (!check()) {
+    if (Date.now() > end) throw new Error('waited ' + timeout + ' ms for ' + what);
+    await new Promise((done) => setTimeout(done, 20));
+  }
+}
+
+// Two animation frames: what the page does in reply to a change (a resize observer, a class set
+// in a frame callback) has run once they have passed.
+const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+// Resolves once no transition or finite animation runs in the element or below it, so that a test
+// reads the look a state ends in rather than a frame on its way there. A class set just now starts
+// its transitions at the next style update, hence the frames first; the endless animations (the
+// turning disc, the equaliser) never finish and are not waited on.
+function settled(page, root = '#lumivox1', timeout = 8000) {
+  return page.evaluate(async ([sel, ms]) => {
+    const el = document.querySelector(sel);
+    const until = performance.now() + ms;
+    for (;;) {
+      await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      const moving = el.getAnimations({ subtree: true }).filter((a) => a.playState === 'running' &&
+        a.effect && Number.isFinite(a.effect.getComputedTiming().endTime));
+      if (!moving.length) return;
+      const left = until - performance.now();
+      if (left <= 0) {
+        throw new Error(sel + ' still moves after ' + ms + ' ms: ' +
+          moving.map((a) => a.transitionProperty || a.animationName).join(', '));
+      }
+      // A cancelled transition rejects its promise: it has stopped all the same.
+      await Promise.race([Promise.all(moving.map((a) => a.finished.catch(() => {}))),
+        new Promise((done) => setTimeout(done, left))]);
+    }
+  }, [root, timeout]);
+}
+
 // An element's box in the viewport, as Playwright's boundingBox() gives it.
 const box = (page, selector) => page.$eval(selector, (el) => {
   const r = el.getBoundingClientRect();
   return { x: r.x, y: r.y, width: r.width, height: r.height };
 });
 
-module.exports = { look, waitFor, titleIs, timePast, metadataLoaded, box };
+module.exports = { look, waitFor, titleIs, timePast, metadataLoaded, box, frames, settled, until };

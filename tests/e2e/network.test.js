@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
-const { browsers, publishSite, skipMissingBrowsers } = require('./site');
+const { browsers, openSite, skipMissingBrowsers } = require('./site');
 const { titleIs, waitFor } = require('./look');
 
 const P = '#lumivox1';
@@ -53,18 +53,14 @@ const playing = (page, title) => waitFor(page, ([sel, t]) => {
 skipMissingBrowsers('networks that drop');
 for (const { name, launch } of browsers()) {
   describe('networks that drop in ' + name, () => {
-    let site;
     let server;
     let browser;
+    let closeSite;
     before(async () => {
-      site = publishSite();
-      server = await flakyServer(site.site);
-      browser = await launch();
+      ({ server, browser, close: closeSite } = await openSite({ launch }, { serveWith: flakyServer }));
     });
     after(async () => {
-      if (browser) await browser.close();
-      if (server) await server.stop();
-      if (site) fs.rmSync(site.dir, { recursive: true, force: true });
+      if (closeSite) await closeSite();
     });
 
     async function open() {
@@ -93,6 +89,7 @@ for (const { name, launch } of browsers()) {
       await titleIs(page, 'Blue Pulse');
       // The failure of the load arrives while offline: the player waits on the track instead of moving on.
       await waitFor(page, (sel) => /connection is lost/.test(document.querySelector(sel + ' .lvx-notice').textContent), P);
+      // Nothing is to happen while offline: only a fixed wait shows that the player does not skip.
       await page.evaluate(() => new Promise((done) => setTimeout(done, 2000)));
       assert.equal(await page.$eval(P + ' .lvx-title', (t) => t.textContent), 'Blue Pulse', 'no skipping while offline');
       server.state.audio = 'ok';

@@ -7,10 +7,10 @@
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const net = require('node:net');
-const { serve, browsers, skipMissingBrowsers, wav } = require('./site');
+const { openSite, browsers, skipMissingBrowsers, wav } = require('./site');
+const { until } = require('./look');
 
 const PAGE = `<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>interface</title><link rel="icon" href="data:,">
@@ -54,13 +54,21 @@ function closedAddress() {
 skipMissingBrowsers('page interface');
 for (const engine of browsers()) {
   describe('page interface in ' + engine.name, () => {
-    let dir;
     let server;
     let browser;
+    let close;
     let page;
 
     before(async () => {
-      dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-interface-'));
+      ({ server, browser, close } = await openSite(engine, { build: writePages }));
+      page = await browser.newPage({ viewport: { width: 640, height: 480 } });
+    });
+
+    after(async () => {
+      if (close) await close();
+    });
+
+    function writePages(dir) {
       fs.writeFileSync(path.join(dir, 'index.html'), PAGE);
       fs.writeFileSync(path.join(dir, 'here.txt'), 'here');
       fs.writeFileSync(path.join(dir, 'tone.wav'), wav(3, 440));
@@ -71,16 +79,7 @@ for (const engine of browsers()) {
         'a.addEventListener("ended", () => { window.took = performance.now() - window.started; });' +
         'a.play().then(() => played.push("played"), (e) => played.push(e.name));</script>');
       fs.writeFileSync(path.join(dir, 'speak.js'), "function speak() { console.warn('careful'); console.error('wrong'); }\n");
-      server = await serve(dir);
-      browser = await engine.launch();
-      page = await browser.newPage({ viewport: { width: 640, height: 480 } });
-    });
-
-    after(async () => {
-      if (browser) await browser.close();
-      if (server) await server.stop();
-      if (dir) fs.rmSync(dir, { recursive: true, force: true });
-    });
+    }
 
     test('goto answers with the response; evaluate takes one argument and returns plain values', async () => {
       const res = await page.goto(server.url);
@@ -230,7 +229,13 @@ for (const engine of browsers()) {
         await fetch(nowhere).catch(() => {});
       }, closed);
       await page.waitForFunction(() => true);
-      await new Promise((r) => setTimeout(r, 300));
+      // The events come over the browser's connection after the page is done: wait for each one the
+      // checks below look at.
+      const responded = (url) => seen.response.some((r) => r.url() === url);
+      await until(() => ['careful', 'wrong'].every((t) => seen.console.some(([, text]) => text === t)) &&
+        seen.pageerror.length > 0 && seen.console.some(([type, , url]) => type === 'error' && url === closed) &&
+        responded(server.url + 'here.txt') && responded(server.url + 'missing.txt') && seen.requestfailed.length > 0,
+      'the page\'s console messages, error, responses and failed request');
       for (const [name, fn] of Object.entries(handlers)) page.off(name, fn);
 
       // Browsers also log failed loads to the console; only the page's own messages are compared.

@@ -83,6 +83,7 @@ function playerSuite(engine) {
       assert.equal(s.playIcon, 'play');
       assert.equal(s.playLabel, 'Play');
       const stopped = s.time;
+      // Nothing is to happen while paused: a fixed wait is the only way to see that it does not.
       await page.waitForTimeout(400);
       assert.equal((await look(page)).time, stopped, 'time stands still while paused');
 

@@ -5,9 +5,8 @@
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
-const { host, wav, png, serve, browsers, skipMissingBrowsers, watchFaults } = require('./site');
+const { host, wav, png, openSite, browsers, skipMissingBrowsers, watchFaults } = require('./site');
 const { recordWith } = require('./record');
 const { look, waitFor, titleIs, timePast, metadataLoaded } = require('./look');
 
@@ -101,23 +100,18 @@ function catchClicks(page) {
 skipMissingBrowsers('site pages');
 for (const engine of browsers()) {
   describe('site pages in ' + engine.name, () => {
-    let dir;
     let server;
     let browser;
+    let close;
     let url;
 
     before(async () => {
-      dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-pages-'));
-      publishProject(dir);
-      server = await serve(dir);
+      ({ server, browser, close } = await openSite(engine, { build: publishProject }));
       url = server.url + 'site/';
-      browser = await engine.launch();
     });
 
     after(async () => {
-      if (browser) await browser.close();
-      if (server) await server.stop();
-      if (dir) fs.rmSync(dir, { recursive: true, force: true });
+      if (close) await close();
     });
 
     test('20 link hops and 10 steps back and forward keep the track playing', async (t) => {

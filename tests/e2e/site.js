@@ -194,26 +194,56 @@ const ENGINES = [
 ];
 
 /**
- * What a browser suite opens once: a published site (publishSite's options), served on
- * 127.0.0.1, and a browser of the engine. close() ends all three, whatever got started.
+ * What a browser suite opens once: a folder served on 127.0.0.1 and a browser of the engine.
+ * close() ends all three, whatever got started. The folder is, by the options:
+ * - publishSite's options: one published site (returned as site);
+ * - sites: { name: publishSite's options, with remove: [files to take out of it] }: each site
+ *   published into a folder of that name, all served together (urls: { name: address });
+ * - build(dir): whatever the function writes into a fresh folder (dir), served from the path it
+ *   returns (default: dir).
+ * serveWith(folder) serves the folder otherwise than with the host's own server (serve).
  */
 async function openSite(engine, options = {}) {
-  const site = publishSite(options);
+  const { sites, build, serveWith = serve, ...publishOptions } = options;
+  const made = [];
+  let site;
+  let dir;
   let server;
   let browser;
   const close = async () => {
     if (browser) await browser.close();
     if (server) await server.stop();
-    fs.rmSync(site.dir, { recursive: true, force: true });
+    for (const d of made) fs.rmSync(d, { recursive: true, force: true });
   };
   try {
-    server = await serve(site.site);
+    let folder;
+    if (build || sites) {
+      dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-e2e-'));
+      made.push(dir);
+      folder = dir;
+    }
+    if (build) {
+      folder = (await build(dir)) || dir;
+    } else if (sites) {
+      for (const [name, { remove = [], ...one }] of Object.entries(sites)) {
+        const published = publishSite(one);
+        made.push(published.dir);
+        fs.cpSync(published.site, path.join(dir, name), { recursive: true });
+        for (const f of remove) fs.rmSync(path.join(dir, name, f));
+      }
+    } else {
+      site = publishSite(publishOptions);
+      made.push(site.dir);
+      folder = site.site;
+    }
+    server = await serveWith(folder);
     browser = await engine.launch();
   } catch (e) {
     await close();
     throw e;
   }
-  return { site, server, browser, close };
+  const urls = sites && Object.fromEntries(Object.keys(sites).map((name) => [name, server.url + name + '/']));
+  return { site, dir, urls, server, browser, close };
 }
 
 /**

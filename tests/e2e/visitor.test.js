@@ -6,9 +6,7 @@
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const { TRACKS, browsers, publishSite, serve } = require('./site');
+const { TRACKS, browsers, openSite } = require('./site');
 
 const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 const P = '#lumivox1';
@@ -50,35 +48,24 @@ function box(page, sel) {
 
 for (const { name, launch } of browsers()) {
   describe('the player as visitors use it in ' + name, () => {
-    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-visitor-'));
-    const made = [];
     let server;
     let browser;
-
-    // Publishes a site into root/name and removes the named files from it afterwards.
-    function site(siteName, options, remove = []) {
-      const s = publishSite(options);
-      made.push(s.dir);
-      fs.cpSync(s.site, path.join(root, siteName), { recursive: true });
-      for (const f of remove) fs.rmSync(path.join(root, siteName, f));
-    }
+    let closeSites;
 
     before(async () => {
+      const sites = {};
       for (const [scheme, settings] of Object.entries(SCHEMES)) {
-        site(scheme, { settings });
-        site(scheme + '-cards', { settings: { ...settings, playlistMode: 2 } });
+        sites[scheme] = { settings };
+        sites[scheme + '-cards'] = { settings: { ...settings, playlistMode: 2 } };
       }
-      site('long', { tracks: [LONG, ...TRACKS] });
-      site('broken', { tracks: [TRACKS[0], GONE, GLOWING] }, ['audio/gone.wav', 'images/cedar.png']);
-      site('two', { players: 2 });
-      server = await serve(root);
-      browser = await launch();
+      sites.long = { tracks: [LONG, ...TRACKS] };
+      sites.broken = { tracks: [TRACKS[0], GONE, GLOWING], remove: ['audio/gone.wav', 'images/cedar.png'] };
+      sites.two = { players: 2 };
+      ({ server, browser, close: closeSites } = await openSite({ launch }, { sites }));
     });
 
     after(async () => {
-      if (browser) await browser.close();
-      if (server) await server.stop();
-      for (const d of [root, ...made]) fs.rmSync(d, { recursive: true, force: true });
+      if (closeSites) await closeSites();
     });
 
     // A fresh page on one of the sites, loaded and with its first track's length known. Script
@@ -314,6 +301,7 @@ for (const { name, launch } of browsers()) {
       await page.click(P + ' .lvx-next');
       await page.waitForFunction((sel) => (document.querySelector(sel + ' .lvx-notice') || {}).textContent === 'No track could be played.', P);
       const title = await page.$eval(P + ' .lvx-title', (t) => t.textContent);
+      // Nothing is to happen after the stop: only a fixed wait shows that no load goes round again.
       await page.evaluate(() => new Promise((done) => setTimeout(done, 800)));
       assert.equal(await page.$eval(P + ' .lvx-title', (t) => t.textContent), title, 'nothing loops after the stop');
       assert.equal(await page.$eval(P + ' .lvx-play', (b) => b.getAttribute('aria-label')), 'Play');

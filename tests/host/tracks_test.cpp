@@ -34,6 +34,19 @@ std::vector<std::string> Tracks(const std::vector<BYTE>& record) {
     return out;
 }
 
+std::string PercentDecoded(const std::string& address) {
+    std::string out;
+    for (size_t i = 0; i < address.size(); ++i) {
+        if (address[i] == '%' && i + 2 < address.size()) {
+            out += char(std::stoi(address.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += address[i];
+        }
+    }
+    return out;
+}
+
 class AddTracksTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -163,13 +176,53 @@ TEST_F(AddTracksTest, FileNamesAndTagsArePrintedWithTheirControlsEscaped) {
         EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
 }
 
-TEST_F(AddTracksTest, ANameThatIsNotUtf8IsRefusedByNameNotAsMissing) {
-    const std::string latin1 = "caf\xe9.mp3";
-    Encode(m_dir / latin1, 1.0, "-c:a libmp3lame", {});
-    const HostRun r = Host("add-tracks " + F(latin1.c_str()) + " --record " + ShellQuote(m_record.string()));
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("caf\\xe9.mp3 has a name that is not valid UTF-8"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("No such file"), std::string::npos) << r.out;
+// A name is bytes: one that is not UTF-8 is added, kept through the project
+// file and copied into the site under a UTF-8 name that the page links.
+TEST_F(AddTracksTest, ANameThatIsNotUtf8IsAddedKeptAndPublishedUnderTheAddressThePageLinks) {
+    struct Case {
+        const char* local;
+        const char* published;
+    } const cases[] = {
+        {"caf\xe9.mp3", "caf\xef\xbf\xbd.mp3"}, // Latin-1
+        {"x\xff.mp3", "x\xef\xbf\xbd.mp3"},     // a byte that UTF-8 never uses
+        {"x\xfe.mp3", "x\xef\xbf\xbd-"},        // the same published name: its path's hash
+        {"slash\xc0\xaf.mp3", "slash\xef\xbf\xbd\xef\xbf\xbd.mp3"}, // an overlong "/"
+    };
+    const std::string project = ShellQuote((m_dir / "site.lvxp").string());
+    ASSERT_EQ(Host("project-new " + project).status, 0);
+    std::string files;
+    for (const Case& c : cases) {
+        Encode(m_dir / c.local, 1.0, "-c:a libmp3lame", {});
+        files += " " + F(c.local);
+    }
+    HostRun r = Host("add-tracks" + files + " --project " + project + " --player lumivox1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The record holds each such byte as U+DC80..U+DCFF and gives the name back byte for byte.
+    r = Host("add-tracks" + files + " --record " + ShellQuote(m_record.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<RecordItem> items = ReadRecordItems(ReadBytes(m_record));
+    const CStringArray& stored = items[kRecordTracksItem - 1].list;
+    ASSERT_EQ(stored.GetSize(), int(std::size(cases)));
+    for (int i = 0; i < stored.GetSize(); ++i) {
+        CString source;
+        AfxExtractSubString(source, stored[i], 0, u'|');
+        EXPECT_EQ(source.ToFileName(), (m_dir / cases[i].local).string()) << cases[i].local;
+    }
+    const fs::path site = m_dir / "site";
+    r = RunHost("publish " + ShellQuote(site.string()) + " --project " + project);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<unsigned char> bytes = ReadBytes(site / "index.html");
+    const std::string page(bytes.begin(), bytes.end());
+    size_t from = 0;
+    for (const Case& c : cases) {
+        const size_t at = page.find("data-src=\"", from);
+        ASSERT_NE(at, std::string::npos) << c.local;
+        from = at + 10;
+        const std::string address = page.substr(from, page.find('"', from) - from);
+        const std::string name = PercentDecoded(address);
+        EXPECT_EQ(name.rfind(std::string("audio/") + c.published, 0), 0u) << c.local << " as " << address;
+        EXPECT_EQ(ReadBytes(site / name), ReadBytes(m_dir / c.local)) << c.local << " as " << address;
+    }
 }
 
 TEST(TerminalText, EscapesControlsBidiAndBrokenUtf8) {

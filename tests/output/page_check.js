@@ -7,7 +7,6 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
 const { execFileSync } = require('child_process');
 
 const SKIP = 77;
@@ -18,43 +17,11 @@ function arg(name) {
   return process.argv[i + 1];
 }
 
-const { findChromium } = require('../e2e/site');
-
-// A short silent mono WAV, so the page's audio element has something real to load.
-function wav(seconds) {
-  const rate = 8000;
-  const data = Buffer.alloc(rate * seconds * 2);
-  const h = Buffer.alloc(44);
-  h.write('RIFF', 0); h.writeUInt32LE(36 + data.length, 4); h.write('WAVE', 8);
-  h.write('fmt ', 12); h.writeUInt32LE(16, 16); h.writeUInt16LE(1, 20); h.writeUInt16LE(1, 22);
-  h.writeUInt32LE(rate, 24); h.writeUInt32LE(rate * 2, 28); h.writeUInt16LE(2, 32); h.writeUInt16LE(16, 34);
-  h.write('data', 36); h.writeUInt32LE(data.length, 40);
-  return Buffer.concat([h, data]);
-}
-
-function crc32(buf) {
-  let c = ~0;
-  for (const b of buf) {
-    c ^= b;
-    for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xEDB88320 & -(c & 1));
-  }
-  return ~c >>> 0;
-}
-
-// A 2 x 2 opaque PNG for the cover.
-function png() {
-  const chunk = (type, body) => {
-    const len = Buffer.alloc(4); len.writeUInt32BE(body.length);
-    const td = Buffer.concat([Buffer.from(type), body]);
-    const crc = Buffer.alloc(4); crc.writeUInt32BE(crc32(td));
-    return Buffer.concat([len, td, crc]);
-  };
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(2, 0); ihdr.writeUInt32BE(2, 4); ihdr[8] = 8; ihdr[9] = 2;
-  const rows = Buffer.from([0, 200, 80, 40, 200, 80, 40, 0, 40, 80, 200, 40, 80, 200]);
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', ihdr),
-    chunk('IDAT', zlib.deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
-}
+// A short silent WAV (a tone of 0 Hz), so the page's audio element has something real to load,
+// and a small cover, written as the browser suites write theirs.
+const { findChromium, wav: tone, png: picture } = require('../e2e/site');
+const wav = (seconds) => tone(seconds, 0);
+const png = () => picture([200, 80, 40], 2);
 
 function serve(root) {
   const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
@@ -131,7 +98,9 @@ async function check(playwright, chromium, work) {
       if (res.status() >= 400 && !isExternal(res.url())) errors.push('HTTP ' + res.status() + ': ' + res.url());
     });
     await page.goto(base + 'index.html', { waitUntil: 'load' });
-    await page.waitForTimeout(500);
+    // The runtime has built both players' grids: the report below reads them.
+    await page.waitForFunction(() => document.querySelectorAll('.lumivox .lvx-shell .lvx-track-grid > *').length === 6,
+      undefined, { timeout: 8000, polling: 50 }).catch(() => {}); // a grid that never fills is reported below by name
     // Hover and click through the parts a hostile attribute would have hooked.
     await page.hover('#lumivox1 .lvx-shell', { force: true }).catch(() => {});
 

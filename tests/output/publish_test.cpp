@@ -2,6 +2,7 @@
 // runtime files, and that no track path or folder entry writes outside the site.
 #include "extension/BrixelExtension.h"
 #include "output/paths.h"
+#include "output/web_address.h"
 #include "platform/media/peaks.h"
 #include "tests/support/publish_folders.h"
 #include "tests/support/temp_folder.h"
@@ -76,6 +77,9 @@ TEST(PathHelpers, IsAbsoluteUrlLooksForTheSchemeAnywhere) {
         const std::u16string record = std::u16string(c.text) + u"|https://x.test/";
         EXPECT_EQ(IsAbsoluteUrl(std::u16string_view(record).substr(0, record.size() - 16)), c.web)
             << CString(c.text).ToUtf8();
+        // The host reads the published page's links in UTF-8 by the same rule.
+        const std::string utf8 = CString(c.text).ToUtf8();
+        EXPECT_EQ(lvx::HoldsWebScheme(std::string_view(utf8)), c.web) << utf8;
     }
 }
 

@@ -1,5 +1,6 @@
 // CString behaviour the module's texts and records depend on.
 #include "platform/core/afx.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +81,50 @@ TEST(CStringUtf8, RoundTripAndLoneSurrogates) {
                                 "a")
                   .str(),
               std::u16string(u"\uFFFDa"));
+}
+
+// A file name read as bytes comes back as the same bytes, however it breaks
+// UTF-8; what it decodes to is text a page can hold.
+TEST(CStringFileName, EveryByteSequenceRoundTrips) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::u16string decoded;
+    } const cases[] = {
+        {"valid UTF-8", "caf\xC3\xA9 \xF0\x9F\x8E\xB5", u"caf\u00E9 \U0001F3B5"},
+        {"lone 0xff", "a\xFF.mp3", u"a\xDCFF.mp3"},
+        {"Latin-1", "caf\xE9", u"caf\xDCE9"},
+        {"overlong slash",
+         "a\xC0\xAF"
+         "b",
+         u"a\xDCC0\xDCAF"
+         u"b"},
+        {"overlong NUL", "\xE0\x80\x80", u"\xDCE0\xDC80\xDC80"},
+        {"truncated at the end", "a\xE2\x82", u"a\xDCE2\xDC82"},
+        {"truncated before ASCII", "\xE2\x82z", u"\xDCE2\xDC82z"},
+        {"an encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+        {"a stray continuation",
+         "\x80"
+         "a",
+         u"\xDC80"
+         u"a"},
+    };
+    for (const Case& c : cases) {
+        const CString name = CString::FromFileName(c.bytes);
+        EXPECT_EQ(name.str(), c.decoded) << c.what;
+        EXPECT_EQ(name.ToFileName(), c.bytes) << c.what;
+        EXPECT_EQ(name.HasUndecodedBytes(), name.ToUtf8() != c.bytes) << c.what;
+        // The text form holds U+FFFD for each byte that was not UTF-8.
+        std::u16string text = c.decoded;
+        std::replace_if(
+            text.begin(), text.end(), [](char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; }, u'\uFFFD');
+        EXPECT_EQ(CString::FromUtf8(name.ToUtf8()).str(), text) << c.what;
+    }
+    // A surrogate pair whose low half looks like an escape is a character, and
+    // a lone surrogate of another range has no byte to stand for.
+    EXPECT_EQ(CString(u"\U00010080").ToFileName(), "\xF0\x90\x82\x80");
+    EXPECT_EQ(CString(std::u16string(1, char16_t(0xD800))).ToFileName(), "\xEF\xBF\xBD");
 }
 
 TEST(CStringAppend, GrowsWithoutQuadraticCopies) {

@@ -41,7 +41,6 @@ menu Edit > Undo
 save $work/undone.lvxp
 menu Edit > Redo
 properties lumivox1
-wait 300
 screenshot $shots/studio-tracks-from-tags.png
 sheet cancel
 quit
@@ -88,27 +87,54 @@ after=$("$host" --module "$module" html --raw --project "$work/site.lvxp" --play
 # its first player's middle near (550, 290).
 cat > "$work/real.txt" <<SCRIPT
 open $work/site.lvxp
-wait 12000
+until 30000 expect-tracks lumivox1 4
 save $work/dragged.lvxp
 quit
 SCRIPT
 "$studio" --module "$module" --script "$work/real.txt" > "$work/real.log" 2>&1 &
 studio_pid=$!
 # The title holds an em dash, which xdotool's name match does not read: the window by its class.
-xdotool search --sync --onlyvisible --class lumivox-studio >/dev/null
-"$source" "$work/harbour.m4a" > "$work/source.log" 2>&1 &
-xdotool search --sync --name "lumivox drag source" >/dev/null
-sleep 1
+win=$(timeout 30 xdotool search --sync --onlyvisible --class lumivox-studio | head -1)
+# The drop needs the project open: the studio names it in its title then.
+for _ in $(seq 100); do case "$(xdotool getwindowname "$win")" in site.lvxp*) break ;; esac; sleep 0.1; done
+case "$(xdotool getwindowname "$win")" in site.lvxp*) ;; *) fail "the studio did not open site.lvxp" ;; esac
+# A file manager offers a name that is not UTF-8 by its bytes, as this one does.
+odd="$work/late"$'\xff'"train.mp3"
+cp "$work/late-train.mp3" "$odd"
+"$source" "$work/harbour.m4a" "$odd" > "$work/source.log" 2>&1 &
+timeout 30 xdotool search --sync --onlyvisible --name "lumivox drag source" >/dev/null
 xdotool mousemove 1400 880 mousedown 1
+for _ in $(seq 100); do grep -qx 'drag source: dragging' "$work/source.log" && break; sleep 0.1; done
+grep -qx 'drag source: dragging' "$work/source.log" || fail "the press in the source started no drag"
+# Paced, not waited on: each motion is a step of the drag protocol between two other programs,
+# with nothing the script can read in between, and a toolkit drops motions that come at once; the
+# last position must have its answer from the studio before the release.
 for at in "1300 700" "1000 500" "700 350" "560 300" "552 290"; do sleep 0.2; xdotool mousemove $at; done
 sleep 0.5
 xdotool mouseup 1
 wait $studio_pid || fail "the studio failed: $(cat "$work/real.log")"
 grep -qx 'drag source: dropped' "$work/source.log" || fail "the drag was not accepted: $(cat "$work/source.log")"
 dragged=$("$host" --module "$module" html --raw --project "$work/dragged.lvxp" --player lumivox1)
-last=$(grep -o 'data-title="[^"]*"' <<<"$dragged" | tail -2 | tr '\n' ,)
-[ "$last" = 'data-title="late-train",data-title="Harbour Lights",' ] || fail "the dragged file is not the last track: $last"
+last=$(grep -o 'data-title="[^"]*"' <<<"$dragged" | tail -3 | tr '\n' ,)
+[ "$last" = 'data-title="late-train",data-title="Harbour Lights",data-title="late'$'\xef\xbf\xbd''train",' ] ||
+  fail "the dragged files are not the last tracks: $last"
 # Dropped onto a saved project, the cover is kept beside the project file.
 cmp -s "$work/site-covers/harbour.png" "$work/amber.png" || fail "the cover was not kept beside site.lvxp"
 [ ! -e "$work/harbour.png" ] || fail "a cover was written into the music's folder"
-echo "studio drop: 2 passed, 0 failed"
+# The name's bytes reach the saved project, and the published copy is the
+# file that the page's address names, served and decoded as audio.
+"$host" --module "$module" publish "$work/dragged-site" --project "$work/dragged.lvxp" > /dev/null ||
+  fail "publishing the dragged project failed"
+address=$(grep -o 'data-src="audio/late%EF%BF%BDtrain.mp3"' "$work/dragged-site/index.html" | cut -d'"' -f2)
+[ -n "$address" ] || fail "the page does not link the file whose name is not UTF-8"
+cmp -s "$work/dragged-site/audio/late"$'\xef\xbf\xbd'"train.mp3" "$odd" ||
+  fail "the copy the page links is not the dropped file"
+"$host" serve "$work/dragged-site" --port 0 > "$work/serve.log" 2>&1 &
+server=$!
+for _ in $(seq 100); do grep -q 'at http://127.0.0.1:[0-9]*' "$work/serve.log" && break; sleep 0.1; done
+url=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/serve.log" | head -1)
+[ -n "$url" ] || { kill $server; fail "the site was not served: $(cat "$work/serve.log")"; }
+played=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$url/$address" 2>&1) || true
+kill $server
+[[ "$played" = 211.* ]] || fail "the page's address of the dropped file does not play: $played"
+echo "studio drop: 3 passed, 0 failed"

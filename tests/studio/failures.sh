@@ -43,6 +43,14 @@ run() {
 run "a script whose steps all succeed" ok 'insert\nexpect-players 1\nquit'
 run "an unknown player" fails 'insert\nproperties nosuch\nquit'
 run "an unmet expect-players" fails 'insert\nexpect-players 3\nquit'
+# until repeats its check up to its deadline, then fails with the check's words; it takes only checks.
+run "an until whose check comes true" ok 'insert\nuntil 2000 expect-players 1\nexpect-tracks lumivox1 5\nquit'
+run "an until whose check never holds" fails 'insert\nuntil 300 expect-players 3\nquit'
+expect_told "expected 3 players, found 1"
+run "an until around a step that is no check" fails 'until 300 insert\nquit'
+expect_told "until takes an expect- check, not insert"
+run "an unmet expect-tracks" fails 'insert\nexpect-tracks lumivox1 2\nquit'
+expect_told "lumivox1 holds 5 tracks, not 2"
 # 5138 is the playlist mode list (IDC_PLAYLIST_MODE in dialogs/control_ids.h).
 run "a sheet choose index out of range" fails 'insert\nproperties lumivox1\nsheet page 1\nsheet choose 5138 99\nsheet ok\nquit'
 run "a publish whose files do not land" fails "insert\npublish $work/site\nquit"

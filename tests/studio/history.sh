@@ -44,7 +44,6 @@ expect-players 2
 select lumivox1
 menu Edit > Properties
 sheet page 1
-wait 200
 sheet set 5133 Dock # IDC_LABEL_MINI
 sheet ok
 save-as $work/edited
@@ -58,7 +57,6 @@ expect-status 2 Tablet (768)
 save $work/tablet-before.lvxp
 properties lumivox2
 sheet page 1
-wait 200
 sheet ok
 save $work/tablet-ok.lvxp
 menu Edit > Undo
@@ -72,10 +70,8 @@ save $work/scratch.lvxp
 menu Help > Manual
 properties lumivox1
 sheet press Help
-wait 300
 sheet cancel
 menu Help > About
-wait 200
 screenshot $shots/studio-about.png
 sheet ok
 # Unsaved changes: New asks; Cancel keeps everything, Don't Save starts afresh.
@@ -139,6 +135,8 @@ recent=$XDG_CONFIG_HOME/lumivox/recent-projects
 grep -qx "$work/edited.lvxp" "$recent" || fail "a saved project is missing from the recent list"
 # Both Help paths opened one and the same manual, the module's.
 manual=$(realpath -m "${module%.brx64}.pdf")
+# The desktop's opener runs beside the studio: its second note may land after the session has ended.
+for _ in $(seq 50); do [ "$(grep -c . "$work/opened.txt" 2>/dev/null)" = 2 ] && break; sleep 0.1; done
 [ "$(grep -c . "$work/opened.txt")" = 2 ] || fail "expected two openings: $(cat "$work/opened.txt" 2>/dev/null)"
 [ "$(sort -u "$work/opened.txt")" = "$manual" ] || fail "Help > Manual and the sheet's Help opened $(cat "$work/opened.txt")"
 for s in studio-dock-two studio-dock-phone studio-about; do

@@ -48,10 +48,22 @@ until_title() {
   done
   fail "expected a $want document after '$2'; the title is '$(title)'"
 }
+# The keys go into the display's queue in order and the studio takes them in order: what they
+# did is waited for where it shows (the title, a dialog, a menu, a file).
 key() {
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   xdotool key --clearmodifiers "$@"
-  sleep 0.3
+}
+# The studio's open menus: popups of its own, named after the program (the main window carries
+# the project's name, dialogs their titles).
+menus() { xdotool search --onlyvisible --pid "$pid" --name '^lumivox-studio$' 2>/dev/null | grep -vx "$win" | grep -c . || true; }
+# Waits until $1 menus are open (0: all closed).
+until_menus() {
+  for _ in $(seq 50); do
+    [ "$(menus)" -eq "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "expected $1 open menus after '$2', found $(menus)"
 }
 players() { "$host" --module "$module" project-list "$site" | grep -c '^lumivox' || true; }
 saved_players() {
@@ -82,9 +94,12 @@ saved_players 2
 clicked=
 for y in 150 180 210 240 270; do
   xdotool mousemove --window "$win" 520 "$y" click 1
-  sleep 0.3
   key Right
-  case "$(title)" in "• "*) clicked=$y; break ;; esac
+  # A click that missed leaves the title clean: only the deadline tells a miss.
+  for _ in $(seq 10); do
+    case "$(title)" in "• "*) clicked=$y; break 2 ;; esac
+    sleep 0.1
+  done
 done
 [ -n "$clicked" ] || fail "no click on the canvas selected a player"
 key Right Right
@@ -92,15 +107,17 @@ key ctrl+z ctrl+z
 until_title dirty "two of three undos of a nudge"
 key ctrl+z
 until_title clean "undoing three nudges"
-# One event at a time: the toolkit must see the press before the motion.
-xdotool mousemove --window "$win" 520 "$clicked" mousedown 1
+# One event at a time: the toolkit must see the press before the motion. Paced, not waited on:
+# the canvas shows nothing of a drag until it ends, and a toolkit merges motions that come at once.
+# The press is a few pixels from the click that selected: the toolkit would take a second press
+# on the same spot so soon for a double click, which opens the sheet.
+xdotool mousemove --window "$win" 530 $((clicked + 8)) mousedown 1
 sleep 0.2
-xdotool mousemove --window "$win" 580 $((clicked + 20))
+xdotool mousemove --window "$win" 590 $((clicked + 28))
 sleep 0.2
-xdotool mousemove --window "$win" 640 $((clicked + 40))
+xdotool mousemove --window "$win" 650 $((clicked + 48))
 sleep 0.2
 xdotool mouseup 1
-sleep 0.3
 until_title dirty "a drag"
 key ctrl+z
 until_title clean "undoing a drag"
@@ -114,9 +131,10 @@ saved_players 2
 # The menus by their mnemonics, as a keyboard user opens them.
 for m in f:file e:edit h:help; do
   key "alt+${m%%:*}"
-  sleep 0.4
+  until_menus 1 "alt+${m%%:*}"
   import -window root "$shots/studio-menu-${m#*:}.png"
   key Escape
+  until_menus 0 "Escape in a menu"
 done
 key F1
 for _ in $(seq 30); do [ -s "$work/opened.txt" ] && break; sleep 0.1; done
@@ -156,7 +174,7 @@ wait_dialog '^Lumivox — ' >/dev/null || fail "Alt+Return opened no property sh
 press_until_gone '^Lumivox — ' Escape "Escape did not close the sheet"
 until_title clean "cancelling the sheet"
 key alt+h
-sleep 0.4
+until_menus 1 "alt+h"
 key Down Return
 wait_dialog '^About Lumivox Studio$' >/dev/null || fail "Help > About by keys showed nothing"
 press_until_gone '^About Lumivox Studio$' Return "Return did not close About"
@@ -175,9 +193,9 @@ for _ in $(seq 50); do [ "$(title)" = "New project — Lumivox Studio" ] && brea
 [ "$(title)" = "New project — Lumivox Studio" ] || fail "File > New left '$(title)'"
 # File > Open Recent > 1 by keys: the project opened at the start.
 key alt+f
-sleep 0.4
+until_menus 1 "alt+f"
 key Down Down Right
-sleep 0.4
+until_menus 2 "Right on Open Recent"
 key Return
 for _ in $(seq 50); do [ "$(title)" = "site.lvxp — Lumivox Studio" ] && break; sleep 0.1; done
 [ "$(title)" = "site.lvxp — Lumivox Studio" ] || fail "Open Recent did not open $site: '$(title)'"
@@ -192,12 +210,12 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
   for _ in $(seq 5); do
     d=$(dialog '^Save project$')
     [ -n "$d" ] || break
+    # Paced, not waited on: the field's own filling shows nowhere a script can read.
     sleep 0.5
     xdotool windowfocus --sync "$d" key ctrl+a 2>/dev/null || true
     xdotool type --delay 20 "$work/named"
-    sleep 0.3
     xdotool key Return
-    sleep 1
+    for _ in $(seq 20); do [ -z "$(dialog '^Save project$')" ] && break; sleep 0.1; done
   done
   for _ in $(seq 50); do [ "$(title)" = "named.lvxp — Lumivox Studio" ] && break; sleep 0.1; done
   [ "$(title)" = "named.lvxp — Lumivox Studio" ] || fail "Save As did not save named.lvxp: '$(title)'"
@@ -205,7 +223,8 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
   [ "$("$host" --module "$module" project-list "$work/named.lvxp" | grep -c '^lumivox')" = 2 ] ||
     fail "named.lvxp does not hold the page's two players"
   # The keyboard comes back to the main window once the file dialog has gone.
-  sleep 1
+  for _ in $(seq 50); do [ -z "$(dialog '^Save project$')" ] && break; sleep 0.1; done
+  [ -z "$(dialog '^Save project$')" ] || fail "the file dialog stayed after saving"
   saved_as=$work/named.lvxp
 else
   saved_as=$site

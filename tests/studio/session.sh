@@ -12,7 +12,6 @@ expect-players 2
 drag lumivox2 120 30
 properties lumivox1
 sheet page 1
-wait 200
 sheet set 5142 60 # IDC_GLOW_OPACITY
 sheet set 5133 Dock # IDC_LABEL_MINI
 screenshot $shots/studio-sheet.png

@@ -40,33 +40,10 @@ const SAMPLE_TRACKS = [
   { src: '/support/audio/audio-demo-05.mp3', title: 'Lobortis Massa', artist: 'Author Rutrum', cover: '/support/audio/cover-art-10.jpg', glow: 'rgba(191,90,242,.38), rgba(86,204,242,.16)', genre: 'Electronic', duration: '3:52' },
 ].map((t) => ({ ...t, src: SAMPLE + t.src, cover: SAMPLE + t.cover }));
 
+// What a test player has unless it says otherwise, beside the module's own defaults (which
+// moduleOutput takes from the host): its id, the audio element, and the sample tracks by name.
 const DEFAULTS = {
   id: 'Html1',
-  layout: 0,
-  rotateCover: false,
-  theme: 'aurora',
-  labelEmpty: 'No matching tracks found.',
-  labelAria: 'Glass music player',
-  showPlaylist: true,
-  playlistMode: 1,
-  labelPlaylist: 'Playlist',
-  showSearch: true,
-  labelSearch: 'Search songs or artists...',
-  showArtwork: true,
-  labelReady: 'Now playing',
-  showEqualizer: true,
-  showShuffle: true,
-  showPrevious: true,
-  showPlay: true,
-  showNext: true,
-  showRepeat: true,
-  showProgress: true,
-  showCurrent: true,
-  showDuration: true,
-  showVolume: true,
-  labelVolume: 'Volume',
-  showMini: true,
-  labelMini: 'Mini',
   withAudio: true,
   tracks: SAMPLE_TRACKS,
 };
@@ -105,13 +82,16 @@ const moduleStylesheet = (settings = {}) => moduleOutput('css', settings);
 // buttons that lack attributes (a field given as null) or carry the older data-genre.
 function playerMarkup(options = {}) {
   const s = { ...DEFAULTS, ...options };
-  const settings = { theme: Math.max(0, THEMES.indexOf(s.theme)) };
-  for (const name of SETTINGS) settings[name] = s[name];
+  // Only what the test names: every other setting is the module's default.
+  const settings = {};
+  // A theme the module does not know is written over its first one below.
+  if (s.theme !== undefined) settings.theme = Math.max(0, THEMES.indexOf(s.theme));
+  for (const name of SETTINGS) if (s[name] !== undefined) settings[name] = s[name];
   const handMade = s.tracks.some((t) => t.dataGenre !== undefined ||
     ['src', 'title', 'artist', 'cover', 'glow', 'genre', 'duration'].some((f) => t[f] === null || t[f] === undefined));
   settings.tracks = handMade ? [] : s.tracks;
   let h = moduleMarkup(settings).split('$ID$').join(s.id);
-  if (THEMES.indexOf(s.theme) < 0) h = h.replace('data-theme="aurora"', 'data-theme="' + s.theme + '"');
+  if (s.theme !== undefined && THEMES.indexOf(s.theme) < 0) h = h.replace('data-theme="aurora"', 'data-theme="' + s.theme + '"');
   if (!s.withAudio) h = h.replace('      <audio preload="metadata"></audio>\r\n', '');
   if (handMade) {
     h = h.replace('   <div class="lvx-data" style="display:none">\r\n   </div>',

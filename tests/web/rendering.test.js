@@ -70,17 +70,19 @@ test('a player without an audio element still switches tracks from its cards', (
   assert.equal(p.$('.lvx-title').textContent, 'Faucibus Iaculis');
 });
 
-test('the shell carries "is-scrolling" while the list scrolls and drops it once it rests', async () => {
+test('the shell carries "is-scrolling" while the list scrolls and drops it once it rests', (t) => {
   const p = player();
   const shell = p.$('.lvx-shell');
+  // The page's timers run on Node's, which the clock below stands in for: time passes when told.
+  t.mock.timers.enable({ apis: ['setTimeout'] });
   fire(p.$('.lvx-track-grid'), 'scroll');
   assert.ok(shell.classList.contains('is-scrolling'));
-  await new Promise((r) => setTimeout(r, 150));
+  t.mock.timers.tick(150);
   fire(p.$('.lvx-track-grid'), 'scroll'); // a later scroll event keeps it
-  await new Promise((r) => setTimeout(r, 150));
-  assert.ok(shell.classList.contains('is-scrolling'));
-  await new Promise((r) => setTimeout(r, 300));
-  assert.ok(!shell.classList.contains('is-scrolling'));
+  t.mock.timers.tick(150);
+  assert.ok(shell.classList.contains('is-scrolling'), 'kept 150 ms after the later scroll event');
+  t.mock.timers.tick(300);
+  assert.ok(!shell.classList.contains('is-scrolling'), 'dropped once the list has rested');
 });
 
 test('no keyframes move a layout property; the equalizer scales from the bottom', () => {
