@@ -371,7 +371,7 @@ for (const { name, launch } of browsers()) {
     // biquads); the loudness is -0.691 + 10 log10 of the mean square summed over both channels.
     // A tap on the live output (an AnalyserNode after the player's GainNode) checks that the chain
     // the browser plays is the one rendered.
-    test('tones, noise and a piece at different levels play back within 1 LU of each other', async () => {
+    test('tones, noise and a piece at different levels play back within 1 LU of each other', async (t) => {
       const page = await open();
       try {
         await page.click(P + ' .lvx-play');
@@ -455,6 +455,9 @@ for (const { name, launch } of browsers()) {
         }, [P, ['tone6', 'tone24']]);
         assert.ok(Math.abs(live.tone6 - live.tone24) <= 1, 'live output within 1 LU: ' + JSON.stringify(live));
         assert.ok(Math.abs(live.tone24 - measured.tone24.played) <= 1, 'live matches the rendering: ' + JSON.stringify({ live, measured }));
+        const round = (v) => Math.round(v * 100) / 100;
+        for (const [title, m] of Object.entries(measured)) t.diagnostic(title + ': ' + round(m.own) + ' LU as the file is, ' + round(m.played) + ' played');
+        t.diagnostic('live: ' + JSON.stringify(Object.fromEntries(Object.entries(live).map(([k, v]) => [k, round(v)]))));
       } finally {
         await page.close();
       }
