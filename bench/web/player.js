@@ -17,6 +17,7 @@ const zlib = require('node:zlib');
 const { execFileSync } = require('node:child_process');
 const { WEB, findChromium, CHROMIUM_ARGS } = require('../../tests/e2e/site');
 const { servePages, APLAYER } = require('./pages');
+const { BUDGET, runtimeBytes } = require('../../tests/web/runtime-bytes');
 
 const RUNS = Number(process.argv[2]) || 5;
 // BENCH_SIZES=100,2000 for a quicker look at fewer sizes.
@@ -229,7 +230,7 @@ async function searches(page) {
 function sizes() {
   const gz = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
   return {
-    lumivox: gz(path.join(WEB, 'lumivox.min.js')) + gz(path.join(WEB, 'lumivox.css')),
+    lumivox: runtimeBytes(WEB).total,
     aplayer: gz(path.join(APLAYER, 'APlayer.min.js')) + gz(path.join(APLAYER, 'APlayer.min.css')),
   };
 }
@@ -313,7 +314,7 @@ function report(R, chromium) {
   ratio('firstFrame', 2000, 1.0, 'ms', 'first frame, 2000 tracks (from navigation start)');
   ratio('heap', 10000, 1.2, 'MB', 'JS heap after GC, 10000 tracks');
   rows.push(['event listeners, 10000 tracks', fmt(M('lumivox', 'listeners', 10000), ''), fmt(M('aplayer', 'listeners', 10000), ''), '(one delegated)', null]);
-  rows.push(['script + stylesheet, minified, gzip -9', size.lumivox + ' B', size.aplayer + ' B', '<= 13926 B', size.lumivox <= 13926]);
+  rows.push(['script + stylesheet, minified, gzip -9', size.lumivox + ' B', size.aplayer + ' B', '<= ' + BUDGET + ' B', size.lumivox <= BUDGET]);
 
   let version = 'Chromium';
   try { version = execFileSync(chromium, ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim(); } catch { /* keep the name */ }

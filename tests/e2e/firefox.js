@@ -29,10 +29,11 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**
  * Starts Firefox with a fresh profile (and home folder, which Firefox also writes to) in a
- * temporary folder that close() removes. System access lets emulateMedia() set the per-tab
- * media overrides that WebDriver BiDi does not offer; the pages are the tests' own.
+ * temporary folder that close() removes; prefs override the suite's. System access lets
+ * emulateMedia() set the per-tab media overrides that WebDriver BiDi does not offer; the pages
+ * are the tests' own.
  */
-async function launchFirefox(executablePath) {
+async function launchFirefox(executablePath, prefs = {}) {
   // puppeteer-core is an ES module: require() takes it only from Node.js 20.19 on, import() everywhere.
   const { default: puppeteer } = await import('puppeteer-core');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivox-firefox-'));
@@ -46,7 +47,7 @@ async function launchFirefox(executablePath) {
       executablePath,
       headless: true,
       userDataDir: profile,
-      extraPrefsFirefox: PREFS,
+      extraPrefsFirefox: { ...PREFS, ...prefs },
       args: ['--remote-allow-system-access'],
       env: { ...process.env, HOME: home, MOZ_CRASHREPORTER_DISABLE: '1' },
       defaultViewport: null,

@@ -169,6 +169,21 @@ for (const { name, launch } of browsers()) {
       server.state.delay = delay;
       server.state.log.length = 0;
       await page.goto(server.url);
+      // The player's graph as the page builds it: each context with its GainNode, and whether a
+      // gesture was going on when it was made (where the browser says).
+      await page.evaluate(() => {
+        const Context = window.AudioContext;
+        window.lvxGraphs = [];
+        window.AudioContext = class extends Context {
+          constructor(...args) {
+            super(...args);
+            const graph = { ctx: this, gesture: navigator.userActivation ? navigator.userActivation.isActive : null };
+            window.lvxGraphs.push(graph);
+            const createGain = this.createGain.bind(this);
+            this.createGain = () => (graph.amp = createGain());
+          }
+        };
+      });
       if (dir) {
         // The page turns right-to-left before the player reads its tracks, as a page of that language is.
         await page.evaluate((d) => { document.documentElement.dir = d; }, dir);
@@ -227,12 +242,15 @@ for (const { name, launch } of browsers()) {
         const at = await page.evaluate((sel) => document.querySelector(sel + ' audio').currentTime, P);
         assert.ok(Math.abs(at - 1.5) < 0.05, 'five PageUps seek half the track: at ' + at);
         // Halfway: the left half of the bars in the accent, the right half in the rail's colour.
-        await page.evaluate((sel) => {
+        await page.evaluate((sel) => new Promise((resolve) => {
           const a = document.querySelector(sel + ' audio');
+          a.addEventListener('seeked', () => {
+            a.dispatchEvent(new Event('timeupdate'));
+            document.activeElement.blur();
+            resolve();
+          }, { once: true });
           a.currentTime = a.duration / 2;
-          window[sel.slice(1)].showProgress(true);
-          document.activeElement.blur();
-        }, P);
+        }), P);
         const colours = await page.evaluate((sel) => {
           const root = getComputedStyle(document.querySelector(sel));
           return { accent: root.getPropertyValue('--lvx-accent').trim(), line: root.getPropertyValue('--lvx-line').trim() };
@@ -310,17 +328,25 @@ for (const { name, launch } of browsers()) {
         const before = await page.evaluate(([sel, i]) => {
           const p = window[sel.slice(1)];
           p.loadTrack(i, false);
-          return { ctx: p.ctx, scale: p.scale, gain: Number(document.querySelectorAll(sel + ' .lvx-track')[i].getAttribute('data-gain')) };
+          p.playAudio();
+          return {
+            graphs: window.lvxGraphs.length, volume: p.audio.volume, slider: Number(p.volume.value),
+            gain: Number(document.querySelectorAll(sel + ' .lvx-track')[i].getAttribute('data-gain')),
+          };
         }, [P, quiet]);
-        assert.equal(before.ctx, null);
-        assert.equal(before.scale, 1);
+        assert.equal(before.graphs, 0, 'no context without a gesture');
+        assert.equal(before.volume, before.slider, 'the element plays the raised track at its own level');
         assert.ok(before.gain > 5, 'the quiet tone is raised: ' + before.gain);
+        await page.evaluate((sel) => window[sel.slice(1)].audio.pause(), P);
         await page.click(P + ' .lvx-play');
         await waitFor(page, (sel) => { const a = document.querySelector(sel + ' audio'); return !a.paused && a.currentTime > 0.2; }, P, 15000);
         const after = await page.evaluate((sel) => {
           const p = window[sel.slice(1)];
-          return { state: p.ctx && p.ctx.state, amp: p.amp && p.amp.gain.value, volume: p.audio.volume, slider: Number(p.volume.value) };
+          const g = window.lvxGraphs[0];
+          return { graphs: window.lvxGraphs.length, gesture: g.gesture, state: g.ctx.state, amp: g.amp.gain.value, volume: p.audio.volume, slider: Number(p.volume.value) };
         }, P);
+        assert.equal(after.graphs, 1);
+        assert.notEqual(after.gesture, false, 'made during the click');
         assert.equal(after.state, 'running');
         assert.ok(Math.abs(after.amp - Math.pow(10, before.gain / 20)) < 1e-3, JSON.stringify(after));
         assert.ok(Math.abs(after.volume - after.slider) < 1e-6, 'the slider shows the element\'s own level: ' + JSON.stringify(after));
@@ -330,7 +356,7 @@ for (const { name, launch } of browsers()) {
           v.value = 0.5;
           v.dispatchEvent(new Event('input', { bubbles: true }));
         }, P);
-        const moved = await page.evaluate((sel) => ({ volume: window[sel.slice(1)].audio.volume, amp: window[sel.slice(1)].amp.gain.value }), P);
+        const moved = await page.evaluate((sel) => ({ volume: window[sel.slice(1)].audio.volume, amp: window.lvxGraphs[0].amp.gain.value }), P);
         assert.ok(Math.abs(moved.volume - 0.5) < 1e-6, JSON.stringify(moved));
         assert.ok(Math.abs(moved.amp - after.amp) < 1e-6);
       } finally {
@@ -350,15 +376,17 @@ for (const { name, launch } of browsers()) {
         const state = await page.evaluate(([sel, i]) => {
           const p = window[sel.slice(1)];
           p.loadTrack(i, true);
-          return { ctx: p.ctx, scale: p.scale };
+          return { graphs: window.lvxGraphs.length, volume: p.audio.volume, slider: Number(p.volume.value) };
         }, [P, index('tone24')]);
-        assert.equal(state.ctx, null, 'no graph that would silence the other origin\'s file');
-        assert.equal(state.scale, 1, 'a raised track plays at its own level');
+        assert.equal(state.graphs, 0, 'no graph that would silence the other origin\'s file');
+        assert.equal(state.volume, state.slider, 'a raised track plays at its own level');
         await page.evaluate((sel) => window[sel.slice(1)].loadTrack(1, true), P);
         await waitFor(page, (sel) => { const a = document.querySelector(sel + ' audio'); return !a.paused && a.currentTime > 0.2; }, P, 15000);
-        const attenuated = await page.evaluate((sel) => window[sel.slice(1)].scale, P);
-        const gain = await page.evaluate((sel) => Number(document.querySelectorAll(sel + ' .lvx-track')[1].getAttribute('data-gain')), P);
-        assert.ok(Math.abs(attenuated - Math.min(1, Math.pow(10, gain / 20))) < 1e-6);
+        const played = await page.evaluate((sel) => {
+          const p = window[sel.slice(1)];
+          return { volume: p.audio.volume, slider: Number(p.volume.value), gain: Number(document.querySelectorAll(sel + ' .lvx-track')[1].getAttribute('data-gain')) };
+        }, P);
+        assert.ok(Math.abs(played.volume - played.slider * Math.min(1, Math.pow(10, played.gain / 20))) < 1e-3, JSON.stringify(played));
       } finally {
         await page.close();
         await other.stop();
@@ -375,12 +403,14 @@ for (const { name, launch } of browsers()) {
       const page = await open();
       try {
         await page.click(P + ' .lvx-play');
-        await waitFor(page, (sel) => window[sel.slice(1)].ctx && window[sel.slice(1)].ctx.state === 'running', P);
+        await waitFor(page, () => window.lvxGraphs.length === 1 && window.lvxGraphs[0].ctx.state === 'running');
         const titles = built.titles.filter((t) => t !== 'long');
         const measured = await page.evaluate(async ([sel, list]) => {
           const p = window[sel.slice(1)];
+          const { ctx, amp } = window.lvxGraphs[0];
           p.audio.pause();
-          p.setLevel(1);
+          p.volume.value = 1;
+          p.volume.dispatchEvent(new Event('input', { bubbles: true }));
           const kWeighted = async (buffer, gain) => {
             const ctx = new OfflineAudioContext(2, buffer.length, buffer.sampleRate);
             const src = ctx.createBufferSource();
@@ -412,9 +442,9 @@ for (const { name, launch } of browsers()) {
           for (const title of list) {
             const i = [...document.querySelectorAll(sel + ' .lvx-track')].findIndex((b) => b.getAttribute('data-title') === title);
             p.loadTrack(i, false);
-            const gain = (p.amp ? p.amp.gain.value : 1) * p.audio.volume;
+            const gain = amp.gain.value * p.audio.volume;
             const bytes = await (await fetch(p.getTrack(i).src)).arrayBuffer();
-            const buffer = await p.ctx.decodeAudioData(bytes);
+            const buffer = await ctx.decodeAudioData(bytes);
             result[title] = { played: await kWeighted(buffer, gain), own: await kWeighted(buffer, 1) };
           }
           return result;
@@ -428,13 +458,14 @@ for (const { name, launch } of browsers()) {
         // The live output of the two tones farthest apart, through the page's own chain.
         const live = await page.evaluate(async ([sel, list]) => {
           const p = window[sel.slice(1)];
-          const tap = p.ctx.createAnalyser();
+          const { ctx, amp } = window.lvxGraphs[0];
+          const tap = ctx.createAnalyser();
           tap.fftSize = 32768;
-          const shelf = p.ctx.createBiquadFilter();
+          const shelf = ctx.createBiquadFilter();
           shelf.type = 'highshelf';
           shelf.frequency.value = 1681.97;
           shelf.gain.value = 4;
-          p.amp.connect(shelf).connect(tap);
+          amp.connect(shelf).connect(tap);
           const out = {};
           for (const title of list) {
             const i = [...document.querySelectorAll(sel + ' .lvx-track')].findIndex((b) => b.getAttribute('data-title') === title);

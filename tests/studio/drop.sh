@@ -87,7 +87,7 @@ after=$("$host" --module "$module" html --raw --project "$work/site.lvxp" --play
 # its first player's middle near (550, 290).
 cat > "$work/real.txt" <<SCRIPT
 open $work/site.lvxp
-until 30000 expect-tracks lumivox1 4
+until 30000 expect-tracks lumivox1 5
 save $work/dragged.lvxp
 quit
 SCRIPT

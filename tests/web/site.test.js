@@ -3,13 +3,18 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { player, click, fire, settle } = require('./helper');
+const { player, click, fire, settle, track } = require('./helper');
+
+function drag(input, value) {
+  input.value = value;
+  fire(input, 'input');
+}
 
 const KEY = 'lumivox / Html1';
 
 /** A page of a site whose head allows the words given, with storage planted first. */
-function sitePlayer(words, { stored, hash = '' } = {}) {
-  return player({}, {
+function sitePlayer(words, { stored, hash = '', settings = {} } = {}) {
+  return player(settings, {
     url: 'https://site.lumivox.test/index.html' + hash,
     before: (w) => {
       if (words !== null) {
@@ -77,6 +82,27 @@ test('a kept place is cued, paused; a place this runtime did not write leaves th
     assert.equal(p.lvx.repeat, !!c.repeat, c.stored);
     if (c.volume !== undefined) assert.equal(p.audio.volume, c.volume, c.stored);
   }
+});
+
+test("the visitor's own level is kept and cued, not the volume that a track's gain lowered", async () => {
+  const loud = '-9.00 LUFS -0.50 dBTP -6.02 dB';
+  const settings = { tracks: [track('Plain', 'Rock'), track('Loud', 'Rock', { loudness: loud })] };
+  const p = sitePlayer('resume', { settings });
+  click(p.$('.lvx-next'));
+  await settle();
+  fire(p.audio, 'play');
+  drag(p.$('.lvx-volume'), '0.6');
+  assert.ok(Math.abs(p.audio.volume - 0.3) < 1e-3, 'the loud track plays at half the level: ' + p.audio.volume);
+  p.window.dispatchEvent(new p.window.Event('pagehide'));
+  const stored = p.window.localStorage.getItem(KEY);
+  assert.ok(Math.abs(JSON.parse(stored)[2] - 0.6) < 1e-9, 'kept: ' + stored);
+  // The page again, with what the last visit kept.
+  const back = sitePlayer('resume', { settings, stored });
+  await settle();
+  assert.equal(back.lvx.currentIndex, 1);
+  assert.equal(back.$('.lvx-volume').value, '0.6');
+  assert.equal(back.$('.lvx-volume').getAttribute('aria-valuetext'), '60%');
+  assert.ok(Math.abs(back.audio.volume - 0.3) < 1e-3, 'the loud track is lowered again: ' + back.audio.volume);
 });
 
 test('a shared moment is cued over a kept place, and the address keeps nothing of it', async () => {

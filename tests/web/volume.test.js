@@ -125,7 +125,7 @@ function stubAudio(window, made) {
       this.closed = false;
       made.push(this);
     }
-    createGain() { return { gain: { value: 1 }, connect(to) { this.to = to; } }; }
+    createGain() { return (this.gainNode = { gain: { value: 1 }, connect(to) { this.to = to; } }); }
     createMediaElementSource(el) { this.element = el; return { connect: (to) => { this.source = to; } }; }
     resume() { this.resumed = true; this.state = 'running'; }
     close() { this.closed = true; }
@@ -138,7 +138,7 @@ test('a gain above 0 dB goes through a GainNode made on a gesture, only for file
   const sameOrigin = tracks[0].src.replace(/\/[^/]*$/, '/index.html');
   const cases = [
     { what: 'same origin, a click', url: sameOrigin, gesture: 'click', graph: true },
-    { what: 'same origin, a key', url: sameOrigin, gesture: 'keydown', graph: true },
+    { what: 'same origin, a key that presses the button', url: sameOrigin, gesture: 'key', graph: true },
     { what: 'same origin, played from a script', url: sameOrigin, gesture: null, graph: false },
     { what: 'files of another origin', url: 'https://site.lumivox.test/index.html', gesture: 'click', graph: false },
     { what: 'another origin, the element asks for CORS', url: 'https://site.lumivox.test/index.html', cors: true, gesture: 'click', graph: true },
@@ -155,19 +155,20 @@ test('a gain above 0 dB goes through a GainNode made on a gesture, only for file
     });
     drag(p.$('.lvx-volume'), '0.8');
     if (c.gesture === 'click') click(p.$('.lvx-play'));
-    else if (c.gesture === 'keydown') fire(p.$('.lvx-play'), 'keydown');
+    // A key that presses a button reaches the page as its click.
+    else if (c.gesture === 'key') p.$('.lvx-play').click();
     else p.lvx.playAudio();
     assert.equal(made.length, c.graph ? 1 : 0, c.what);
     const near = (a, b, what) => assert.ok(Math.abs(a - b) < 1e-3, c.what + ', ' + what + ': ' + a + ' is not ' + b);
     if (c.graph) {
       const ctx = made[0];
       assert.equal(ctx.element, p.audio, c.what);
-      assert.equal(ctx.source, p.lvx.amp, c.what);
-      assert.equal(p.lvx.amp.to, ctx.destination, c.what);
-      near(p.lvx.amp.gain.value, Math.pow(10, 4 / 20), 'the quiet track raised');
+      assert.equal(ctx.source, ctx.gainNode, c.what);
+      assert.equal(ctx.gainNode.to, ctx.destination, c.what);
+      near(ctx.gainNode.gain.value, Math.pow(10, 4 / 20), 'the quiet track raised');
       near(p.audio.volume, 0.8, 'the element plays at the visitor\'s level');
       click(p.$('.lvx-next'));
-      near(p.lvx.amp.gain.value, Math.pow(10, -6.02 / 20), 'the loud track lowered in the graph');
+      near(ctx.gainNode.gain.value, Math.pow(10, -6.02 / 20), 'the loud track lowered in the graph');
       near(p.audio.volume, 0.8, 'still the visitor\'s level');
       assert.equal(p.$('.lvx-volume').value, '0.8', c.what);
       // A context the browser left suspended would play the routed element as silence.
