@@ -33,9 +33,11 @@ trap cleanup EXIT
 screen_w=1440 screen_h=900
 xrun() { xvfb-run -a -s "-screen 0 ${screen_w}x${screen_h}x24" "$@"; }
 
-# Bounding box (WxH+X+Y) of what differs between two screenshots.
+# Bounding box (WxH+X+Y) of what differs between two screenshots, by any
+# amount: a dialog's grey margin over the canvas's light page differs by less
+# than 1%.
 diffbox() {
-  convert "$1" "$2" -compose difference -composite -threshold 1% -trim -format '%wx%h%O' info:
+  convert "$1" "$2" -compose difference -composite -threshold 0 -trim -format '%wx%h%O' info:
 }
 save() { # save SRC NAME [convert options]: strip metadata, report the size
   local src=$1 name=$2; shift 2
@@ -44,12 +46,17 @@ save() { # save SRC NAME [convert options]: strip metadata, report the size
 }
 
 echo "== studio and property pages"
+# The Publish dialog opens over the first picture's window and is cancelled.
 # Player 1 stays default; players 2 to 6 carry the settings the manual shows,
 # each changed in the property sheet as a designer would.
 cat > "$work/studio.txt" <<SCRIPT
 insert
 wait 400
 screenshot $work/studio.png
+menu File > Publish
+wait 300
+screenshot $work/publish.png
+sheet cancel
 properties lumivox1
 wait 300
 screenshot $work/tracks.png
@@ -105,6 +112,7 @@ xrun "$studio" --module "$module" --script "$work/studio.txt" >/dev/null
 # The studio window sits at the top left of an otherwise black screen.
 # The whole window: the page list and the ghosted dock at the foot of the canvas belong to the picture.
 save "$work/studio.png" manual-studio.png -trim +repage -resize 1000x
+save "$work/publish.png" manual-publish.png -crop "$(diffbox "$work/studio.png" "$work/publish.png")"
 sheet=$(diffbox "$work/studio.png" "$work/tracks.png")
 save "$work/tracks.png" manual-tracks-page.png -crop "$sheet"
 save "$work/settings.png" manual-settings-page.png -crop "$sheet"

@@ -134,7 +134,7 @@ void ShowAbout(wxWindow* parent, const ElementModule& module) {
 bool AskPublish(wxWindow* parent, PublishChoice& choice) {
     wxDialog dlg(parent, wxID_ANY, "Publish");
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(new wxStaticText(&dlg, wxID_ANY, "Publish the page into this folder:"), 0,
+    top->Add(new wxStaticText(&dlg, wxID_ANY, "Publish the site into this folder:"), 0,
              wxLEFT | wxRIGHT | wxTOP, 18);
     auto* folder =
         new wxDirPickerCtrl(&dlg, kPublishFolderId, wxString::FromUTF8(choice.folder), "Publish into",

@@ -185,8 +185,8 @@ StudioFrame::StudioFrame(const ElementModule& module, bool openBrowser)
         wxEVT_MENU,
         [this](wxCommandEvent&) {
             const std::string name =
-                wxGetTextFromUser("File name of the new page (letters, digits, - and _):", "Add Page", "",
-                                  this)
+                wxGetTextFromUser(
+                    "File name of the new page (lower-case letters, digits, - and _):", "Add Page", "", this)
                     .ToStdString(wxConvUTF8);
             if (name.empty())
                 return;
