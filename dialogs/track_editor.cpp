@@ -6,6 +6,7 @@
 #include "dialogs/control_ids.h"
 #include "platform/media/loudness.h"
 #include "platform/media/media.h"
+#include "platform/media/peaks.h"
 
 const char16_t* const CAddMediaDlg::kAudioFilter =
     u"Audio Files (*.mp3, *.m4a)|*.mp3;*.m4a|All Files (*.*)|*.*||";
@@ -94,14 +95,18 @@ bool CAddMediaDlg::FillFromAudioFile(const CString& path) {
         m_bpm = info.bpm;
     if (Unset(m_duration, u"--:--"))
         m_duration = info.duration;
-    // Measured whatever the other fields hold: the loudness is the file's.
+    // Measured whatever the other fields hold: the loudness and the waveform
+    // are the file's.
     LvxLoudness loudness;
+    std::vector<uint8_t> peaks;
     CString why;
     m_loudnessOf = path;
-    if (LvxMeasureLoudness(path, loudness, why)) {
+    if (LvxMeasureLoudness(path, loudness, why, {}, &peaks)) {
         m_loudness = LvxLoudnessFieldText(loudness);
+        m_peaks = peaks.empty() ? CString() : LvxPeaksFieldText(peaks);
     } else {
         m_loudness.Empty();
+        m_peaks.Empty();
         AfxMessageBox(why + u" The track plays at its own level.", MB_ICONWARNING);
     }
     if (Unset(m_cover) && !info.cover.empty()) {
@@ -157,6 +162,8 @@ void CAddMediaDlg::OnOK() {
         }
     }
     CDialog::OnOK();
-    if (m_source != m_loudnessOf)
+    if (m_source != m_loudnessOf) {
         m_loudness.Empty();
+        m_peaks.Empty();
+    }
 }

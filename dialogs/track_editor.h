@@ -1,6 +1,6 @@
 // The track editor: the eight fields of one track record, with file pickers
-// for the audio file and the cover image, and the loudness measured when an
-// audio file is chosen.
+// for the audio file and the cover image, and the loudness and waveform
+// measured when an audio file is chosen.
 #pragma once
 #include "dialogs/control_ids.h"
 #include "platform/ui/afxwin.h"
@@ -24,6 +24,8 @@ class CAddMediaDlg : public CDialog {
     // Browse picks the audio, emptied on OK when the source was changed
     // by hand, since it then belongs to another file.
     CString m_loudness;
+    // The track's waveform field, measured and emptied with the loudness.
+    CString m_peaks;
 
     static const char16_t* const kAudioFilter;
     static const char16_t* const kImageFilter;

@@ -6,8 +6,9 @@
 #include "extension/BrixelExtension.h"
 
 namespace {
-// The eight fields of a track, then the loudness it was measured at.
-constexpr int kColumns = kTrackFieldCount + 1;
+// The eight fields of a track, then the loudness it was measured at and its
+// waveform (a column of no width, as the image's: the row carries it).
+constexpr int kColumns = kTrackPeaks + 1;
 
 // What the list shows for an empty glow, genre, bpm or duration field; once
 // the sheet is accepted these become the stored values.
@@ -48,9 +49,9 @@ BOOL CLumivoxDlg::OnInitDialog() {
         const char16_t* heading;
         int width;
     };
-    const Column columns[kColumns] = {{u"Filename", w}, {u"Title", w},     {u"Artist", w},
-                                      {u"Image", 0},    {u"Mood", 70},     {u"Genre", 70},
-                                      {u"BPM", 44},     {u"Duration", 60}, {u"Loudness", 190}};
+    const Column columns[kColumns] = {{u"Filename", w},   {u"Title", w},   {u"Artist", w}, {u"Image", 0},
+                                      {u"Mood", 70},      {u"Genre", 70},  {u"BPM", 44},   {u"Duration", 60},
+                                      {u"Loudness", 190}, {u"Waveform", 0}};
     for (int c = 0; c < kColumns; ++c)
         m_list.InsertColumn(c, columns[c].heading, LVCFMT_LEFT, columns[c].width);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -65,6 +66,7 @@ BOOL CLumivoxDlg::OnInitDialog() {
             m_list.SetItemText(i, f, value);
         }
         m_list.SetItemText(i, kTrackLoudness, LvxTrackLoudness(record));
+        m_list.SetItemText(i, kTrackPeaks, LvxTrackPeaks(record));
     }
     return TRUE;
 }
@@ -112,7 +114,8 @@ CString CLumivoxDlg::RowRecord(int row) const {
     CString fields[kTrackFieldCount];
     for (int c = 0; c < kTrackFieldCount; ++c)
         fields[c] = m_list.GetItemText(row, c);
-    return LvxJoinTrack(fields, m_list.GetItemText(row, kTrackLoudness));
+    return LvxJoinTrack(fields, m_list.GetItemText(row, kTrackLoudness),
+                        m_list.GetItemText(row, kTrackPeaks));
 }
 
 int CLumivoxDlg::SelectedRow() const {
@@ -132,8 +135,8 @@ void CLumivoxDlg::OnAdd() {
         m_list.DeleteAllItems();
     const int row = m_list.GetItemCount();
     m_list.InsertItem(row, dlg.m_source);
-    const CString* values[] = {&dlg.m_title, &dlg.m_artist, &dlg.m_cover,    &dlg.m_glow,
-                               &dlg.m_genre, &dlg.m_bpm,    &dlg.m_duration, &dlg.m_loudness};
+    const CString* values[] = {&dlg.m_title, &dlg.m_artist,   &dlg.m_cover,    &dlg.m_glow, &dlg.m_genre,
+                               &dlg.m_bpm,   &dlg.m_duration, &dlg.m_loudness, &dlg.m_peaks};
     for (int c = 1; c < kColumns; ++c)
         m_list.SetItemText(row, c, *values[c - 1]);
 }
@@ -143,8 +146,8 @@ void CLumivoxDlg::OnEdit() {
     if (row < 0)
         return;
     CAddMediaDlg dlg;
-    CString* fields[kColumns] = {&dlg.m_source, &dlg.m_title, &dlg.m_artist,   &dlg.m_cover,   &dlg.m_glow,
-                                 &dlg.m_genre,  &dlg.m_bpm,   &dlg.m_duration, &dlg.m_loudness};
+    CString* fields[kColumns] = {&dlg.m_source, &dlg.m_title, &dlg.m_artist,   &dlg.m_cover,    &dlg.m_glow,
+                                 &dlg.m_genre,  &dlg.m_bpm,   &dlg.m_duration, &dlg.m_loudness, &dlg.m_peaks};
     for (int c = 0; c < kColumns; ++c)
         *fields[c] = m_list.GetItemText(row, c);
     if (dlg.DoModal() != IDOK)

@@ -3,6 +3,8 @@
 // and must never change; the fields are the player's whole state.
 #pragma once
 #include "platform/core/afx.h"
+#include <cstdint>
+#include <vector>
 
 #define LVX_EXPORT __attribute__((visibility("default")))
 
@@ -159,7 +161,7 @@ class LVX_EXPORT CBrixelExtension {
 };
 
 // Track record fields (eight texts joined by "|", no escape), and after them
-// the one field that came later, which readers of the eight never see.
+// the fields that came later, which readers of the eight never see.
 enum TrackField {
     kTrackSource = 0,
     kTrackTitle,
@@ -172,7 +174,11 @@ enum TrackField {
     kTrackFieldCount,
     // The measured loudness and the gain that evens it out
     // (LvxLoudnessFieldText); a record without it plays at its own level.
-    kTrackLoudness = kTrackFieldCount
+    kTrackLoudness = kTrackFieldCount,
+    // The waveform from the same decode (LvxPeaksFieldText), published
+    // beside the audio; a record without it shows the plain slider. It only
+    // counts after a measurement, so older text after the eight is none.
+    kTrackPeaks
 };
 CString LvxTrackField(const CString& record, int field);
 // The same as a view into the record, for callers that only look at a field:
@@ -184,11 +190,17 @@ std::u16string_view LvxTrackFieldView(const CString& record, int field);
 // the same array allocates only for the longest.
 void LvxSplitTrack(const CString& record, CString (&fields)[kTrackFieldCount]);
 CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount]);
-// The eight joined, then "|" and the loudness field when there is one.
-CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount], const CString& loudness);
+// The eight joined, then "|" and the loudness field when there is one, then
+// "|" and the waveform when there is one too.
+CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount], const CString& loudness,
+                     const CString& peaks = CString());
 // The record's loudness field, or empty when field 8 is missing or anything
 // else: text that once stood after the eight fields is no measurement.
 CString LvxTrackLoudness(const CString& record);
+// The record's waveform field (field 9), or empty unless it is one exactly
+// and follows a loudness field; values, when given, receives its bytes.
+CString LvxTrackPeaks(const CString& record);
+bool LvxTrackPeakValues(const CString& record, std::vector<uint8_t>* values = nullptr);
 
 // Rules derived from the settings that the markup, the stylesheets and the
 // preview share: whether the playlist drawer is part of the player, and the

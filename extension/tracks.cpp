@@ -2,6 +2,7 @@
 // all sources first, then all covers.
 #include "extension/BrixelExtension.h"
 #include "platform/media/loudness.h"
+#include "platform/media/peaks.h"
 
 std::u16string_view LvxTrackFieldView(const CString& record, int field) {
     // As AfxExtractSubString reads the record: a NUL ends it. Assets and
@@ -51,11 +52,16 @@ CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount]) {
     return out;
 }
 
-CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount], const CString& loudness) {
+CString LvxJoinTrack(const CString (&fields)[kTrackFieldCount], const CString& loudness,
+                     const CString& peaks) {
     CString out = LvxJoinTrack(fields);
-    if (!loudness.IsEmpty()) {
+    if (loudness.IsEmpty())
+        return out;
+    out += u'|';
+    out += loudness;
+    if (!peaks.IsEmpty()) {
         out += u'|';
-        out += loudness;
+        out += peaks;
     }
     return out;
 }
@@ -64,6 +70,18 @@ CString LvxTrackLoudness(const CString& record) {
     const std::u16string_view field = LvxTrackFieldView(record, kTrackLoudness);
     LvxLoudness parsed;
     return LvxParseLoudnessField(field, parsed) ? CString(field) : CString();
+}
+
+bool LvxTrackPeakValues(const CString& record, std::vector<uint8_t>* values) {
+    // Most records end at the eighth or ninth field: no parse for them.
+    const std::u16string_view field = LvxTrackFieldView(record, kTrackPeaks);
+    LvxLoudness loudness;
+    return !field.empty() && LvxParseLoudnessField(LvxTrackFieldView(record, kTrackLoudness), loudness) &&
+           LvxParsePeaksField(field, values);
+}
+
+CString LvxTrackPeaks(const CString& record) {
+    return LvxTrackPeakValues(record) ? CString(LvxTrackFieldView(record, kTrackPeaks)) : CString();
 }
 
 int CBrixelExtension::GetAssetCount() {
@@ -87,6 +105,7 @@ void CBrixelExtension::SetAssetFileName(int index, const char16_t* name) {
     for (int i = 0; i < kTrackFieldCount; ++i)
         fields[i] = LvxTrackField(m_tracks[d], i);
     fields[index < n ? kTrackSource : kTrackCover] = name;
-    // A host that moves a file keeps its sound: the measurement stays.
-    m_tracks[d] = LvxJoinTrack(fields, LvxTrackLoudness(m_tracks[d]));
+    // A host that moves a file keeps its sound: the measurement and the
+    // waveform stay.
+    m_tracks[d] = LvxJoinTrack(fields, LvxTrackLoudness(m_tracks[d]), LvxTrackPeaks(m_tracks[d]));
 }

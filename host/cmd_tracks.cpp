@@ -86,8 +86,8 @@ CommandRegistration
                   "or non-audio file is refused and the track list is left as it was.\n"
                   "Each file is then decoded and its loudness measured (EBU R 128), on all cores,\n"
                   "for the gain that plays every track at -18 LUFS with its true peak at most\n"
-                  "-1 dBTP; a file that cannot be measured is added with a warning and plays at\n"
-                  "its own level.\n\n"
+                  "-1 dBTP, and the same decode gives the waveform the progress slider draws; a file\n"
+                  "that cannot be measured is added with a warning and plays at its own level.\n\n"
                   "Example:\n  lumivox-host add-tracks ~/Music/*.flac --project site.lvxp --player lumivox1",
                   RunAddTracks});
 } // namespace

@@ -176,6 +176,18 @@ void PublishedFiles::Expect(IBrixelElement& element, const std::string& dir, con
             }
             Add(mediaBase, relative, source, address);
         }
+        // The waveform the module writes beside the audio, when this button names one.
+        std::string peaks;
+        size_t after = at;
+        const size_t end = html.find("</button>", at);
+        if (AttributeAfter(html, "data-peaks", after, peaks) && after <= end) {
+            const std::string address = HtmlUnescaped(peaks);
+            const std::string relative = address.compare(0, media.shared.size(), media.shared) == 0
+                                             ? PercentDecoded(address.substr(media.shared.size()))
+                                             : std::string();
+            if (!relative.empty() && !HasParentStep(relative))
+                Add(mediaBase, relative, "", address);
+        }
     }
 }
 

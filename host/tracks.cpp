@@ -2,6 +2,7 @@
 #include "host/record_items.h"
 #include "platform/media/loudness.h"
 #include "platform/media/media.h"
+#include "platform/media/peaks.h"
 #include <algorithm>
 #include <filesystem>
 
@@ -87,6 +88,10 @@ std::vector<CString> TrackRecordsFromFiles(const std::vector<std::string>& files
         if (loudness[i].measured) {
             record += u'|';
             record += LvxLoudnessFieldText(loudness[i].loudness);
+            if (!loudness[i].peaks.empty()) {
+                record += u'|';
+                record += LvxPeaksFieldText(loudness[i].peaks);
+            }
         } else if (how.warnings) {
             how.warnings->push_back(Narrow(loudness[i].error) + " It plays at its own level.");
         }

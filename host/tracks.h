@@ -19,8 +19,8 @@ struct CoverWriteError : HostError {
 // is a line in warnings, when given.
 //
 // Every file is then decoded and measured, in parallel, and its track gets
-// the loudness field after the eight of old; a file that cannot be measured
-// is still added, without it (it plays as before), and why goes into
+// the loudness field after the eight of old, then its waveform; a file that
+// cannot be measured is still added, without them (it plays as before), and why goes into
 // warnings. progress, when given, hears (done, total) as files are measured,
 // one call at a time but from the measuring threads. cancelled, when given, is
 // asked between files: true stops the reading with WorkCancelled before any

@@ -100,6 +100,14 @@ void AppendDataButton(CString& out, CBrixelExtension& o, const CString& record, 
         out += u"\" data-gain=\"";
         AppendHtmlEscaped(out, gain);
     }
+    // The waveform file published beside the audio; the runtime fetches it
+    // when the track is loaded.
+    if (source.kind == PublishedAsset::Kind::Local && source.peaks) {
+        out += u"\" data-peaks=\"";
+        PublishedAsset waveform = source;
+        waveform.name = PeaksFileName(source.name);
+        AppendHtmlEscaped(out, LocalAddress(o, waveform));
+    }
     out += u"\"></button>\r\n";
 }
 } // namespace

@@ -59,10 +59,16 @@ struct PublishedAsset {
     // never kept: the file gets the suffix. A byte of a local name that is not
     // UTF-8 is published as U+FFFD, so that the page's address names the copy.
     CString name;
+    // For a local source whose track has a waveform: it is published beside
+    // the audio as name + ".peaks", a name no other asset then takes. False
+    // when an earlier asset already holds that name.
+    bool peaks = false;
     // Where a local file lands below the publish root: "folder/name", or the
     // name alone in the root.
     CString RelativePath() const { return folder.IsEmpty() ? name : folder + u'/' + name; }
 };
+// The published name of a source's waveform file.
+CString PeaksFileName(const CString& publishedName);
 // Every asset of the element, each field read and classified once: the markup
 // and the copies both use it, and a long list would otherwise ask each address
 // again and again whether it is on the web.

@@ -31,6 +31,20 @@ void PublishMediaFile(CBrixelExtension& o, const CString& root, const CString& p
     folder.CopyFileIn(path, asset.name);
 }
 
+// The waveform goes beside its audio, written as the runtime files are: beside
+// the old file and renamed over it, so a link planted at its name is replaced,
+// not followed. Its name ends in ".peaks", so it never replaces the page or a
+// runtime file, and PublishedAssets keeps every other asset off it.
+void PublishPeaksFile(const CString& root, const CString& path, const PublishedAsset& asset,
+                      const CString& record) {
+    std::vector<uint8_t> peaks;
+    if (!IsPlainFileName(asset.name) || !LvxIsRegularFile(path) || !LvxTrackPeakValues(record, &peaks))
+        return;
+    const LvxFolder folder = LvxFolder::OpenBelow(root, asset.folder, true);
+    if (folder.IsOpen())
+        folder.WriteFileIn(PeaksFileName(asset.name), peaks.data(), peaks.size());
+}
+
 // The runtime file goes into the publish folder of its extension below the
 // published folder, held open the same way.
 void PublishRuntimeFile(CBrixelExtension& o, const CString& published, const char16_t* probe,
@@ -53,6 +67,10 @@ CString HashSuffix(const CString& path, unsigned salt) {
     return s;
 }
 } // namespace
+
+CString PeaksFileName(const CString& publishedName) {
+    return publishedName + u".peaks";
+}
 
 std::vector<PublishedAsset> PublishedAssets(CBrixelExtension& o) {
     const int n = int(o.m_tracks.GetSize());
@@ -118,6 +136,11 @@ std::vector<PublishedAsset> PublishedAssets(CBrixelExtension& o) {
                            : own.Left(dot) + HashSuffix(path, salt) + own.Mid(dot);
         }
         assets[size_t(asset)].name = name;
+        // Sources come first, so a waveform claims its name before any cover.
+        if (asset < n && LvxTrackPeakValues(o.m_tracks[asset])) {
+            const auto [at, added] = taken.emplace((folder + PeaksFileName(name)).str(), path);
+            assets[size_t(asset)].peaks = added || at->second == path;
+        }
     }
     return assets;
 }
@@ -172,6 +195,8 @@ int CBrixelExtension::CopyFiles(const char16_t* folder, const char16_t*) {
                 PublishMediaFile(*this, GetPublishRoot(published), GetAssetFileName(asset),
                                  assets[size_t(asset)]);
         }
+        if (assets[size_t(i)].kind == PublishedAsset::Kind::Local && assets[size_t(i)].peaks)
+            PublishPeaksFile(GetPublishRoot(published), GetAssetFileName(i), assets[size_t(i)], m_tracks[i]);
     }
     PublishRuntimeFile(*this, published, u"x.js", u"LUMIVOX.MIN.JS", u"JS");
     PublishRuntimeFile(*this, published, u"x.css", u"LUMIVOX.CSS", u"CSS");

@@ -372,6 +372,9 @@
       // The playing track's measured gain as a factor of the visitor's level: audio.volume is their
       // level times this, and the slider shows audio.volume divided by it.
       this._scale = 1;
+      // The graph that raises a track above its own level (_boost), and the waveform wanted now.
+      this._ctx = this._amp = null;
+      this._wave = '';
 
       // Two players with the same label would be two landmarks of one name.
       var label = this.shell && this.shell.getAttribute('aria-label');
@@ -445,6 +448,7 @@
       clearTimeout(this._noticeTimer);
       clearTimeout(this._stillTimer);
       clearTimeout(this._retryTimer);
+      if (this._ctx) this._ctx.close();
       if (sessionOwner === this) {
         sessionOwner = null;
         var session = navigator.mediaSession;
@@ -475,7 +479,8 @@
         category: get('category', get('genre', 'Audio')),
         glow: get('glow'),
         duration: get('duration'),
-        gain: parseFloat(get('gain')) || 0
+        gain: parseFloat(get('gain')) || 0,
+        peaks: get('peaks')
       };
     }
 
@@ -743,12 +748,9 @@
       var track = this.getTrack(this.currentIndex);
       if (this.audio) {
         this.audio.src = track.src;
-        // Only attenuation: a boost above the file's own level would need Web Audio, which a file
-        // from another origin without CORS would play as silence.
-        var level = this._level();
-        this._scale = Math.min(1, Math.pow(10, track.gain / 20));
-        this._setLevel(level);
+        this._applyGain(track);
       }
+      this._showWave(track);
       if (this.cover) {
         this.cover.src = track.cover || FALLBACK_COVER;
         this.cover.alt = track.title + ' by ' + track.artist;
@@ -1063,6 +1065,74 @@
       this.audio.volume = Math.min(1, Math.max(0, v * this._scale));
     }
 
+    /**
+     * Plays the track at its measured gain. The element's volume can only lower it; once _boost()
+     * has built the graph, a GainNode carries the whole gain and the volume is the visitor's own.
+     */
+    _applyGain(track) {
+      var level = this._level();
+      var gain = Math.pow(10, track.gain / 20);
+      if (this._amp) this._amp.gain.value = gain;
+      this._scale = this._amp ? 1 : Math.min(1, gain);
+      this._setLevel(level);
+    }
+
+    /**
+     * Routes the audio through a GainNode, on a gesture (a context made without one starts
+     * suspended), when a track needs more than its own level. Only for files the page may read: the
+     * graph plays a file of another origin that is not served with CORS as silence, and an element
+     * stays in the graph once routed, so every track must be of the page's origin unless the audio
+     * element asks for CORS.
+     */
+    _boost() {
+      var Context = window.AudioContext;
+      // A context that a keystroke the browser does not count as a gesture left suspended would
+      // play the routed element as silence: the next gesture starts it.
+      if (this._amp && this._ctx.state === 'suspended') this._ctx.resume();
+      if (this._amp || !Context || location.origin === 'null') return;
+      var up = false;
+      for (var i = 0; i < this.tracks.length; i++) {
+        var track = this.getTrack(i);
+        up = up || track.gain > 0;
+        if (this.audio.crossOrigin === null && new URL(track.src, location.href).origin !== location.origin) return;
+      }
+      if (!up) return;
+      this._ctx = new Context();
+      this._amp = this._ctx.createGain();
+      this._ctx.createMediaElementSource(this.audio).connect(this._amp);
+      this._amp.connect(this._ctx.destination);
+      this._applyGain(this.getTrack(this.currentIndex));
+    }
+
+    /**
+     * Fetches the track's waveform (one byte per stretch of the track, published beside it) when
+     * the track is loaded and masks the progress slider with it as bars, so that its fill paints
+     * them; the slider itself stays as it is for the keyboard and assistive technology.
+     */
+    _showWave(track) {
+      var bar = this.progress;
+      var url = this._wave = track.peaks;
+      toggleClass(bar, 'has-wave', false);
+      if (!bar || !url || !window.fetch) return;
+      window.fetch(url).then((r) => (r.ok ? r.arrayBuffer() : null)).then((data) => {
+        var v = new Uint8Array(data || []);
+        if (this._wave !== url || !v.length) return;
+        // A bar per few pixels reads as a waveform; the list has far more values than that.
+        var n = Math.min(v.length, 120);
+        var max = Math.max(1, ...v);
+        var d = '';
+        // On a right-to-left page the track starts at the right end, as the slider does.
+        var rtl = getComputedStyle(bar).direction === 'rtl';
+        for (var b = 0; b < n; b++) {
+          var h = Math.max(8, Math.round(Math.max(...v.subarray(b * v.length / n, (b + 1) * v.length / n)) / max * 100));
+          d += 'M' + (rtl ? n - 1 - b : b) + ' ' + (100 - h) / 2 + 'h.7v' + h + 'h-.7z';
+        }
+        bar.style.setProperty('--lvx-wave', 'url("data:image/svg+xml,' + encodeURIComponent('<svg xmlns="' + SVG +
+          '" viewBox="0 0 ' + n + ' 100" preserveAspectRatio="none"><path d="' + d + '"/></svg>') + '")');
+        toggleClass(bar, 'has-wave', true);
+      }, () => {});
+    }
+
     /** Follows the audio element's volume and mute, whoever changed them. */
     _showVolume() {
       var a = this.audio;
@@ -1134,6 +1204,9 @@
       if (!audio) return;
       var on = (el, type, fn, options) => this._listen(el, type, fn, options);
 
+      // Capturing, so that the context exists before the gesture's own handler plays; a key that
+      // presses a button clicks it.
+      on(this.root, 'click', () => this._boost(), true);
       on(this.playBtn, 'click', () => this.togglePlay());
       on(this.nextBtn, 'click', () => this.nextTrack());
       on(this.prevBtn, 'click', () => this.previousTrack());

@@ -3,6 +3,7 @@
 // (playlists, references in MP4) would otherwise name other files or
 // addresses; only the containers add-tracks accepts are probed.
 #include "platform/media/loudness.h"
+#include "platform/media/peaks.h"
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -140,8 +141,9 @@ int MeterChannel(const AVChannelLayout& layout, int index) {
 // One file's decode and measurement; Fail() leaves the reason in error.
 class Measurement {
   public:
-    Measurement(Source& src, const CString& name, const LvxDecodeLimits& limits, CString& error)
-        : m_src(src), m_name(name), m_limits(limits), m_error(error) {}
+    Measurement(Source& src, const CString& name, const LvxDecodeLimits& limits, CString& error,
+                std::vector<uint8_t>* peaks)
+        : m_src(src), m_name(name), m_limits(limits), m_error(error), m_peaksOut(peaks) {}
     ~Measurement() { av_channel_layout_uninit(&m_layout); }
 
     bool Run(LvxLoudness& out) {
@@ -181,6 +183,8 @@ class Measurement {
         out.integrated = integrated;
         out.truePeak = peak > 0 ? 20 * std::log10(peak) : -HUGE_VAL;
         out.gain = LvxLoudnessGain(out.integrated, out.truePeak);
+        if (m_peaksOut)
+            *m_peaksOut = m_peaks.Finish();
         return true;
     }
 
@@ -286,6 +290,8 @@ class Measurement {
             samples = m_buffer.data();
         }
         ebur128_add_frames_float(m_meter.get(), samples, size_t(count));
+        if (m_peaksOut)
+            m_peaks.Add(samples, size_t(count), m_channels);
         return true;
     }
 
@@ -319,6 +325,8 @@ class Measurement {
     AVChannelLayout m_layout{};
     long long m_samples = 0;
     std::vector<float> m_buffer;
+    std::vector<uint8_t>* m_peaksOut;
+    LvxPeakCollector m_peaks;
 };
 
 Clock::time_point DeadlineOf(const LvxDecodeLimits& limits) {
@@ -339,8 +347,8 @@ double LvxLoudnessGain(double integrated, double truePeak) {
     return std::min(kLvxReferenceLoudness - integrated, kLvxPeakCeiling - truePeak);
 }
 
-bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error,
-                        const LvxDecodeLimits& limits) {
+bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error, const LvxDecodeLimits& limits,
+                        std::vector<uint8_t>* peaks) {
     QuietFfmpeg();
     const std::string narrow = path.ToFileName();
     const int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -362,14 +370,14 @@ bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error,
         src.fd = fd;
         src.size = st.st_size;
         src.deadline = DeadlineOf(limits);
-        ok = Measurement(src, path, limits, error).Run(out);
+        ok = Measurement(src, path, limits, error, peaks).Run(out);
     }
     ::close(fd);
     return ok;
 }
 
 bool LvxMeasureLoudnessBytes(const void* data, size_t size, const CString& name, LvxLoudness& out,
-                             CString& error, const LvxDecodeLimits& limits) {
+                             CString& error, const LvxDecodeLimits& limits, std::vector<uint8_t>* peaks) {
     QuietFfmpeg();
     if ((long long)size > limits.maxBytes) {
         error = name + u" cannot be measured: it is larger than a track may be.";
@@ -379,7 +387,7 @@ bool LvxMeasureLoudnessBytes(const void* data, size_t size, const CString& name,
     src.data = static_cast<const uint8_t*>(data);
     src.size = int64_t(size);
     src.deadline = DeadlineOf(limits);
-    return Measurement(src, name, limits, error).Run(out);
+    return Measurement(src, name, limits, error, peaks).Run(out);
 }
 
 std::vector<LvxLoudnessResult> LvxMeasureLoudnessAll(const std::vector<CString>& paths,
@@ -398,7 +406,7 @@ std::vector<LvxLoudnessResult> LvxMeasureLoudnessAll(const std::vector<CString>&
             if (cancelled && cancelled())
                 return;
             LvxLoudnessResult& r = results[i];
-            r.measured = LvxMeasureLoudness(paths[i], r.loudness, r.error, limits);
+            r.measured = LvxMeasureLoudness(paths[i], r.loudness, r.error, limits, &r.peaks);
             const std::lock_guard<std::mutex> lock(report);
             ++done;
             if (progress)

@@ -4,6 +4,7 @@
 // designer adds the track, so that no visitor's browser has to.
 #pragma once
 #include "platform/core/string.h"
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -34,17 +35,21 @@ double LvxLoudnessGain(double integrated, double truePeak);
 // Decodes the file (MP3, M4A/AAC/ALAC, Ogg Vorbis or Opus, FLAC, WAV, AIFF)
 // and measures it. False, with a message for the user in error, when it
 // cannot be opened, is no audio of those kinds, is damaged before any sound,
-// goes beyond the limits, or holds too little sound to measure.
+// goes beyond the limits, or holds too little sound to measure. peaks, when
+// given, receives the track's waveform from the same decode (LvxPeakCollector)
+// when the measurement succeeds, and is left alone otherwise.
 bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error,
-                        const LvxDecodeLimits& limits = {});
+                        const LvxDecodeLimits& limits = {}, std::vector<uint8_t>* peaks = nullptr);
 // The same over bytes in memory (what a file would hold); name goes into error.
 bool LvxMeasureLoudnessBytes(const void* data, size_t size, const CString& name, LvxLoudness& out,
-                             CString& error, const LvxDecodeLimits& limits = {});
+                             CString& error, const LvxDecodeLimits& limits = {},
+                             std::vector<uint8_t>* peaks = nullptr);
 
 struct LvxLoudnessResult {
     bool measured = false;
     LvxLoudness loudness;
-    CString error; // why not, when not measured
+    CString error;              // why not, when not measured
+    std::vector<uint8_t> peaks; // the waveform, when measured
 };
 
 // Every file measured, spread over the machine's cores (threads 0), results in

@@ -6,6 +6,7 @@
 #include "dialogs/track_editor.h"
 #include "fixture.h"
 #include "platform/media/loudness.h"
+#include "platform/media/peaks.h"
 #include "tests/support/temp_folder.h"
 #include <cstdlib>
 #include <optional>
@@ -201,11 +202,15 @@ TEST_F(EditorTagsTest, AddOnTheTracksPageStoresTheFilledTrack) {
     ASSERT_EQ(e.m_tracks.GetSize(), 1);
     LvxLoudness l;
     CString error;
-    ASSERT_TRUE(LvxMeasureLoudness(CString::FromUtf8(m_song.string()), l, error)) << error.ToUtf8();
-    EXPECT_EQ(e.m_tracks[0].ToUtf8(), m_song.string() + "|Blue Hour|Mara Lind|" +
-                                          (m_covers / "blue hour.png").string() +
-                                          "|rgba(224,64,32,.42), rgba(16,64,192,.18)|Ambient|88|2:05|" +
-                                          LvxLoudnessFieldText(l).ToUtf8());
+    std::vector<uint8_t> peaks;
+    ASSERT_TRUE(LvxMeasureLoudness(CString::FromUtf8(m_song.string()), l, error, {}, &peaks))
+        << error.ToUtf8();
+    ASSERT_FALSE(peaks.empty());
+    // The waveform from the same decode comes last, and the page keeps it.
+    EXPECT_EQ(e.m_tracks[0].ToUtf8(),
+              m_song.string() + "|Blue Hour|Mara Lind|" + (m_covers / "blue hour.png").string() +
+                  "|rgba(224,64,32,.42), rgba(16,64,192,.18)|Ambient|88|2:05|" +
+                  LvxLoudnessFieldText(l).ToUtf8() + "|" + LvxPeaksFieldText(peaks).ToUtf8());
 }
 
 // Browse measures the chosen file; a source then typed by hand is another
@@ -216,6 +221,7 @@ TEST_F(EditorTagsTest, BrowseMeasuresTheFileAndAHandTypedSourceForgetsIt) {
         SCOPED_TRACE(retype ? "source typed afterwards" : "as browsed");
         CAddMediaDlg dlg;
         dlg.m_loudness = u"-1.00 LUFS -1.00 dBTP -17.00 dB"; // the row's old file
+        dlg.m_peaks = u"AAEC";
         LvxPushModalScript([retype](CWnd* w) {
             LvxClickButton(w, IDC_TRACK_BROWSE_SOURCE);
             if (retype)
@@ -226,7 +232,11 @@ TEST_F(EditorTagsTest, BrowseMeasuresTheFileAndAHandTypedSourceForgetsIt) {
         LvxLoudness l;
         if (retype) {
             EXPECT_TRUE(dlg.m_loudness.IsEmpty()) << dlg.m_loudness.ToUtf8();
+            EXPECT_TRUE(dlg.m_peaks.IsEmpty()) << "the waveform is the old file's too";
         } else {
+            std::vector<uint8_t> peaks;
+            ASSERT_TRUE(LvxParsePeaksField(dlg.m_peaks.str(), &peaks)) << dlg.m_peaks.ToUtf8();
+            EXPECT_EQ(peaks.size(), kLvxPeakCount);
             ASSERT_TRUE(LvxParseLoudnessField(dlg.m_loudness.str(), l)) << dlg.m_loudness.ToUtf8();
             // FFmpeg's sine source peaks at -18 dBFS, a tone some 3 dB under that.
             EXPECT_NEAR(l.integrated, -21.7, 1.0);
@@ -240,6 +250,7 @@ TEST_F(EditorTagsTest, BrowseMeasuresTheFileAndAHandTypedSourceForgetsIt) {
     AnswerFileDialog(quiet);
     CAddMediaDlg dlg;
     dlg.m_loudness = u"-1.00 LUFS -1.00 dBTP -17.00 dB";
+    dlg.m_peaks = u"AAEC";
     LvxPushModalScript([](CWnd* w) {
         LvxClickButton(w, IDC_TRACK_BROWSE_SOURCE);
         LvxClickButton(w, IDOK);
@@ -247,6 +258,7 @@ TEST_F(EditorTagsTest, BrowseMeasuresTheFileAndAHandTypedSourceForgetsIt) {
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_source.ToUtf8(), quiet.string());
     EXPECT_TRUE(dlg.m_loudness.IsEmpty());
+    EXPECT_TRUE(dlg.m_peaks.IsEmpty());
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].ToUtf8().find("quiet.wav cannot be measured"), std::string::npos)
         << m_messages[0].ToUtf8();

@@ -38,22 +38,23 @@ TEST_F(TracksTest, ColumnsAndDisplaySubstitutes) {
     e.m_tracks.Add(u"/a/short.mp3|Short|Someone");
     RunSheet(e, [&](CPropertySheet& s) {
         CListCtrl& l = TracksOf(s).m_list;
-        const char* headings[] = {"Filename", "Title", "Artist",   "Image",   "Mood",
-                                  "Genre",    "BPM",   "Duration", "Loudness"};
-        ASSERT_EQ(l.GetColumnCount(), 9);
-        for (int c = 0; c < 9; ++c)
+        const char* headings[] = {"Filename", "Title", "Artist",   "Image",    "Mood",
+                                  "Genre",    "BPM",   "Duration", "Loudness", "Waveform"};
+        ASSERT_EQ(l.GetColumnCount(), 10);
+        for (int c = 0; c < 10; ++c)
             EXPECT_EQ(l.GetColumnHeading(c).ToUtf8(), headings[c]);
         RECT client;
         l.GetClientRect(&client);
         const int w = (client.right - 4) / 3;
-        const int widths[] = {w, w, w, 0, 70, 70, 44, 60, 190};
-        for (int c = 0; c < 9; ++c)
+        const int widths[] = {w, w, w, 0, 70, 70, 44, 60, 190, 0};
+        for (int c = 0; c < 10; ++c)
             EXPECT_EQ(l.GetColumnWidth(c), widths[c]) << c;
         EXPECT_TRUE(l.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
         EXPECT_EQ(ControlText(&TracksOf(s), IDC_TRACKS_ADD).ToUtf8(), "Add...");
         EXPECT_EQ(Selected(l), "");
-        const char* shown[] = {"/a/short.mp3", "Short", "Someone", "", "Ready", "Audio", "120", "--:--", ""};
-        for (int c = 0; c < 9; ++c)
+        const char* shown[] = {"/a/short.mp3", "Short", "Someone", "", "Ready",
+                               "Audio",        "120",   "--:--",   "", ""};
+        for (int c = 0; c < 10; ++c)
             EXPECT_EQ(l.GetItemText(5, c).ToUtf8(), shown[c]) << c;
         s.PressOK();
     });
@@ -196,10 +197,10 @@ TEST_F(TracksTest, AddAppendsTheEditorsDefaultsAndCancelAddsNothing) {
 
 // The loudness measured when a track was added shows in its own column and
 // goes back into the record with the row, wherever the row moves or whatever
-// the editor changes in it.
+// the editor changes in it; so does the waveform measured with it.
 TEST_F(TracksTest, TheLoudnessShowsAndStaysWithItsTrack) {
-    const std::string loud = "-9.30 LUFS -0.50 dBTP -8.70 dB";
-    e.m_tracks.SetAt(1, Track("t1") + u"|" + CString::FromUtf8(loud));
+    const std::string loud = "-9.30 LUFS -0.50 dBTP -8.70 dB", peaks = "AAEC/w==";
+    e.m_tracks.SetAt(1, Track("t1") + u"|" + CString::FromUtf8(loud) + u"|" + CString::FromUtf8(peaks));
     RunSheet(e, [&](CPropertySheet& s) {
         CLumivoxDlg& page = TracksOf(s);
         EXPECT_EQ(page.m_list.GetItemText(1, 8).ToUtf8(), loud);
@@ -215,7 +216,8 @@ TEST_F(TracksTest, TheLoudnessShowsAndStaysWithItsTrack) {
     });
     EXPECT_EQ(e.m_tracks[1].ToUtf8(), Track("t2").ToUtf8()) << "a record without one stays at eight fields";
     EXPECT_EQ(e.m_tracks[2].ToUtf8(),
-              "/a/t1.mp3|Renamed|Artist t1|/c/t1.jpg|rgba(1,2,3,.4), rgba(5,6,7,.8)|Rock|100|1:00|" + loud);
+              "/a/t1.mp3|Renamed|Artist t1|/c/t1.jpg|rgba(1,2,3,.4), rgba(5,6,7,.8)|Rock|100|1:00|" + loud +
+                  "|" + peaks);
 }
 
 TEST_F(TracksTest, UnchangedListKeepsTheStoredRecordsAndEmptyListStoresNone) {

@@ -106,6 +106,41 @@ TEST(Assets, ARenameKeepsTheMeasuredLoudness) {
         EXPECT_EQ(LvxTrackLoudness(c.record).str(), c.loudness) << CString(c.record).ToUtf8();
 }
 
+// The waveform after the loudness: kept by a rename with or without a
+// loudness before it, read only in its own form.
+TEST(Assets, ARenameKeepsTheWaveform) {
+    CBrixelExtension e;
+    e.m_tracks.RemoveAll();
+    e.m_tracks.Add(u"a.mp3|A|X|a.jpg|g|Rock|90|1:00|-9.30 LUFS -0.50 dBTP -8.70 dB|AAEC/w==");
+    e.m_tracks.Add(u"b.mp3|B|Y|b.jpg|g|Rock|90|1:00|0.00 LUFS 0.00 dBTP 0.00 dB|AAEC/w==|later");
+    e.m_tracks.Add(u"c.mp3|C|Z|c.jpg|g|Rock|90|1:00|0.00 LUFS 0.00 dBTP 0.00 dB|AAEC/w");
+    e.m_tracks.Add(u"d.mp3|D|Z|d.jpg|g|Rock|90|1:00||AAEC/w==");
+    for (int i = 0; i < 4; ++i)
+        e.SetAssetFileName(i, u"/site/x.mp3");
+    EXPECT_EQ(e.m_tracks[0],
+              CString(u"/site/x.mp3|A|X|a.jpg|g|Rock|90|1:00|-9.30 LUFS -0.50 dBTP -8.70 dB|AAEC/w=="));
+    EXPECT_EQ(e.m_tracks[1],
+              CString(u"/site/x.mp3|B|Y|b.jpg|g|Rock|90|1:00|0.00 LUFS 0.00 dBTP 0.00 dB|AAEC/w=="));
+    EXPECT_EQ(e.m_tracks[2], CString(u"/site/x.mp3|C|Z|c.jpg|g|Rock|90|1:00|0.00 LUFS 0.00 dBTP 0.00 dB"));
+    EXPECT_EQ(e.m_tracks[3], CString(u"/site/x.mp3|D|Z|d.jpg|g|Rock|90|1:00"));
+    struct Case {
+        const char16_t* record;
+        const char16_t* peaks;
+    } cases[] = {
+        {u"a|b|c|d|e|f|g|h|0.00 LUFS 0.00 dBTP 0.00 dB|AAEC/w==", u"AAEC/w=="},
+        {u"a|b|c|d|e|f|g|h|-9.30 LUFS -0.50 dBTP -8.70 dB|AAEC|more", u"AAEC"},
+        {u"a|b|c|d|e|f|g|h|AAEC/w==", u""},   // the loudness field, not the tenth
+        {u"a|b|c|d|e|f|g|h||AAEC/w==", u""},  // no measurement before it
+        {u"a|b|c|d|e|f|g|h|extra|more", u""}, // older text that happens to be base64
+        {u"a|b|c|d|e|f|g|h|0.00 LUFS 0.00 dBTP 0.00 dB|AAEC/w=", u""},
+        {u"a|b|c|d|e|f|g|h|0.00 LUFS 0.00 dBTP 0.00 dB|AA=C", u""},
+        {u"a|b|c|d|e|f|g|h|0.00 LUFS 0.00 dBTP 0.00 dB|AAF=", u""}, // bits the padding drops are not zero
+        {u"a|b|c|d|e|f|g|h||", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LvxTrackPeaks(c.record).str(), c.peaks) << CString(c.record).ToUtf8();
+}
+
 TEST(Assets, OutOfRangeChangesNothing) {
     CBrixelExtension e;
     const CStringArray before = e.m_tracks;

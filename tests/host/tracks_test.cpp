@@ -6,6 +6,7 @@
 #include "host/record_items.h"
 #include "host/tracks.h"
 #include "platform/media/loudness.h"
+#include "platform/media/peaks.h"
 #include "tests/support/host_run.h"
 #include "tests/support/temp_folder.h"
 #include <array>
@@ -73,7 +74,8 @@ TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
     ASSERT_EQ(after.size(), 3u) << r.out;
     const std::string d = m_dir.path.string();
     // The eight fields of old, then the loudness each file was measured at
-    // (FFmpeg's sine source peaks at -18 dBFS: a 330 Hz tone about -22 LUFS).
+    // (FFmpeg's sine source peaks at -18 dBFS: a 330 Hz tone about -22 LUFS)
+    // and the waveform of that steady tone: flat at -18 dBFS, 0.126 of full scale.
     // The embedded cover is kept beside the record, never in the music's folder.
     const std::string expected[] = {
         d + "/three.ogg|Third|||||140|0:10",
@@ -81,7 +83,13 @@ TEST_F(AddTracksTest, FilesBecomeTracksInTheOrderGiven) {
             "/player-covers/one.png|rgba(224,64,32,.42), rgba(16,64,192,.18)|Folk||0:03",
         d + "/two untitled.mp3|two untitled||||||1:04"};
     for (size_t i = 0; i < 3; ++i) {
-        const std::string& t = after[i];
+        const std::string& record = after[i];
+        const size_t last = record.rfind('|');
+        std::vector<uint8_t> peaks;
+        ASSERT_TRUE(LvxParsePeaksField(CString::FromUtf8(record.substr(last + 1)).str(), &peaks)) << record;
+        ASSERT_GT(peaks.size(), 900u);
+        EXPECT_NEAR(peaks[peaks.size() / 2], 0.126 * 255, 3) << record;
+        const std::string t = record.substr(0, last);
         const size_t bar = t.rfind('|');
         EXPECT_EQ(t.substr(0, bar), expected[i]);
         LvxLoudness l;

@@ -3,6 +3,7 @@
 // would make the decoder open something else. Each gets a refusal or a
 // reading, never a crash, a hang or a read outside the file.
 #include "platform/media/loudness.h"
+#include "platform/media/peaks.h"
 #include "tests/platform/media_fixture.h"
 #include "tests/support/temp_folder.h"
 #include <chrono>
@@ -16,6 +17,18 @@ namespace {
 
 CString W(const fs::path& p) {
     return CString::FromUtf8(p.string());
+}
+
+// The waveform comes from the same decode: a measured file has one within its
+// bound, and a refused one leaves the caller's list as it was.
+const std::vector<uint8_t> kUntouched = {7, 7, 7};
+void ExpectWaveform(bool measured, const std::vector<uint8_t>& peaks, const std::string& what) {
+    if (measured) {
+        EXPECT_FALSE(peaks.empty()) << what;
+        EXPECT_LE(peaks.size(), kLvxPeakCount) << what;
+    } else {
+        EXPECT_EQ(peaks, kUntouched) << what;
+    }
 }
 
 class HostileAudio : public ::testing::Test {
@@ -51,11 +64,15 @@ TEST_F(HostileAudio, EveryCutOfEveryFormatIsMeasuredOrRefused) {
             const std::vector<unsigned char> part(whole.begin(), whole.begin() + long(cut));
             LvxLoudness l;
             CString error;
-            if (LvxMeasureLoudnessBytes(part.data(), part.size(), u"cut", l, error))
+            std::vector<uint8_t> peaks = kUntouched;
+            const bool measured =
+                LvxMeasureLoudnessBytes(part.data(), part.size(), u"cut", l, error, {}, &peaks);
+            if (measured)
                 EXPECT_TRUE(std::isfinite(l.integrated) && std::isfinite(l.gain)) << cut;
             else
                 EXPECT_NE(error.ToUtf8().find("cut cannot be measured"), std::string::npos)
                     << cut << ": " << error.ToUtf8();
+            ExpectWaveform(measured, peaks, "cut at " + std::to_string(cut));
         }
     }
 }
@@ -73,10 +90,14 @@ TEST_F(HostileAudio, DamagedPacketsAreSkippedOrTheFileRefused) {
             bytes[i] ^= 0x5A;
         LvxLoudness l;
         CString error;
-        if (LvxMeasureLoudnessBytes(bytes.data(), bytes.size(), u"damaged", l, error))
+        std::vector<uint8_t> peaks = kUntouched;
+        const bool measured =
+            LvxMeasureLoudnessBytes(bytes.data(), bytes.size(), u"damaged", l, error, {}, &peaks);
+        if (measured)
             EXPECT_TRUE(std::isfinite(l.integrated)) << l.integrated;
         else
             EXPECT_FALSE(error.IsEmpty());
+        ExpectWaveform(measured, peaks, name);
     }
 }
 
@@ -114,8 +135,11 @@ TEST_F(HostileAudio, HeadersThatClaimTooMuchAreRefused) {
     for (const Case& c : cases) {
         LvxLoudness l;
         CString error;
-        EXPECT_FALSE(LvxMeasureLoudnessBytes(c.bytes.data(), c.bytes.size(), u"header", l, error)) << c.what;
+        std::vector<uint8_t> peaks = kUntouched;
+        EXPECT_FALSE(LvxMeasureLoudnessBytes(c.bytes.data(), c.bytes.size(), u"header", l, error, {}, &peaks))
+            << c.what;
         EXPECT_FALSE(error.IsEmpty()) << c.what;
+        ExpectWaveform(false, peaks, c.what);
     }
 }
 
@@ -135,10 +159,42 @@ TEST_F(HostileAudio, PipesDevicesAndReferencesAreNotFollowed) {
           m_dir / "list.m3u8", fs::path("/proc/self/status")}) {
         LvxLoudness l;
         CString error;
-        EXPECT_FALSE(LvxMeasureLoudness(W(p), l, error)) << p;
+        std::vector<uint8_t> peaks = kUntouched;
+        EXPECT_FALSE(LvxMeasureLoudness(W(p), l, error, {}, &peaks)) << p;
         EXPECT_FALSE(error.IsEmpty()) << p;
+        ExpectWaveform(false, peaks, p.string());
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "nothing waits";
+}
+
+// The waveform is bounded as the reading is: a file beyond the size, the
+// length or the time given gives neither, and one within them a waveform of
+// at most kLvxPeakCount values however long it is.
+TEST_F(HostileAudio, TheWaveformKeepsTheDecodeBounds) {
+    const fs::path f = Make("long.flac", "-c:a flac");
+    struct Case {
+        const char* what;
+        LvxDecodeLimits limits;
+        bool measured;
+    } cases[] = {
+        {"within the bounds", {}, true},
+        {"longer than allowed", {4ll << 30, 2.0, 300}, false},
+        {"larger than allowed", {1000, 12 * 3600., 300}, false},
+        {"no time to decode", {4ll << 30, 12 * 3600., 0}, false},
+    };
+    for (const Case& c : cases) {
+        LvxLoudness l;
+        CString error;
+        std::vector<uint8_t> peaks = kUntouched;
+        EXPECT_EQ(LvxMeasureLoudness(W(f), l, error, c.limits, &peaks), c.measured) << c.what;
+        ExpectWaveform(c.measured, peaks, c.what);
+        const std::vector<unsigned char> bytes = ReadBytes(f);
+        peaks = kUntouched;
+        EXPECT_EQ(LvxMeasureLoudnessBytes(bytes.data(), bytes.size(), u"mem", l, error, c.limits, &peaks),
+                  c.measured)
+            << c.what;
+        ExpectWaveform(c.measured, peaks, c.what);
+    }
 }
 
 } // namespace

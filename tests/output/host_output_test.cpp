@@ -238,6 +238,32 @@ TEST_F(HostOutput, EvenLoudnessOffPublishesNoGains) {
     EXPECT_NE(Host({"even-loudness", "off", "--project", project, "--player", "nobody"}).status, 0);
 }
 
+// A measured track's waveform is one of the files the page links: publish
+// writes it beside the audio, and says so, failing, when it cannot land.
+TEST_F(HostOutput, AWaveformThatDoesNotLandFailsThePublish) {
+    CBrixelExtension e;
+    e.m_tracks.RemoveAll();
+    const fs::path song = base / "music" / "song.mp3";
+    fs::create_directories(song.parent_path());
+    std::ofstream(song, std::ios::binary) << "ID3 song bytes";
+    e.m_tracks.Add(CString::FromUtf8(song.string()) + u"|Song|||||||-24.10 LUFS -7.25 dBTP 6.10 dB|AAEC/w==");
+    const std::string record = Record(e);
+    const fs::path site = base / "site";
+    HostRun r = Host({"publish", site.string(), "--record", record});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string page = ReadAll(site / "index.html");
+    const size_t at = page.find("data-peaks=\"");
+    ASSERT_NE(at, std::string::npos) << page;
+    const std::string address = page.substr(at + 12, page.find('"', at + 12) - at - 12);
+    EXPECT_EQ(ReadAll(site / address), std::string("\x00\x01\x02\xff", 4));
+    // A folder where the waveform goes: the rename cannot replace it.
+    fs::remove(site / address);
+    fs::create_directories(site / address);
+    r = RunHost({"publish", site.string(), "--record", record}, HostStderr::Merged);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(address + ": is not a regular file"), std::string::npos) << r.out;
+}
+
 TEST_F(HostOutput, PublishHonoursTheFolderOptions) {
     CBrixelExtension e;
     fs::create_directories(base / "media");

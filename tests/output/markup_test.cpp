@@ -293,6 +293,30 @@ TEST(Markup, DataButtonSubstitutesAndResolvesAddresses) {
          u"data-title=\"T\" "
          u"data-artist=\"A\" data-cover=\"https://x.test/c.jpg\" data-category=\"Pop\" data-glow=\"g\" "
          u"data-duration=\"2:00\"></button>"},
+        {"a waveform is named beside its published audio, its name encoded",
+         u"../",
+         {u"mp3|audio"},
+         u"/m/a \"&<b>'.mp3|T|||||||-24.10 LUFS -7.25 dBTP 6.10 dB|AAEC",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"../audio/a%20%22%26%3Cb%3E%27.mp3\" "
+         u"data-title=\"T\" data-artist=\"Artist\" data-cover=\"" +
+             cover +
+             u"\" data-category=\"Audio\" data-glow=\"rgba(249,199,79,.42), rgba(248,150,30,.18)\" "
+             u"data-duration=\"\" data-gain=\"6.10\" "
+             u"data-peaks=\"../audio/a%20%22%26%3Cb%3E%27.mp3.peaks\"></button>"},
+        {"a waveform of a web address is not published",
+         u"",
+         {},
+         u"https://x.test/a.mp3|Song|||||||-24.10 LUFS -7.25 dBTP 6.10 dB|AAEC",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"https://x.test/a.mp3\" "
+         u"data-title=\"Song" +
+             defaults.substr(0, defaults.size() - 10) + u" data-gain=\"6.10\"></button>"},
+        {"a waveform without a measurement before it is none",
+         u"",
+         {},
+         u"/m/a.mp3|Song||||||||AAEC",
+         u"      <button class=\"lvx-track\" type=\"button\" data-src=\"a.mp3\" "
+         u"data-title=\"Song" +
+             defaults},
         {"measured loudness gives the gain",
          u"",
          {},

@@ -3,6 +3,7 @@
 #include "extension/BrixelExtension.h"
 #include "output/paths.h"
 #include "output/web_address.h"
+#include "platform/media/peaks.h"
 #include "tests/support/publish_folders.h"
 #include "tests/support/temp_folder.h"
 #include <atomic>
@@ -469,3 +470,66 @@ TEST_F(Publish, AFolderSwappedForALinkMeanwhileIsNeverWrittenThrough) {
     EXPECT_EQ(escaped, std::vector<std::string>{});
 }
 } // namespace
+
+// A track's waveform goes beside its published audio under the audio's name
+// and ".peaks", and the markup names it there; web addresses, tracks without
+// a waveform and text that is none get no file and no attribute.
+TEST_F(Publish, AWaveformIsPublishedBesideItsAudioAndNamedInTheMarkup) {
+    SetFolders(e, {u"mp3|audio", u"jpg|images", u"peaks|audio"});
+    const std::vector<uint8_t> peaks = {0, 17, 255, 128, 3};
+    const CString field = LvxPeaksFieldText(peaks);
+    const auto add = [&](const CString& source, const CString& cover, const CString& waveform) {
+        const CString fields[kTrackFieldCount] = {source, u"T", u"A", cover, u"", u"Pop", u"100", u"1:00"};
+        e.m_tracks.Add(LvxJoinTrack(fields, u"-20.00 LUFS -6.00 dBTP 2.00 dB", waveform));
+    };
+    add(W(src / "song.mp3"), u"", field);
+    add(u"https://x.test/web.mp3", u"", field);
+    add(W(src / "tune.ogg"), u"", u"");
+    add(W(src / "tune.ogg"), u"", u"not=a=waveform");
+    // A cover of that very name in that very folder must not be overwritten.
+    WriteAll(src / "song.mp3.peaks", "a cover that happens to end so");
+    add(u"https://x.test/other.mp3", W(src / "song.mp3.peaks"), u"");
+    e.CopyFiles(Dir(site), u"");
+    const std::string expected(peaks.begin(), peaks.end());
+    EXPECT_EQ(ReadAll(site / "audio/song.mp3.peaks"), expected);
+    std::vector<std::string> written = Written();
+    EXPECT_EQ(std::count_if(written.begin(), written.end(),
+                            [](const std::string& f) { return f.find(".peaks") != std::string::npos; }),
+              2)
+        << "the waveform and the renamed cover, nothing else";
+    const std::string html = e.GetHtml(u"").ToUtf8();
+    const std::regex attr(" data-peaks=\"([^\"]*)\"");
+    std::vector<std::string> named;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), attr); it != std::sregex_iterator(); ++it)
+        named.push_back((*it)[1]);
+    EXPECT_EQ(named, std::vector<std::string>{"audio/song.mp3.peaks"});
+    const std::smatch cover = [&] {
+        std::smatch m;
+        std::regex_search(html, m,
+                          std::regex("data-src=\"https://x.test/other.mp3\"[^>]*data-cover=\"([^\"]*)\""));
+        return m;
+    }();
+    ASSERT_FALSE(cover.empty());
+    EXPECT_NE(cover[1].str(), "audio/song.mp3.peaks");
+    EXPECT_EQ(ReadAll(site / cover[1].str()), "a cover that happens to end so");
+}
+
+// The waveform is written as the runtime files are: a link planted at its name
+// is replaced, never followed, and a folder link is never entered.
+TEST_F(Publish, AWaveformNeverWritesThroughALink) {
+    SetFolders(e, {u"mp3|audio", u"ogg|sounds"});
+    WriteAll(base / "victim/bashrc", "precious");
+    fs::create_directories(site / "audio");
+    fs::create_symlink(base / "victim/bashrc", site / "audio/song.mp3.peaks");
+    fs::create_symlink(base / "victim", site / "sounds");
+    const CString field = LvxPeaksFieldText({9, 9, 9});
+    for (const fs::path& source : {src / "song.mp3", src / "tune.ogg"}) {
+        const CString fields[kTrackFieldCount] = {W(source), u"T", u"A", u"", u"", u"Pop", u"100", u"1:00"};
+        e.m_tracks.Add(LvxJoinTrack(fields, u"-20.00 LUFS -6.00 dBTP 2.00 dB", field));
+    }
+    e.CopyFiles(Dir(site), u"");
+    EXPECT_EQ(ReadAll(base / "victim/bashrc"), "precious");
+    EXPECT_FALSE(fs::is_symlink(site / "audio/song.mp3.peaks"));
+    EXPECT_EQ(ReadAll(site / "audio/song.mp3.peaks"), "\t\t\t");
+    EXPECT_FALSE(fs::exists(base / "victim/tune.ogg.peaks"));
+}

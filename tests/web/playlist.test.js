@@ -47,7 +47,7 @@ test('getTrack fills missing or empty attributes with their defaults', () => {
     ],
   });
   assert.deepEqual({ ...p.lvx.getTrack(0) }, {
-    src: '', title: 'Track', artist: 'Artist', cover: '', category: 'Audio', glow: '', duration: '', gain: 0,
+    src: '', title: 'Track', artist: 'Artist', cover: '', category: 'Audio', glow: '', duration: '', gain: 0, peaks: '',
   });
   assert.equal(p.lvx.getTrack(1).title, 'Named');
   assert.equal(p.lvx.getTrack(1).duration, '2:10');

@@ -114,3 +114,72 @@ test("a track's measured gain lowers the sound, not the visitor's level; a boost
   near(p.audio.volume, 0.4, 'after mute and unmute');
   assert.equal(volume.value, '0.8');
 });
+
+// A stand-in for Web Audio that records the graph a player builds and whether a gesture was going
+// on when the context was made (jsdom counts a dispatched click as none, so the handler tells).
+function stubAudio(window, made) {
+  window.AudioContext = class {
+    constructor() {
+      this.state = 'running';
+      this.destination = { name: 'speakers' };
+      this.closed = false;
+      made.push(this);
+    }
+    createGain() { return (this.gainNode = { gain: { value: 1 }, connect(to) { this.to = to; } }); }
+    createMediaElementSource(el) { this.element = el; return { connect: (to) => { this.source = to; } }; }
+    resume() { this.resumed = true; this.state = 'running'; }
+    close() { this.closed = true; }
+  };
+}
+
+test('a gain above 0 dB goes through a GainNode made on a gesture, only for files the page may read', () => {
+  const loud = (gain) => '-30.00 LUFS -20.00 dBTP ' + gain + ' dB';
+  const tracks = [track('Quiet', 'Rock', { loudness: loud('4.00') }), track('Loud', 'Rock', { loudness: loud('-6.02') })];
+  const sameOrigin = tracks[0].src.replace(/\/[^/]*$/, '/index.html');
+  const cases = [
+    { what: 'same origin, a click', url: sameOrigin, gesture: 'click', graph: true },
+    { what: 'same origin, a key that presses the button', url: sameOrigin, gesture: 'key', graph: true },
+    { what: 'same origin, played from a script', url: sameOrigin, gesture: null, graph: false },
+    { what: 'files of another origin', url: 'https://site.lumivox.test/index.html', gesture: 'click', graph: false },
+    { what: 'another origin, the element asks for CORS', url: 'https://site.lumivox.test/index.html', cors: true, gesture: 'click', graph: true },
+    { what: 'no track above its own level', url: sameOrigin, gesture: 'click', graph: false, tracks: [tracks[1]] },
+  ];
+  for (const c of cases) {
+    const made = [];
+    const p = player({ tracks: c.tracks || tracks }, {
+      url: c.url,
+      before: (window) => {
+        stubAudio(window, made);
+        if (c.cors) window.document.querySelector('audio').setAttribute('crossorigin', 'anonymous');
+      },
+    });
+    drag(p.$('.lvx-volume'), '0.8');
+    if (c.gesture === 'click') click(p.$('.lvx-play'));
+    // A key that presses a button reaches the page as its click.
+    else if (c.gesture === 'key') p.$('.lvx-play').click();
+    else p.lvx.playAudio();
+    assert.equal(made.length, c.graph ? 1 : 0, c.what);
+    const near = (a, b, what) => assert.ok(Math.abs(a - b) < 1e-3, c.what + ', ' + what + ': ' + a + ' is not ' + b);
+    if (c.graph) {
+      const ctx = made[0];
+      assert.equal(ctx.element, p.audio, c.what);
+      assert.equal(ctx.source, ctx.gainNode, c.what);
+      assert.equal(ctx.gainNode.to, ctx.destination, c.what);
+      near(ctx.gainNode.gain.value, Math.pow(10, 4 / 20), 'the quiet track raised');
+      near(p.audio.volume, 0.8, 'the element plays at the visitor\'s level');
+      click(p.$('.lvx-next'));
+      near(ctx.gainNode.gain.value, Math.pow(10, -6.02 / 20), 'the loud track lowered in the graph');
+      near(p.audio.volume, 0.8, 'still the visitor\'s level');
+      assert.equal(p.$('.lvx-volume').value, '0.8', c.what);
+      // A context the browser left suspended would play the routed element as silence.
+      ctx.state = 'suspended';
+      click(p.$('.lvx-play'));
+      assert.equal(made.length, 1, c.what + ': one context for the player');
+      assert.equal(ctx.resumed, true, c.what + ': the next gesture starts a suspended context');
+      p.lvx.destroy();
+      assert.equal(ctx.closed, true, c.what + ': destroy closes the context');
+    } else if (!c.tracks) {
+      near(p.audio.volume, 0.8, 'a boost is left out');
+    }
+  }
+});
