@@ -40,7 +40,7 @@ class TrackDropTarget : public wxFileDropTarget {
             try {
                 canvas->DropFilesAt(page, files);
             } catch (const std::exception& e) {
-                TellUser(canvas, e.what());
+                TellUser(canvas, e.what(), MessageKind::Error, "The tracks were not added");
             }
         });
         return true;

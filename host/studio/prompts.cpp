@@ -51,16 +51,20 @@ int ScriptedMessagesTold() {
     return g_told;
 }
 
-void TellUser(wxWindow* parent, const std::string& message, MessageKind kind) {
+void TellUser(wxWindow* parent, const std::string& message, MessageKind kind, const std::string& heading) {
     const bool warning = kind == MessageKind::Warning;
     if (g_scripted) {
-        std::fprintf(stderr, "lumivox-studio: %s%s\n", warning ? "warning: " : "", message.c_str());
+        std::fprintf(stderr, "lumivox-studio: %s%s%s%s\n", warning ? "warning: " : "", heading.c_str(),
+                     heading.empty() ? "" : ": ", message.c_str());
         std::fflush(stderr);
         ++g_told;
         return;
     }
-    wxMessageBox(wxString::FromUTF8(message), "Lumivox Studio",
-                 wxOK | (warning ? wxICON_WARNING : wxICON_ERROR), parent);
+    wxMessageDialog box(parent, wxString::FromUTF8(heading.empty() ? message : heading), "Lumivox Studio",
+                        wxOK | (warning ? wxICON_WARNING : wxICON_ERROR));
+    if (!heading.empty())
+        box.SetExtendedMessage(wxString::FromUTF8(message));
+    box.ShowModal();
 }
 
 namespace {

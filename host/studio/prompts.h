@@ -7,11 +7,15 @@
 class ElementModule;
 class wxWindow;
 
-// A message for the person at the studio: a message box owned by parent.
+// A message for the person at the studio: a message box owned by parent,
+// with the heading (what happened, in a few words) above the message (why,
+// and what to do next) when one is given.
 // In a scripted session nobody is there to answer one, so the message goes to
-// standard error instead and the run ends with a non-zero exit.
+// standard error instead ("heading: message") and the run ends with a
+// non-zero exit.
 enum class MessageKind { Error, Warning };
-void TellUser(wxWindow* parent, const std::string& message, MessageKind kind = MessageKind::Error);
+void TellUser(wxWindow* parent, const std::string& message, MessageKind kind = MessageKind::Error,
+              const std::string& heading = "");
 void SetScriptedSession(bool scripted);
 bool IsScriptedSession();
 // How many messages a scripted session has written so far.

@@ -21,6 +21,7 @@
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -91,7 +92,9 @@ void OpenInBrowser(const std::string& path) {
     const auto r =
         reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", Wide(path), nullptr, nullptr, 1));
     if (r <= 32)
-        TellUser(nullptr, "Could not start xdg-open to show " + path, MessageKind::Warning);
+        TellUser(nullptr,
+                 "xdg-open could not be started to show " + path + ". Open that file in a browser yourself.",
+                 MessageKind::Warning, "The page is published but not shown");
 }
 } // namespace
 
@@ -222,7 +225,7 @@ void StudioFrame::Try(const std::function<void()>& change) {
     try {
         change();
     } catch (const std::exception& e) {
-        ShowError(e.what());
+        ShowError("The site's pages were not changed", e.what());
         PageChanged();
     }
 }
@@ -386,8 +389,8 @@ void StudioFrame::BuildToolbar() {
     tb->Realize();
 }
 
-void StudioFrame::ShowError(const std::string& message) {
-    TellUser(this, message);
+void StudioFrame::ShowError(const std::string& heading, const std::string& message) {
+    TellUser(this, message, MessageKind::Error, heading);
 }
 
 void StudioFrame::InsertPlayer(const std::string& id) {
@@ -404,16 +407,31 @@ void StudioFrame::EditPlayer(const std::string& id) {
     // step keeps the whole record before and after.
     const PlayerState before = m_doc.StateOf(*p, true);
     // The sheet stores the sizes of the breakpoint being designed: its title
-    // says which, once it shows (this runs inside its modal loop).
-    const wxString editing = wxString::FromUTF8(" \u2014 " + BreakpointLabel(m_doc.Breakpoint()));
-    CallAfter([editing] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<wxDialog*>(w);
-                d && d->IsShown() && d->IsModal() && !d->GetTitle().EndsWith(editing))
-                d->SetTitle(d->GetTitle() + editing);
-    });
-    // The element's sheet is modal over this frame; HWND is the toolkit window.
-    p->element->Properties(reinterpret_cast<HWND>(static_cast<wxWindow*>(this)));
+    // says which from the moment it shows. The first modal dialog that the
+    // element opens is its sheet; those it opens from the sheet keep theirs.
+    class SheetTitle : public wxModalDialogHook {
+      public:
+        explicit SheetTitle(const wxString& editing) : m_editing(editing) { Register(); }
+        ~SheetTitle() override { Unregister(); }
+
+      protected:
+        int Enter(wxDialog* d) override {
+            if (!m_done && !d->GetTitle().EndsWith(m_editing))
+                d->SetTitle(d->GetTitle() + m_editing);
+            m_done = true;
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+
+      private:
+        const wxString m_editing;
+        bool m_done = false;
+    };
+    {
+        const SheetTitle title(wxString::FromUTF8(" \u2014 " + BreakpointLabel(m_doc.Breakpoint())));
+        // The element's sheet is modal over this frame; HWND is the toolkit window.
+        p->element->Properties(reinterpret_cast<HWND>(static_cast<wxWindow*>(this)));
+    }
     m_doc.SetBounds(*p, p->bounds); // a new layout may change the minimum size
     m_doc.Record({"Properties", {{p->id, before, m_doc.StateOf(*p, true)}}});
     m_canvas->DocumentChanged();
@@ -498,7 +516,8 @@ void StudioFrame::CopySelection() {
     if (ids.empty())
         return;
     if (!LvxSetClipboardText(CString::FromUtf8(m_doc.CopyPlayers(ids))))
-        return ShowError("The players could not be copied: the clipboard could not be opened.");
+        return ShowError("The players were not copied",
+                         "The system clipboard could not be opened. Try again in a moment.");
     SetStatusText(wxString::FromUTF8("Copied " + Counted(ids.size(), "player", "players")), 0);
 }
 
@@ -508,7 +527,9 @@ void StudioFrame::CutSelection() {
         return;
     // Nothing leaves the page unless the clipboard has it.
     if (!LvxSetClipboardText(CString::FromUtf8(m_doc.CopyPlayers(ids))))
-        return ShowError("The players could not be cut: the clipboard could not be opened.");
+        return ShowError(
+            "The players were not cut",
+            "The system clipboard could not be opened, so they stay on the page. Try again in a moment.");
     m_doc.RemovePlayers(ids, "Cut");
     m_canvas->DocumentChanged();
     UpdateStatus();
@@ -592,7 +613,8 @@ bool StudioFrame::ConfirmDiscard(const std::string& doing) {
         SaveProject(m_doc.Path());
         return true;
     } catch (const std::exception& x) {
-        ShowError(x.what());
+        ShowError("The project was not saved",
+                  std::string(x.what()) + "\nChoose another folder or name with File \u203a Save As.");
         return false;
     }
 }
@@ -617,13 +639,16 @@ void StudioFrame::OpenRecent(size_t index) {
     if (!std::filesystem::exists(path)) {
         m_recent.Remove(path);
         RebuildRecentMenu();
-        ShowError(path + " no longer exists; it was taken off the recent projects.");
+        ShowError("The project is not there any more",
+                  path + " no longer exists, so it was taken off the recent projects. Open it from where it "
+                         "is now with File \u203a Open.");
         return;
     }
     try {
         OpenProject(path);
     } catch (const std::exception& e) {
-        ShowError(e.what());
+        ShowError("The project was not opened",
+                  std::string(e.what()) + "\nThe project that was open stays as it was.");
     }
 }
 
@@ -632,11 +657,12 @@ void StudioFrame::OpenManual() {
     const auto r =
         reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", Wide(manual), nullptr, nullptr, 1));
     if (r == SE_ERR_FNF)
-        ShowError("The manual was not found:\n" + manual);
+        ShowError("The manual was not shown",
+                  "It was not found at " + manual + ". Reinstall Lumivox Studio to get it back.");
     else if (r <= 32)
-        ShowError(
-            "The manual could not be opened because no viewer could be started (xdg-open is missing):\n" +
-            manual);
+        ShowError("The manual was not shown",
+                  "It could not be opened because no viewer could be started (xdg-open is missing):\n" +
+                      manual);
 }
 
 void StudioFrame::SwitchBreakpoint(int breakpoint) {
@@ -677,14 +703,31 @@ bool StudioFrame::SaveProjectAs(const std::string& chosen) {
         SaveProject(path);
         return true;
     } catch (const std::exception& x) {
-        ShowError(x.what());
+        ShowError("The project was not saved",
+                  std::string(x.what()) + "\nChoose another folder or name with File \u203a Save As.");
         return false;
     }
 }
 
+std::string StudioFrame::StartFolder() const {
+    // The project's own folder, else the last project's: where the designer
+    // keeps their work, rather than wherever the studio was started.
+    std::string project = m_doc.Path();
+    if (project.empty() && !m_recent.Paths().empty())
+        project = m_recent.Paths().front();
+    if (project.empty())
+        return "";
+    const std::filesystem::path folder = std::filesystem::absolute(project).parent_path();
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec) ? folder.string() : "";
+}
+
 bool StudioFrame::ShowSaveAsDialog() {
-    wxFileDialog dlg(this, "Save project", "", "site.lvxp", "Lumivox projects (*.lvxp)|*.lvxp",
-                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    const std::filesystem::path current = m_doc.Path();
+    wxFileDialog dlg(this, "Save project", wxString::FromUTF8(StartFolder()),
+                     current.empty() ? wxString("site.lvxp")
+                                     : wxString::FromUTF8(current.filename().string()),
+                     "Lumivox projects (*.lvxp)|*.lvxp", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dlg.ShowModal() != wxID_OK)
         return false;
     return SaveProjectAs(dlg.GetPath().ToStdString(wxConvUTF8));
@@ -798,14 +841,15 @@ void StudioFrame::UpdateStatus() {
 void StudioFrame::OnOpen(wxCommandEvent&) {
     if (!ConfirmDiscard("opening another project"))
         return;
-    wxFileDialog dlg(this, "Open project", "", "", "Lumivox projects (*.lvxp)|*.lvxp",
-                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dlg(this, "Open project", wxString::FromUTF8(StartFolder()), "",
+                     "Lumivox projects (*.lvxp)|*.lvxp|All files (*)|*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dlg.ShowModal() != wxID_OK)
         return;
     try {
         OpenProject(dlg.GetPath().ToStdString(wxConvUTF8));
     } catch (const std::exception& e) {
-        ShowError(e.what());
+        ShowError("The project was not opened",
+                  std::string(e.what()) + "\nThe project that was open stays as it was.");
     }
 }
 
@@ -815,7 +859,8 @@ void StudioFrame::OnSave(wxCommandEvent& e) {
     try {
         SaveProject(m_doc.Path());
     } catch (const std::exception& x) {
-        ShowError(x.what());
+        ShowError("The project was not saved",
+                  std::string(x.what()) + "\nChoose another folder or name with File \u203a Save As.");
     }
 }
 
@@ -842,7 +887,8 @@ void StudioFrame::OnPublish(wxCommandEvent&) {
             TellUser(this, message, MessageKind::Warning);
         }
     } catch (const std::exception& x) {
-        ShowError(x.what());
+        ShowError("The site was not published",
+                  std::string(x.what()) + "\nMend what is named above, then publish again.");
     }
 }
 
@@ -925,7 +971,7 @@ class StudioApp : public wxApp {
             try {
                 frame->OpenProject(cmd.GetParam(0).ToStdString(wxConvUTF8));
             } catch (const std::exception& e) {
-                TellUser(frame, e.what());
+                TellUser(frame, e.what(), MessageKind::Error, "The project was not opened");
                 // A script written for that project cannot run without it, as
                 // after a failed open step.
                 if (scripted)

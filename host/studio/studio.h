@@ -81,7 +81,10 @@ class StudioFrame : public wxFrame {
     void OnPublish(wxCommandEvent&);
     void OnDelete(wxCommandEvent&);
     void OnClose(wxCloseEvent&);
-    void ShowError(const std::string& message);
+    // An error dialog: what failed (heading), then why and what to do next.
+    void ShowError(const std::string& heading, const std::string& message);
+    // Where Open and Save As start: the project's folder, else the last project's.
+    std::string StartFolder() const;
     // Writes the page list again when the pages or the page designed changed.
     void ShowPages();
     // After any change of the page designed or of the list.

@@ -669,6 +669,9 @@ TEST(FileServer, OutOfFileHandlesDropsTheClientWithoutSpinning) {
     LiveServer s;
     Write(s.root.path / "index.html", "hi");
     s.Start();
+    // The server makes its loops (an epoll and a thread each) once it runs:
+    // it must have them before the descriptors run out.
+    ASSERT_EQ(s.Get("/").body, "hi");
     const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(client, 0);
     // Use up every descriptor the process may open, below a lowered limit.

@@ -72,12 +72,17 @@ run "a script that saves a project" ok "insert\nsave $work/good.lvxp\nquit"
 head -c 300 "$work/good.lvxp" >"$work/damaged.lvxp"
 run "a damaged project on the command line" fails 'expect-players 1\nquit' "$work/damaged.lvxp"
 expect_told "damaged.lvxp is truncated"
+# An error says first what failed, then why and what to do.
+expect_told "lumivox-studio: The project was not opened: "
+expect_told "The project that was open stays as it was."
 run "the same project opened by a step" fails "open $work/damaged.lvxp\nquit"
 expect_told "damaged.lvxp is truncated"
 # good.lvxp is first in the recent list; once it is gone, opening it is refused.
 rm "$work/good.lvxp"
 run "a recent project that no longer exists" fails 'menu File > Open Recent > 1\nexpect-players 0\nquit'
 expect_told "good.lvxp no longer exists"
+expect_told "lumivox-studio: The project is not there any more: "
+expect_told "Open it from where it is now with File › Open."
 # The element's own message: 5108 is the stack width (IDC_STACK_WIDTH), which
 # refuses text that is no integer.
 run "a value the element's sheet refuses" fails 'insert\nproperties lumivox1\nsheet page 1\nsheet set 5108 12x\nsheet ok\nquit'
