@@ -66,9 +66,12 @@ TEST(HostProperties, AcceptWritesTheClampedRecordBackAndCancelDoesNot) {
     const std::string original = bytes();
     for (const char* key : {"Escape", "Return"}) {
         // On a display of its own (keys pressed here must not reach the
-        // dialogs of tests running beside it), start the host, then keep giving
-        // its sheet the keyboard and the key until the host has ended. The host
-        // is limited in time so that a lost key fails the test, not hangs it.
+        // dialogs of tests running beside it), start the host, wait for its
+        // sheet, give it the keyboard and the key, and wait for the host to
+        // end. A sheet that has just shown may not take the first key yet: it
+        // gets the key again only once the host has not ended for two seconds.
+        // The host is limited in time so that a lost key fails the test, not
+        // hangs it.
         const std::string script =
             "timeout 60 " + std::string(LVX_HOST_PATH) + " --module " + LVX_MODULE_PATH +
             " properties --record '" + record.string() +
@@ -76,8 +79,11 @@ TEST(HostProperties, AcceptWritesTheClampedRecordBackAndCancelDoesNot) {
             "while kill -0 $hp 2>/dev/null; do "
             "p=$(pgrep -P $hp | head -1); "
             "w=$(xdotool search --onlyvisible --pid ${p:-$hp} --name '^Lumivox$' 2>/dev/null | head -1); "
-            "[ -n \"$w\" ] && xdotool windowfocus --sync $w key " +
-            std::string(key) + " 2>/dev/null; sleep 0.3; done; wait $hp";
+            "if [ -n \"$w\" ]; then xdotool windowfocus --sync $w key " +
+            std::string(key) +
+            " 2>/dev/null; "
+            "for i in $(seq 20); do kill -0 $hp 2>/dev/null || break; sleep 0.1; done; "
+            "else sleep 0.1; fi; done; wait $hp";
         const fs::path file = dir / "press.sh";
         std::ofstream(file) << script << "\n";
         const std::string cmd = "xvfb-run -a -s '-screen 0 1024x768x24' sh '" + file.string() + "'";

@@ -54,13 +54,30 @@ until_title() { # WINDOW clean|dirty WHAT
   done
   fail "expected a $2 document after '$3'; the title is '$(title "$1")'"
 }
+# The keys and the pointer's events go into the display's queue in order and
+# the studio takes them in order: what they did is waited for where it shows
+# (the title, the saved project, the screen), not slept on after each.
 key() {
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   xdotool key --clearmodifiers "$@"
-  sleep 0.2
+}
+# The screen's pixels, to tell when the studio has drawn what it was given.
+screen() { import -window root -depth 8 "rgb:$1"; }
+until_screen_changes() { # FROM WHAT
+  for _ in $(seq 100); do
+    screen "$work/now.rgb"
+    cmp -s "$1" "$work/now.rgb" || return 0
+    sleep 0.1
+  done
+  fail "the screen did not change after $2"
 }
 # The players of the project saved now, one "id left,top,right,bottom" a line.
+# Each check follows a change since the last save, so the title shows the
+# unsaved mark first; its going once Ctrl+S is pressed then tells that the
+# save, and every key before it, has been handled, and not a title that was
+# still clean from the save before.
 saved() { # WHAT
+  until_title "$win" dirty "$1"
   key ctrl+s
   until_title "$win" clean "Ctrl+S after $1"
   "$host" --module "$module" project-list "${2:-$site}" | awk '/^lumivox/ {print $1, $2}'
@@ -84,20 +101,39 @@ until_title "$win" clean "opening $site"
 # At actual size (Ctrl+1) where the page starts on the screen is found on a
 # screenshot, the page's colour below its top edge; a click on the empty
 # page then gives the canvas the keyboard, as a person's first click would.
+# The page at the size the window opened with starts elsewhere: the new
+# zoom is waited for on the screen before the page is looked for.
+screen "$work/before.rgb"
 key ctrl+1
+until_screen_changes "$work/before.rgb" "Ctrl+1"
 # Scrolled to the page's start (Home, which the canvas leaves to its
-# scrolling), the page's top and left edges are found on a screenshot.
-measure() {
-  key Home
-  sleep 0.5
+# scrolling), the page's top and left edges are found on a screenshot, once
+# two screenshots in a row agree on them: the window's drawing may come in
+# more than one paint, and the page is not found at the same place each time.
+edges() { # sets $top and $left from a screenshot, empty where not found
   import -window root "$work/shot.png"
   eval "$(xdotool getwindowgeometry --shell "$win")"
   convert "$work/shot.png" -crop "1x600+$((X + 100))+$Y" +repage txt:- >"$work/column.txt"
   top=$(awk -F'[,: ]+' '/#F3F4F7/ {print $2; exit}' "$work/column.txt")
-  [ -n "$top" ] || fail "the page's top edge was not found on the screen"
+  left=
+  [ -n "$top" ] || return 0
   convert "$work/shot.png" -crop "400x1+$X+$((Y + top + 2))" +repage txt:- >"$work/row.txt"
   left=$(awk -F'[,: ]+' '/#F3F4F7/ {print $1; exit}' "$work/row.txt")
+}
+measure() {
+  local seen=
+  key Home
+  for _ in $(seq 50); do
+    edges
+    if [ -n "$top" ] && [ -n "$left" ]; then
+      [ "$seen" != "$top $left" ] || return 0
+      seen="$top $left"
+    fi
+    sleep 0.1
+  done
+  [ -n "$top" ] || fail "the page's top edge was not found on the screen"
   [ -n "$left" ] || fail "the page's left edge was not found on the screen"
+  fail "where the page starts on the screen did not settle: $left,$top last"
 }
 measure
 # Window coordinates of a page point at a zoom: the page's colour starts
@@ -115,22 +151,31 @@ click() { # X Y ZOOM [MODIFIER]
   else
     xdotool mousemove --window "$win" $p click 1
   fi
-  sleep 0.2
 }
-drag() { # FROM-X FROM-Y TO-X TO-Y [MODIFIER]: page points at 1:1, one event at a time
-  local a b
-  a=$(at "$1" "$2" 1) b=$(at "$3" "$4" 1)
+# A drag's events one at a time, as a person's hand gives them: the press and
+# each motion are waited for on the screen (the band drawn, the player moved)
+# before the next event is sent. Sent all at once, a band has been seen to end
+# short of its last motion. No two presses in this session fall on the same
+# spot, which the toolkit would take for a double click, however soon they
+# follow each other.
+press_moving() { # X Y: presses at one window point and moves to another
+  screen "$work/before.rgb"
+  xdotool mousemove --window "$win" $1 mousedown 1
+  xdotool mousemove --window "$win" $2
+  until_screen_changes "$work/before.rgb" "a press and a motion"
+}
+move_held() { # X Y WHAT: the button held, the pointer moves on
+  screen "$work/before.rgb"
+  xdotool mousemove --window "$win" $1
+  until_screen_changes "$work/before.rgb" "$2"
+}
+drag() { # FROM-X FROM-Y TO-X TO-Y [MODIFIER]: page points at 1:1
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   [ -z "${5:-}" ] || xdotool keydown "$5"
-  xdotool mousemove --window "$win" $a mousedown 1
-  sleep 0.2
-  xdotool mousemove --window "$win" $(at $((($1 + $3) / 2)) $((($2 + $4) / 2)) 1)
-  sleep 0.2
-  xdotool mousemove --window "$win" $b
-  sleep 0.2
+  press_moving "$(at "$1" "$2" 1)" "$(at $((($1 + $3) / 2)) $((($2 + $4) / 2)) 1)"
+  move_held "$(at "$3" "$4" 1)" "a drag's last motion"
   xdotool mouseup 1
   [ -z "${5:-}" ] || xdotool keyup "$5"
-  sleep 0.3
 }
 click 1100 300 1
 
@@ -173,12 +218,18 @@ expect "three Ctrl+Z" "$start3"
 key Escape Tab Tab Tab ctrl+c
 start "$other"
 until_title "$win" clean "opening $other"
-# A window that has just shown may not take the first key yet.
-for _ in $(seq 20); do
+# A window that has just shown may not take the first key yet: Ctrl+V again
+# only once a second has gone by without the paste showing in the title (the
+# paste asks the other studio for the clipboard, which takes a moment).
+pasted=
+for _ in $(seq 10); do
   key ctrl+v
-  case "$(title "$win")" in "• "*) break ;; esac
-  sleep 0.3
+  for _ in $(seq 10); do
+    case "$(title "$win")" in "• "*) pasted=1; break 2 ;; esac
+    sleep 0.1
+  done
 done
+[ -n "$pasted" ] || fail "Ctrl+V in another studio never pasted: the title is '$(title "$win")'"
 expect "Ctrl+V in another studio" "lumivox1 40,40,1000,288
 lumivox2 60,636,1020,884" "$other"
 xdotool windowclose "$win" 2>/dev/null || true
@@ -204,19 +255,19 @@ key ctrl+z
 # 4 px right of the others' left edges snaps back to them, with a guide
 # drawn down the page at their left edge while the button is held; with Alt
 # it does not snap.
+# The guide's colour is looked for in the gap above the second player, on
+# the line x = 40, until it shows there while the button is still held.
 xdotool windowfocus --sync "$win" 2>/dev/null || true
-xdotool mousemove --window "$win" $(at 520 400 1) mousedown 1
-sleep 0.2
-xdotool mousemove --window "$win" $(at 522 415 1)
-sleep 0.2
+press_moving "$(at 520 400 1)" "$(at 522 415 1)"
 xdotool mousemove --window "$win" $(at 524 430 1)
-sleep 0.5
-import -window root "$work/guides.png"
-xdotool mouseup 1
-sleep 0.3
-# The guide's colour in the gap above the second player, on the line x = 40.
 guide=$(at 40 300 1)
-convert "$work/guides.png" -crop "1x1+${guide% *}+${guide#* }" +repage txt:- >"$work/guide.txt"
+for _ in $(seq 50); do
+  import -window root "$work/guides.png"
+  convert "$work/guides.png" -crop "1x1+${guide% *}+${guide#* }" +repage txt:- >"$work/guide.txt"
+  ! grep -qi "#EC4899" "$work/guide.txt" || break
+  sleep 0.1
+done
+xdotool mouseup 1
 grep -qi "#EC4899" "$work/guide.txt" || fail "no guide at the left edges while dragging: $(tail -1 "$work/guide.txt")"
 expect "a drag near the others' edges" "lumivox1 40,40,1000,288
 lumivox2 40,358,1000,606
@@ -228,24 +279,25 @@ lumivox3 40,616,1000,864"
 key ctrl+z ctrl+z
 # Escape during a drag puts the player back; Ctrl+I is the change that shows
 # the release that follows has been handled.
+# Escape is pressed once the player is seen moved, and the release once it
+# is seen back.
 xdotool windowfocus --sync "$win" 2>/dev/null || true
-xdotool mousemove --window "$win" $(at 520 400 1) mousedown 1
-sleep 0.2
-xdotool mousemove --window "$win" $(at 560 450 1)
-sleep 0.2
+press_moving "$(at 520 400 1)" "$(at 560 450 1)"
+screen "$work/before.rgb"
 xdotool key Escape
-sleep 0.2
+until_screen_changes "$work/before.rgb" "Escape during a drag"
 xdotool mouseup 1
-sleep 0.2
 key ctrl+i
 expect "Escape during a drag, Ctrl+I" "$start3
 lumivox4 40,904,1000,1104"
 key ctrl+z
 # Ctrl+wheel down zooms out to 90%: page y 644 (the third player) is where
 # page y 580 (no player) was at 1:1.
+# The zoom is seen drawn before the click that depends on it, as with a drag.
 xdotool windowfocus --sync "$win" 2>/dev/null || true
+screen "$work/before.rgb"
 xdotool mousemove --window "$win" $(at 400 100 1) keydown ctrl click 5 keyup ctrl
-sleep 0.3
+until_screen_changes "$work/before.rgb" "Ctrl+wheel down"
 key Escape
 click 400 644 0.9
 key Delete
@@ -271,14 +323,17 @@ key ctrl+z
 # would have become the second's (page point 600,433).
 key ctrl+1
 measure
+# Each step is seen drawn before the next, as with a drag: the second zooms
+# around the page point the first left under the pointer.
 p=$(at 900 650 1)
+screen "$work/before.rgb"
 xdotool mousemove --window "$win" $p keydown ctrl click 4
-sleep 0.2
+until_screen_changes "$work/before.rgb" "the first Ctrl+wheel up"
+screen "$work/before.rgb"
 xdotool click 4 keyup ctrl
-sleep 0.3
+until_screen_changes "$work/before.rgb" "the second Ctrl+wheel up"
 key Escape
 xdotool mousemove --window "$win" $p click 1
-sleep 0.2
 key Delete
 expect "Ctrl+wheel up twice over the third player, a click there" "lumivox1 40,40,1000,288
 lumivox2 40,328,1000,576"
