@@ -35,7 +35,9 @@ function look(page, root = '#lumivox1') {
   }, root);
 }
 
-function waitFor(page, fn, arg, timeout = 8000) {
+// A deadline, not a pace: it only matters when the state never comes, and a loaded machine may take
+// seconds for a full page load.
+function waitFor(page, fn, arg, timeout = 20000) {
   return page.waitForFunction(fn, arg, { timeout, polling: 50 });
 }
 
