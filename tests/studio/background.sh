@@ -7,7 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/script_env.sh"
 command -v ffmpeg >/dev/null || { echo "SKIP: ffmpeg is needed to make the test files"; exit 77; }
 # Without the players' font nothing is converted, and the publish is not long.
-fc-list | grep -qi '/inter' || { echo "SKIP: the Inter font is needed for a long publish"; exit 77; }
+fc-list : file | grep -i '/inter' >/dev/null || { echo "SKIP: the Inter font is needed for a long publish"; exit 77; }
 export XDG_DATA_HOME="$work/data"
 
 # Every entry of a folder, hidden ones too, with the bytes of each file.

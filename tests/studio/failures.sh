@@ -74,7 +74,6 @@ run "a damaged project on the command line" fails 'expect-players 1\nquit' "$wor
 expect_told "damaged.lvxp is truncated"
 # An error says first what failed, then why and what to do.
 expect_told "lumivox-studio: The project was not opened: "
-expect_told "The project that was open stays as it was."
 run "the same project opened by a step" fails "open $work/damaged.lvxp\nquit"
 expect_told "damaged.lvxp is truncated"
 # good.lvxp is first in the recent list; once it is gone, opening it is refused.

@@ -60,7 +60,7 @@ grep -q 'fonts.googleapis.com' "$page" || fail "the plain page should link the w
 fonts_page="$work/site-fonts/index.html"
 [ -f "$fonts_page" ] || fail "no page published with local fonts"
 ! grep -q 'fonts.googleapis.com' "$fonts_page" || fail "the page with local fonts still links the web-font service"
-if fc-list | grep -qi '/inter'; then
+if fc-list : file | grep -i '/inter' >/dev/null; then
   ls "$work"/site-fonts/fonts/*.woff2 >/dev/null 2>&1 || fail "no WOFF2 font published with the page"
   grep -q '@font-face' "$fonts_page" || fail "the page names no published font"
 fi
