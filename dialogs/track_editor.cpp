@@ -95,20 +95,7 @@ bool CAddMediaDlg::FillFromAudioFile(const CString& path) {
         m_bpm = info.bpm;
     if (Unset(m_duration, u"--:--"))
         m_duration = info.duration;
-    // Measured whatever the other fields hold: the loudness and the waveform
-    // are the file's.
-    LvxLoudness loudness;
-    std::vector<uint8_t> peaks;
-    CString why;
-    m_loudnessOf = path;
-    if (LvxMeasureLoudness(path, loudness, why, {}, &peaks)) {
-        m_loudness = LvxLoudnessFieldText(loudness);
-        m_peaks = peaks.empty() ? CString() : LvxPeaksFieldText(peaks);
-    } else {
-        m_loudness.Empty();
-        m_peaks.Empty();
-        AfxMessageBox(why + u" The track plays at its own level.", MB_ICONWARNING);
-    }
+    MeasureAudioFile(path);
     if (Unset(m_cover) && !info.cover.empty()) {
         CString written;
         const CString folder = LvxUserCoversFolder(error);
@@ -133,6 +120,38 @@ bool CAddMediaDlg::FillFromAudioFile(const CString& path) {
     }
     FillGlowFromCover(nullptr);
     return true;
+}
+
+void CAddMediaDlg::MeasureAudioFile(const CString& path) {
+    // Measured whatever the other fields hold: the loudness and the waveform
+    // are the file's. A long file decodes for a good while, so the decode runs
+    // off the window's thread and the dialog and the host behind it stay alive.
+    LvxLoudness loudness;
+    std::vector<uint8_t> peaks;
+    CString why;
+    bool measured = false;
+    const CString name = path.Mid(path.ReverseFind(u'/') + 1);
+    const INT_PTR ended = LvxDoModalWork(
+        this, u"Measuring the track", u"Measuring the loudness and the waveform of " + name + u"...",
+        [&](CWorkProgress& progress) {
+            measured = LvxMeasureLoudness(path, loudness, why, {}, &peaks, [&](double share) {
+                progress.SetProgress(size_t(share * 1000), 1000);
+                return !progress.IsCancelled() && (!m_measureProceed || m_measureProceed(share));
+            });
+        });
+    // A cancelled measurement leaves the fields as they were: they still
+    // belong to m_loudnessOf, and OK empties them if that is not the source.
+    if (ended != IDOK)
+        return;
+    m_loudnessOf = path;
+    if (measured) {
+        m_loudness = LvxLoudnessFieldText(loudness);
+        m_peaks = peaks.empty() ? CString() : LvxPeaksFieldText(peaks);
+    } else {
+        m_loudness.Empty();
+        m_peaks.Empty();
+        AfxMessageBox(why + u" The track plays at its own level.", MB_ICONWARNING);
+    }
 }
 
 void CAddMediaDlg::FillGlowFromCover(const std::vector<BYTE>* embedded) {

@@ -3,6 +3,7 @@
 // measured when an audio file is chosen.
 #pragma once
 #include "dialogs/control_ids.h"
+#include "platform/media/loudness.h"
 #include "platform/ui/afxwin.h"
 #include <vector>
 
@@ -26,6 +27,9 @@ class CAddMediaDlg : public CDialog {
     CString m_loudness;
     // The track's waveform field, measured and emptied with the loudness.
     CString m_peaks;
+    // Asked with the progress window's Cancel while Browse's measurement
+    // decodes (on the decoding thread): how tests hold a decode in progress.
+    LvxDecodeProceed m_measureProceed;
 
     static const char16_t* const kAudioFilter;
     static const char16_t* const kImageFilter;
@@ -44,6 +48,9 @@ class CAddMediaDlg : public CDialog {
     // the file is refused: then nothing changes.
     bool FillFromAudioFile(const CString& path);
     void FillGlowFromCover(const std::vector<BYTE>* embedded);
+    // Measures the loudness and waveform behind a progress window with
+    // Cancel; a file that cannot be measured is reported and clears both.
+    void MeasureAudioFile(const CString& path);
 
     CString m_loudnessOf; // the source m_loudness was measured from
 };

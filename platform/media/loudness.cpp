@@ -40,6 +40,8 @@ struct Source {
     int64_t size = 0;
     int64_t pos = 0;
     Clock::time_point deadline;
+    const LvxDecodeProceed* proceed = nullptr;
+    bool stopped = false; // proceed said no
 };
 
 int ReadSource(void* opaque, uint8_t* buf, int n) {
@@ -51,6 +53,7 @@ int ReadSource(void* opaque, uint8_t* buf, int n) {
                 continue;
             if (r < 0)
                 return AVERROR(errno);
+            s->pos += r;
             return r == 0 ? AVERROR_EOF : int(r);
         }
     }
@@ -72,7 +75,10 @@ int64_t SeekSource(void* opaque, int64_t offset, int whence) {
         return AVERROR(EINVAL);
     if (s->fd >= 0) {
         const off_t r = ::lseek(s->fd, off_t(offset), whence);
-        return r < 0 ? AVERROR(errno) : int64_t(r);
+        if (r < 0)
+            return AVERROR(errno);
+        s->pos = int64_t(r);
+        return int64_t(r);
     }
     const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->pos : s->size;
     if (offset < -base || offset > s->size - base)
@@ -83,6 +89,18 @@ int64_t SeekSource(void* opaque, int64_t offset, int whence) {
 
 int PastDeadline(void* opaque) {
     return Clock::now() > static_cast<Source*>(opaque)->deadline;
+}
+
+// True once the caller has said to stop; asked with how far the reads have come.
+bool Stopped(Source& s) {
+    if (!s.stopped && s.proceed && *s.proceed)
+        s.stopped = !(*s.proceed)(s.size > 0 ? std::min(1.0, double(s.pos) / double(s.size)) : 0);
+    return s.stopped;
+}
+
+// FFmpeg's interrupt callback: the deadline passed, or the caller stopping.
+int Interrupted(void* opaque) {
+    return Stopped(*static_cast<Source*>(opaque)) || PastDeadline(opaque);
 }
 
 int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
@@ -138,6 +156,8 @@ int MeterChannel(const AVChannelLayout& layout, int index) {
     }
 }
 
+constexpr const char16_t* kStopped = u" was not measured: the measurement was cancelled.";
+
 // One file's decode and measurement; Fail() leaves the reason in error.
 class Measurement {
   public:
@@ -161,9 +181,13 @@ class Measurement {
                 !Drain())
                 return false;
             av_packet_unref(pkt.get());
+            if (Stopped(m_src))
+                return Fail(kStopped);
             if (PastDeadline(&m_src))
                 return Fail(u" cannot be measured: decoding it takes too long.");
         }
+        if (m_src.stopped)
+            return Fail(kStopped);
         if (r == AVERROR_EXIT || PastDeadline(&m_src))
             return Fail(u" cannot be measured: decoding it takes too long.");
         if (avcodec_send_packet(m_codec.get(), nullptr) >= 0 && !Drain())
@@ -209,17 +233,23 @@ class Measurement {
         f->pb = m_io.get();
         f->flags |= AVFMT_FLAG_CUSTOM_IO;
         f->io_open = RefuseOpen;
-        f->interrupt_callback = {PastDeadline, &m_src};
+        f->interrupt_callback = {Interrupted, &m_src};
         AVDictionary* opts = nullptr;
         av_dict_set(&opts, "format_whitelist", "mp3,mov,ogg,flac,wav,aiff,aac", 0);
         av_dict_set(&opts, "protocol_whitelist", "none", 0);
         const int opened = avformat_open_input(&f, nullptr, nullptr, &opts);
         av_dict_free(&opts);
+        if (opened < 0 && m_src.stopped)
+            return Fail(kStopped);
         if (opened < 0) // avformat_open_input frees f on failure
             return Fail(u" cannot be measured: it is not an MP3, M4A, Ogg, FLAC, WAV or AIFF audio file.");
         m_format.reset(f);
-        if (avformat_find_stream_info(f, nullptr) < 0 && PastDeadline(&m_src))
-            return Fail(u" cannot be measured: decoding it takes too long.");
+        if (avformat_find_stream_info(f, nullptr) < 0) {
+            if (m_src.stopped)
+                return Fail(kStopped);
+            if (PastDeadline(&m_src))
+                return Fail(u" cannot be measured: decoding it takes too long.");
+        }
         const AVCodec* decoder = nullptr;
         m_stream = av_find_best_stream(f, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (m_stream < 0 || !decoder)
@@ -348,7 +378,7 @@ double LvxLoudnessGain(double integrated, double truePeak) {
 }
 
 bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error, const LvxDecodeLimits& limits,
-                        std::vector<uint8_t>* peaks) {
+                        std::vector<uint8_t>* peaks, const LvxDecodeProceed& proceed) {
     QuietFfmpeg();
     const std::string narrow = path.ToFileName();
     const int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -370,6 +400,7 @@ bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error, c
         src.fd = fd;
         src.size = st.st_size;
         src.deadline = DeadlineOf(limits);
+        src.proceed = &proceed;
         ok = Measurement(src, path, limits, error, peaks).Run(out);
     }
     ::close(fd);
@@ -377,7 +408,8 @@ bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error, c
 }
 
 bool LvxMeasureLoudnessBytes(const void* data, size_t size, const CString& name, LvxLoudness& out,
-                             CString& error, const LvxDecodeLimits& limits, std::vector<uint8_t>* peaks) {
+                             CString& error, const LvxDecodeLimits& limits, std::vector<uint8_t>* peaks,
+                             const LvxDecodeProceed& proceed) {
     QuietFfmpeg();
     if ((long long)size > limits.maxBytes) {
         error = name + u" cannot be measured: it is larger than a track may be.";
@@ -387,6 +419,7 @@ bool LvxMeasureLoudnessBytes(const void* data, size_t size, const CString& name,
     src.data = static_cast<const uint8_t*>(data);
     src.size = int64_t(size);
     src.deadline = DeadlineOf(limits);
+    src.proceed = &proceed;
     return Measurement(src, name, limits, error, peaks).Run(out);
 }
 

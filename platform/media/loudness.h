@@ -28,6 +28,11 @@ struct LvxDecodeLimits {
     double maxWallSeconds = 300;         // of this machine's time for one file
 };
 
+// Asked now and then while a file decodes, on the decoding thread, with the
+// share of the file read so far (0 to 1); false stops the decode, as a user's
+// Cancel does: nothing is measured.
+using LvxDecodeProceed = std::function<bool(double share)>;
+
 // The gain to the reference, lowered so that the true peak after it stays at
 // or below the ceiling.
 double LvxLoudnessGain(double integrated, double truePeak);
@@ -37,13 +42,15 @@ double LvxLoudnessGain(double integrated, double truePeak);
 // cannot be opened, is no audio of those kinds, is damaged before any sound,
 // goes beyond the limits, or holds too little sound to measure. peaks, when
 // given, receives the track's waveform from the same decode (LvxPeakCollector)
-// when the measurement succeeds, and is left alone otherwise.
+// when the measurement succeeds, and is left alone otherwise. proceed, when
+// given, may stop the decode (then error says it was cancelled).
 bool LvxMeasureLoudness(const CString& path, LvxLoudness& out, CString& error,
-                        const LvxDecodeLimits& limits = {}, std::vector<uint8_t>* peaks = nullptr);
+                        const LvxDecodeLimits& limits = {}, std::vector<uint8_t>* peaks = nullptr,
+                        const LvxDecodeProceed& proceed = {});
 // The same over bytes in memory (what a file would hold); name goes into error.
 bool LvxMeasureLoudnessBytes(const void* data, size_t size, const CString& name, LvxLoudness& out,
                              CString& error, const LvxDecodeLimits& limits = {},
-                             std::vector<uint8_t>* peaks = nullptr);
+                             std::vector<uint8_t>* peaks = nullptr, const LvxDecodeProceed& proceed = {});
 
 struct LvxLoudnessResult {
     bool measured = false;

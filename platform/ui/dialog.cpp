@@ -7,24 +7,16 @@
 #include <wx/notebook.h>
 
 namespace lvxui {
-namespace {
-std::deque<std::function<void(CWnd*)>>& Scripts() {
-    static std::deque<std::function<void(CWnd*)>> q;
-    return q;
-}
-
-// The layer's dialogs and sheets that are running modally, innermost last.
 std::vector<wxWindow*>& ModalDialogs() {
     static std::vector<wxWindow*> running;
     return running;
 }
 
-struct RunningModal {
-    explicit RunningModal(wxWindow* w) { ModalDialogs().push_back(w); }
-    ~RunningModal() { ModalDialogs().pop_back(); }
-    RunningModal(const RunningModal&) = delete;
-    RunningModal& operator=(const RunningModal&) = delete;
-};
+namespace {
+std::deque<std::function<void(CWnd*)>>& Scripts() {
+    static std::deque<std::function<void(CWnd*)>> q;
+    return q;
+}
 
 // The pixel rectangle of a dialog-unit rectangle.
 // Dialog units: a quarter of the font's average width across, an eighth of its height down.

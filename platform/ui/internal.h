@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/ui/testing.h"
 #include <deque>
+#include <vector>
 #include <wx/wx.h>
 
 namespace lvxui {
@@ -55,6 +56,16 @@ bool TakeListDoubleClick(wxWindow* list);
 
 // Runs the next queued test script on this modal window once it shows.
 void ArmModalScript(wxWindow* dialog, CWnd* object);
+
+// The layer's dialogs, sheets and progress windows that are running modally,
+// innermost last: the owner of a message box.
+std::vector<wxWindow*>& ModalDialogs();
+struct RunningModal {
+    explicit RunningModal(wxWindow* w) { ModalDialogs().push_back(w); }
+    ~RunningModal() { ModalDialogs().pop_back(); }
+    RunningModal(const RunningModal&) = delete;
+    RunningModal& operator=(const RunningModal&) = delete;
+};
 
 // The font and base units of a template's dialog.
 wxFont TemplateFont(const LvxDialogTemplate& t);

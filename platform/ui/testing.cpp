@@ -132,6 +132,29 @@ void LvxPumpEvents() {
 }
 
 namespace {
+class TickTimer final : public wxTimer {
+  public:
+    explicit TickTimer(std::function<bool()> tick) : m_tick(std::move(tick)) {}
+    void Notify() override {
+        if (m_done || m_tick())
+            return;
+        m_done = true;
+        Stop();
+        wxTheApp->CallAfter([this] { delete this; });
+    }
+
+  private:
+    std::function<bool()> m_tick;
+    bool m_done = false;
+};
+} // namespace
+
+void LvxEvery(int ms, std::function<bool()> tick) {
+    if (wxTheApp)
+        (new TickTimer(std::move(tick)))->Start(ms);
+}
+
+namespace {
 wxWindow* FindByWidget(wxWindow* w, void* widget) {
     if (w->GetHandle() == widget)
         return w;

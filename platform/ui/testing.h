@@ -40,6 +40,10 @@ void LvxMouseClick(CWnd* window, int x, int y); // press and release
 void LvxActivateApp(CWnd* window, bool active);
 // Runs pending events and paints.
 void LvxPumpEvents();
+// Calls tick on the window's thread every ms milliseconds, from whatever
+// message loop is running, until it returns false: a test's way to see that
+// the loop is not held up.
+void LvxEvery(int ms, std::function<bool()> tick);
 // Id of the control that has the keyboard focus, or 0.
 int LvxFocusedControlId();
 // The spin button's arrow: +1 up, -1 down, as a click on it does.

@@ -4,6 +4,7 @@
 #include "media_fixture.h"
 #include "platform/media/loudness.h"
 #include "tests/support/temp_folder.h"
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -277,6 +278,48 @@ TEST_F(LoudnessTest, ACancelLeavesTheFilesNotStartedUnmeasured) {
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].measured, i < 2) << i;
         EXPECT_TRUE(all[i].error.IsEmpty()) << all[i].error.ToUtf8();
+    }
+}
+
+// The decode asks the caller as it reads: the shares it reports only grow and
+// reach the end, and a "no" stops it there with nothing measured, as the
+// track editor's Cancel does, from a file or from memory.
+TEST_F(LoudnessTest, ProceedSeesTheDecodeAdvanceAndANoStopsIt) {
+    const fs::path f = Make("noise", -12, ".flac", "-c:a flac");
+    const std::vector<unsigned char> bytes = ReadBytes(f);
+    for (bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "from memory" : "from the file");
+        auto measure = [&](const LvxDecodeProceed& proceed, LvxLoudness& l, CString& error,
+                           std::vector<uint8_t>* peaks = nullptr) {
+            return memory ? LvxMeasureLoudnessBytes(bytes.data(), bytes.size(), u"noise", l, error, {}, peaks,
+                                                    proceed)
+                          : LvxMeasureLoudness(W(f), l, error, {}, peaks, proceed);
+        };
+        std::vector<double> shares;
+        LvxLoudness whole, plain;
+        CString error;
+        ASSERT_TRUE(measure(
+            [&](double share) {
+                shares.push_back(share);
+                return true;
+            },
+            whole, error))
+            << error.ToUtf8();
+        ASSERT_TRUE(measure({}, plain, error)) << error.ToUtf8();
+        EXPECT_DOUBLE_EQ(whole.integrated, plain.integrated) << "asking changes nothing";
+        ASSERT_GT(shares.size(), 10u);
+        EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+        EXPECT_GE(shares.front(), 0.0);
+        EXPECT_DOUBLE_EQ(shares.back(), 1.0);
+
+        int asked = 0;
+        std::vector<uint8_t> peaks{7};
+        LvxLoudness l;
+        error.Empty();
+        EXPECT_FALSE(measure([&](double) { return ++asked < 5; }, l, error, &peaks));
+        EXPECT_EQ(asked, 5) << "not asked again once told to stop";
+        EXPECT_NE(error.ToUtf8().find("cancelled"), std::string::npos) << error.ToUtf8();
+        EXPECT_EQ(peaks, std::vector<uint8_t>{7}) << "no waveform from a stopped decode";
     }
 }
 
