@@ -5,6 +5,8 @@
 #include "host/record_items.h"
 #include "host/server.h"
 #include "host/session.h"
+#include "platform/media/loudness.h"
+#include "platform/media/peaks.h"
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -90,13 +92,26 @@ std::vector<SitePage> DemoPages(IBrixelElement& e, const std::string& id) {
 }
 
 // The demo's own pieces in place of the sample tracks, with the names,
-// tempo and length of the music made here; the rest of the record stays.
+// tempo and length of the music made here, and measured as added tracks are,
+// so that the demo plays them at one loudness and draws their waveforms; the
+// rest of the record stays.
 void UseDemoTracks(IBrixelElement& e, const std::string& media) {
     std::vector<RecordItem> items = ReadRecordItems(StoreRecordBytes(e));
     CStringArray& tracks = items[kRecordTracksItem - 1].list;
     tracks.RemoveAll();
+    std::vector<CString> files;
     for (const DemoTrack& t : DemoTracks())
-        tracks.Add(Wide(DemoTrackRecord(t, media)));
+        files.push_back(Wide(media + "/" + t.file));
+    const std::vector<LvxLoudnessResult> measured = LvxMeasureLoudnessAll(files);
+    for (size_t i = 0; i < DemoTracks().size(); ++i) {
+        CString record = Wide(DemoTrackRecord(DemoTracks()[i], media));
+        if (measured[i].measured) {
+            record += u"|" + LvxLoudnessFieldText(measured[i].loudness);
+            if (!measured[i].peaks.empty())
+                record += u"|" + LvxPeaksFieldText(measured[i].peaks);
+        }
+        tracks.Add(record);
+    }
     LoadRecordBytes(e, WriteRecordItems(items), "the demo's track list");
 }
 

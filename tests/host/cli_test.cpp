@@ -272,6 +272,14 @@ TEST(HostCli, DemoPublishesLocalMediaInPlaceOfTheSampleTracks) {
          {"data-title=\"Aurora Drift\"", "data-title=\"Neon Tide\"", "data-duration=\"0:24\"",
           "data-duration=\"0:15\"", "data-artist=\"Lumivox Demo Synth\""})
         EXPECT_NE(page.find(text), std::string::npos) << text;
+    // Measured as added tracks are: each piece plays at its gain and draws its waveform.
+    for (const char* file : {"aurora-drift", "neon-tide", "open-road"}) {
+        EXPECT_NE(page.find(std::string("data-peaks=\"audio/") + file + ".wav.peaks\""), std::string::npos)
+            << file;
+        EXPECT_TRUE(fs::is_regular_file(t.path / "site" / "audio" / (std::string(file) + ".wav.peaks")))
+            << file;
+    }
+    EXPECT_NE(page.find("data-gain=\""), std::string::npos);
     for (const char* sample : {"Follow Me", "Author Vivamus", "3:18"})
         EXPECT_EQ(page.find(sample), std::string::npos) << sample;
 }
