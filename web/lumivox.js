@@ -341,6 +341,9 @@
       // The visitor has played something, so that there is a place worth keeping (_keep).
       this._played = false;
       this._shareBtn = null;
+      // Whether a track needs the gain stage and the page may read every file (_boost): asked once,
+      // again after the data buttons change; null until then.
+      this._loud = null;
       this.root = findRoot(selector);
       if (!this.root) return;
 
@@ -532,7 +535,7 @@
 
     /** Whether the data buttons changed since the filters last read them. */
     _dataChanged() {
-      if (this._watcher && this._watcher.takeRecords().length) this._texts = null;
+      if (this._watcher && this._watcher.takeRecords().length) this._texts = this._loud = null;
       return !this._texts;
     }
 
@@ -1090,13 +1093,17 @@
       // play the routed element as silence: the next gesture starts it.
       if (this._amp && this._ctx.state === 'suspended') this._ctx.resume();
       if (this._amp || !Context || location.origin === 'null') return;
-      var up = false;
-      for (var i = 0; i < this.tracks.length; i++) {
-        var track = this.getTrack(i);
-        up = up || track.gain > 0;
-        if (this.audio.crossOrigin === null && new URL(track.src, location.href).origin !== location.origin) return;
+      // Every click asks, and a long list would be read again each time.
+      this._dataChanged();
+      if (this._loud === null) {
+        // Some track above its own level, and no file the page may not read (getTrack ends the list).
+        for (var i = 0, up = false, track; (track = this.getTrack(i)); i++) {
+          if (this.audio.crossOrigin === null && new URL(track.src, location.href).origin !== location.origin) break;
+          up = up || track.gain > 0;
+        }
+        this._loud = up && !track;
       }
-      if (!up) return;
+      if (!this._loud) return;
       this._ctx = new Context();
       this._amp = this._ctx.createGain();
       this._ctx.createMediaElementSource(this.audio).connect(this._amp);

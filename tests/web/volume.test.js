@@ -183,3 +183,26 @@ test('a gain above 0 dB goes through a GainNode made on a gesture, only for file
     }
   }
 });
+
+test('the gain stage reads a long list once, and again only when its data changes', () => {
+  const loud = (gain) => '-30.00 LUFS -20.00 dBTP ' + gain + ' dB';
+  const tracks = [];
+  for (let i = 0; i < 300; i++) tracks.push(track('Piece ' + i, 'Rock', { loudness: loud('-3.00') }));
+  const sameOrigin = tracks[0].src.replace(/\/[^/]*$/, '/index.html');
+  const made = [];
+  const p = player({ tracks }, { url: sameOrigin, before: (window) => stubAudio(window, made) });
+  let reads = 0;
+  const getTrack = p.lvx.getTrack.bind(p.lvx);
+  p.lvx.getTrack = (i) => { reads++; return getTrack(i); };
+  click(p.$('.lvx-play'));
+  const first = reads;
+  assert.ok(first >= tracks.length, 'the first gesture looks at every track: ' + first);
+  click(p.$('.lvx-play'));
+  click(p.$('.lvx-next'));
+  assert.ok(reads - first < 10, 'later gestures do not read the list again: ' + (reads - first) + ' reads');
+  assert.equal(made.length, 0, 'no track needs more than its own level');
+  // A site's script gives a track more gain: the next gesture sees it.
+  p.$$('.lvx-track')[7].setAttribute('data-gain', '2.5');
+  click(p.$('.lvx-play'));
+  assert.equal(made.length, 1, 'the changed data routes the player through the gain stage');
+});
