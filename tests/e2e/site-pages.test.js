@@ -155,8 +155,7 @@ for (const engine of browsers()) {
         await check(visited[at], (back ? 'back' : 'forward') + ' step ' + (step + 1));
       }
       assert.deepEqual((await pageState(page)).seen, { pause: 0, emptied: 0, abort: 0 });
-      // Chromium gives up its first request of a long file once it asks for byte ranges instead.
-      assert.deepEqual(faults.filter((f) => !/\.wav net::ERR_ABORTED$/.test(f)), []);
+      assert.deepEqual(faults, []);
       // Figures, not a check: the page swap from the click until the new page is in, against a
       // full load of the same page until its player is made (its document is parsed).
       const swapped = await page.evaluate(() => new Promise((resolve) => {

@@ -280,6 +280,15 @@ function skipMissingBrowsers(title, test = require('node:test').test) {
  * links a web font from the network, which this machine cannot reach: failures of external
  * https addresses are expected and left out.
  */
+// What a request is for; Firefox's BiDi connection does not say.
+function kindOf(req) {
+  try {
+    return req.resourceType();
+  } catch (e) {
+    return null;
+  }
+}
+
 function watchFaults(page) {
   const faults = [];
   const external = (url) => /^https:\/\//.test(url || '');
@@ -290,7 +299,11 @@ function watchFaults(page) {
     faults.push('console error: ' + msg.text() + ' at ' + msg.location().url);
   });
   page.on('requestfailed', (req) => {
-    if (!external(req.url())) faults.push('request failed: ' + req.url() + ' ' + (req.failure() || {}).errorText);
+    const why = (req.failure() || {}).errorText;
+    // Chromium gives up a media request of its own when it goes on with byte ranges (or the element
+    // changes its source): not a fault of the page.
+    if (why === 'net::ERR_ABORTED' && kindOf(req) === 'media') return;
+    if (!external(req.url())) faults.push('request failed: ' + req.url() + ' ' + why);
   });
   page.on('response', (res) => {
     if (res.status() >= 400 && !external(res.url())) faults.push('HTTP ' + res.status() + ': ' + res.url());
